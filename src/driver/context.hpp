@@ -1,0 +1,30 @@
+// What every routine of one run shares besides the line buffer, its position
+// and `nlines`: the listing, the document, the terminal, the phase-name
+// table and the shared records.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "driver/document.hpp"
+#include "driver/listing.hpp"
+#include "driver/records.hpp"
+#include "phasenames/phnamestex.hpp"
+
+namespace vellum {
+
+struct Context {
+  Listing& listing;
+  Document& doc;
+  std::ostream& term;
+  PhaseNames& names;
+  Quire1 quire1;
+  Quire2 quire2;
+  // Site texts of the sublattices. Not cleared between phases: a constituent
+  // list with more sublattices than site counts uses what an earlier phase
+  // left.
+  std::array<std::string, 64> sites;
+};
+
+} // namespace vellum

@@ -1,0 +1,62 @@
+#include "driver/elements.hpp"
+
+#include <string>
+
+#include "driver/errors.hpp"
+
+namespace vellum {
+
+void elements(Context& ctx, Line& line, int& nlines) {
+  Quire1& q1 = ctx.quire1;
+  Quire2& q2 = ctx.quire2;
+  for (;;) {
+    ctx.listing.need(line, nlines);
+    int p = 1;
+    if (!eoline(line, p) && line.cols(2, 9) == "ELEMENT ")
+      break;
+  }
+  // The electron-gas and vacuum rows come first: a row that does not begin
+  // with "0" is followed by one more row that is not an element either.
+  ctx.listing.need(line, nlines);
+  int p = 1;
+  if (eoline(line, p))
+    throw Stop{"error reading element data"};
+  if (line(p) != '0')
+    ctx.listing.need(line, nlines);
+
+  q2.nel = 0;
+  for (;;) {
+    ctx.listing.need(line, nlines);
+    if (line.blank())
+      break;
+    if (++q2.nel > 3)
+      throw Stop{"max 3 elements"};
+    const auto i = static_cast<std::size_t>(q2.nel - 1);
+    q1.elnam[i] = std::string(line.cols(5, 6));
+    q1.refph[i] = std::string(line.cols(10, 33));
+    q1.eltex[i] = q1.elnam[i];
+    if (q1.eltex[i][1] != ' ') {
+      q1.eltex[i][1] = static_cast<char>(static_cast<unsigned char>(q1.eltex[i][1]) + 32);
+      q2.leltex[i] = 2;
+    } else {
+      q2.leltex[i] = 1;
+    }
+    phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
+  }
+
+  if (q2.nel == 2 || q2.nel == 3) {
+    std::string title = "{\\Large \\bf System ";
+    for (int k = 0; k < q2.nel; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (k > 0)
+        title += "--";
+      title.append(q1.eltex[i], 0, static_cast<std::size_t>(q2.leltex[i]));
+    }
+    title += '}';
+    ctx.doc.record("\\begin{center}");
+    ctx.doc.record(title);
+    ctx.doc.record("\\end{center}");
+  }
+}
+
+} // namespace vellum

@@ -1,0 +1,23 @@
+// How a run ends early. Both travel up to the entry of the conversion core,
+// which turns them into an outcome; only the program's entry prints and exits.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace vellum {
+
+// A condition the converter tests for: the run stops at once with this
+// message (possibly empty) on the error stream, exit status 1.
+struct Stop {
+  std::string message;
+};
+
+// A file or stream failed: the listing cannot be opened or ends where a line
+// is needed, phnames.lis cannot be opened, the document cannot be written.
+// Reported as one "vellum: " line, exit status 2.
+struct IoFailure {
+  std::string what;
+};
+
+} // namespace vellum

@@ -1,0 +1,73 @@
+#include "driver/listing.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/errors.hpp"
+
+namespace vellum {
+
+// Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
+// return right before the line end.
+template <class Sink> bool LineReader::next(Sink&& sink) {
+  bool any = false;
+  bool pendingcr = false; // a CR seen last, not yet passed on
+  for (;;) {
+    if (pos_ == len_) {
+      std::streamsize n = sb_ ? sb_->sgetn(buf_.data(), static_cast<std::streamsize>(buf_.size())) : 0;
+      pos_ = 0;
+      len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+      if (len_ == 0)
+        return any;
+    }
+    any = true;
+    const char* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', len_ - pos_);
+    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data()) : len_;
+    std::size_t n = end - pos_;
+    if (n > 0) {
+      if (pendingcr)
+        sink("\r", 1);
+      pendingcr = start[n - 1] == '\r';
+      sink(start, pendingcr ? n - 1 : n);
+    }
+    pos_ = nl ? end + 1 : len_;
+    if (nl)
+      return true;
+  }
+}
+
+bool LineReader::read(Line& line) {
+  char* d = line.data();
+  std::size_t filled = 0;
+  bool got = next([&](const char* p, std::size_t n) {
+    std::size_t take = std::min(n, kLineWidth - filled);
+    std::memcpy(d + filled, p, take);
+    filled += take;
+  });
+  if (!got)
+    return false;
+  std::memset(d + filled, ' ', kLineWidth - filled);
+  return true;
+}
+
+bool LineReader::readtext(std::string& text, std::size_t max) {
+  text.clear();
+  return next([&](const char* p, std::size_t n) {
+    text.append(p, std::min(n, max - std::min(max, text.size())));
+  });
+}
+
+bool Listing::next(Line& line, int& nlines) {
+  if (!reader_.read(line))
+    return false;
+  ++nlines;
+  return true;
+}
+
+void Listing::need(Line& line, int& nlines) {
+  if (!next(line, nlines))
+    throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
+}
+
+} // namespace vellum

@@ -1,0 +1,49 @@
+// Sequential reading of the listing into the 80-column line buffer. One
+// forward pass through a fixed chunk buffer: memory stays constant whatever
+// the length of the listing or of one of its lines.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <string>
+
+#include "driver/text.hpp"
+
+namespace vellum {
+
+// Reads one line of `in` into `line`: columns past 80 are dropped (the whole
+// line is still consumed), shorter lines are blank-filled, and a carriage
+// return right before the line end belongs to the line end. Returns false at
+// the end of the input.
+class LineReader {
+public:
+  explicit LineReader(std::istream& in) : sb_(in.rdbuf()) {}
+  bool read(Line& line);
+  // Reads one whole line as text (for short files such as phnames.lis and
+  // the typed answer); the same line-end rules, at most `max` characters kept.
+  bool readtext(std::string& text, std::size_t max);
+
+private:
+  template <class Sink> bool next(Sink&& sink);
+  std::streambuf* sb_;
+  std::array<char, 1 << 16> buf_{};
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+// The listing of a run: counts and names its reads.
+class Listing {
+public:
+  Listing(std::istream& in, std::string name) : reader_(in), name_(std::move(name)) {}
+
+  // A read at which the listing may end: false at its end.
+  bool next(Line& line, int& nlines);
+  // A read at which a line is needed: the end of the listing is an IoFailure.
+  void need(Line& line, int& nlines);
+
+private:
+  LineReader reader_;
+  std::string name_;
+};
+
+} // namespace vellum

@@ -1,0 +1,69 @@
+// The fixed-width text model every routine works on: an 80-column line
+// buffer read by columns counted from 1, blank-filled fields, the
+// first-blank rule and the blank-skipping scan `eoline`.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vellum {
+
+inline constexpr int kLineWidth = 80;
+
+// One listing line: exactly 80 columns, blank-filled. Every column outside
+// 1..80 reads as a blank, so look-ahead never leaves the buffer.
+class Line {
+public:
+  Line() { c_.fill(' '); }
+  explicit Line(std::string_view text) { assign(text); }
+
+  // Cut to 80 columns or fill with blanks.
+  void assign(std::string_view text);
+
+  char operator()(int col) const {
+    return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' ';
+  }
+  void set(int col, char ch) {
+    if (col >= 1 && col <= kLineWidth)
+      c_[static_cast<std::size_t>(col - 1)] = ch;
+  }
+
+  // Columns a..b, clamped to the line; empty when a > b.
+  std::string_view cols(int a, int b) const;
+
+  // Column of the first `ch` at or after `from`, 0 when there is none.
+  int find(char ch, int from = 1) const;
+  int find(std::string_view text, int from = 1) const;
+  bool blank() const;
+
+  char* data() { return c_.data(); }
+  const char* data() const { return c_.data(); }
+
+private:
+  std::array<char, kLineWidth> c_{};
+};
+
+// Compares two texts as fixed-width fields: the shorter is taken as filled
+// with blanks.
+bool fieldeq(std::string_view a, std::string_view b);
+
+// First-blank rule: the column of the first blank minus one. A text without
+// any blank counts in full.
+int siglen(std::string_view field);
+inline std::string_view sig(std::string_view field) {
+  return field.substr(0, static_cast<std::size_t>(siglen(field)));
+}
+
+// Assignment to a field of width `w`: cut or blank-filled.
+std::string fit(std::string_view text, std::size_t w);
+
+// Moves `position` to the first non-blank column at or after it and answers
+// whether the rest of `line` (of `width` columns) is blank.
+bool eoline(const char* line, int& position, int width);
+inline bool eoline(const Line& line, int& position) {
+  return eoline(line.data(), position, kLineWidth);
+}
+
+} // namespace vellum

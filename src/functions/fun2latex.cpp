@@ -1,0 +1,136 @@
+#include "functions/fun2latex.hpp"
+
+#include <string>
+
+#include "functions/translate.hpp"
+
+namespace vellum {
+
+namespace {
+
+constexpr std::string_view kSymbolsBegin = "\\begin{description}      %% symbol list begin";
+constexpr std::string_view kSymbolsEnd = "\\end{description}      %% symbols list end";
+constexpr std::string_view kRangeBegin = "\\begin{description}        %% T-range begin";
+constexpr std::string_view kRangeEnd = "\\end{description}         %% T-range end";
+constexpr std::string_view kRowEnd = "\\\\";
+
+class Block {
+public:
+  Block(Context& ctx, Line& line, bool functions, int& nlines, bool table)
+      : ctx_(ctx), tr_(ctx.doc, ctx.term), line_(line), functions_(functions), nlines_(nlines), table_(table) {}
+
+  int run(int position);
+
+private:
+  void item();
+  void range(int start);
+  Context& ctx_;
+  Translator tr_;
+  Line& line_;
+  const bool functions_;
+  int& nlines_;
+  const bool table_;
+  bool rangeopen_ = false;
+};
+
+// An item line: the name in 8 columns (an "_" written as "\_" so that the
+// text-mode name compiles), then the value from column 24.
+void Block::item() {
+  OutLine& out = tr_.out();
+  out.assign("\\item ");
+  for (char ch : line_.cols(6, 13)) {
+    if (ch == '_')
+      out << '\\';
+    out << ch;
+  }
+  out << " = $";
+  tr_.clearnumber();
+  tr_.translate(line_, 24);
+}
+
+// A continuation line from its scan start column: a plain continuation, or a
+// range with its bounds shown in a nested list (not in a table cell).
+void Block::range(int start) {
+  const int lt = line_.find('<');
+  if (lt == 0) {
+    tr_.open();
+    tr_.translate(line_, 6);
+    return;
+  }
+  int colon = line_.find(':', start);
+  if (colon == 0) {
+    // No ":" after the upper bound: the whole rest of the line is the
+    // bound, and the range gets no expression.
+    colon = kLineWidth;
+    while (colon > start && line_(colon) == ' ')
+      --colon;
+  }
+  if (!table_) {
+    if (!rangeopen_) {
+      ctx_.doc.record(kRangeBegin);
+      rangeopen_ = true;
+    }
+    const int bound = functions_ ? 6 : start;
+    std::string rec = "\\item $";
+    rec += line_.cols(bound, lt - 1);
+    rec += " \\leq \\ ";
+    rec += line_.cols(lt + 1, colon);
+    rec += "$ ";
+    ctx_.doc.record(rec);
+  }
+  tr_.open();
+  tr_.translate(line_, colon + 1);
+}
+
+int Block::run(int position) {
+  int p = position;
+  if (functions_) {
+    ctx_.doc.record(kSymbolsBegin);
+    item();
+  } else {
+    tr_.open();
+    tr_.clearnumber();
+    if (line_.find('<', position) != 0)
+      range(position);
+    else
+      tr_.translate(line_, position);
+  }
+  for (;;) {
+    tr_.close();
+    ctx_.listing.need(line_, nlines_);
+    p = 1;
+    if (eoline(line_, p)) {
+      if (table_)
+        ctx_.doc.record(kRowEnd);
+      break;
+    }
+    if (p <= 4) {
+      if (rangeopen_) {
+        ctx_.doc.record(kRangeEnd);
+        rangeopen_ = false;
+      }
+      item();
+      continue;
+    }
+    if (!functions_ && line_.find(';') != 0) {
+      if (table_)
+        ctx_.doc.record(kRowEnd);
+      break;
+    }
+    range(p);
+  }
+  if (rangeopen_)
+    ctx_.doc.record(kRangeEnd);
+  if (functions_)
+    ctx_.doc.record(kSymbolsEnd);
+  return p;
+}
+
+} // namespace
+
+void fun2latex(Context& ctx, Line& line, int& position, const int& mode, int& nlines, const int& tabflag) {
+  Block block(ctx, line, mode == 1, nlines, tabflag == 1);
+  position = block.run(position);
+}
+
+} // namespace vellum

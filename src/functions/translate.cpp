@@ -1,0 +1,172 @@
+#include "functions/translate.hpp"
+
+#include <string>
+
+#include "driver/errors.hpp"
+
+namespace vellum {
+
+namespace {
+
+bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool iscap(char ch) { return ch >= 'A' && ch <= 'Z'; }
+
+} // namespace
+
+void Translator::open() {
+  out_.assign("$");
+}
+
+void Translator::translate(const Line& line, int start) {
+  int col = start;
+  if (eoline(line, col))
+    return;
+  resetnumber();
+  while (col <= kLineWidth) {
+    const char ch = line(col);
+    if (ch == ' ') {
+      if (eoline(line, col))
+        return;
+      continue;
+    }
+    if (isdigit(ch)) {
+      out_ << ch;
+      afternum_ = true;
+      ++digits_;
+      lastdigit_ = ch;
+      ++col;
+    } else if (ch == '+' || ch == '-') {
+      out_ << ' ' << ch;
+      afternum_ = false;
+      // Sign break: a long formula goes on in the next document line.
+      if (out_.fill() > 40) {
+        doc_.record(out_);
+        out_.clear();
+      }
+      resetnumber();
+      ++col;
+    } else if (ch == '.') {
+      out_ << '.';
+      afternum_ = true;
+      dot_ = true;
+      ++col;
+    } else if (ch == ')') {
+      out_ << ')';
+      afternum_ = false;
+      resetnumber();
+      ++col;
+    } else if (ch == '*' && line(col + 1) == '*') {
+      power(line, col);
+    } else if (ch == '*') {
+      // A coefficient of exactly 1 before a product is dropped.
+      if (digits_ == 1 && lastdigit_ == '1' && !dot_) {
+        out_.backto(out_.fill() - 1);
+        resetnumber();
+      } else {
+        out_ << "\\,";
+      }
+      ++col;
+    } else if (line.cols(col, col + 2) == "LN(") {
+      out_ << (afternum_ ? "~\\ln(" : "\\ln(");
+      resetnumber();
+      col += 3;
+    } else if (line.cols(col, col + 3) == "EXP(") {
+      out_ << (afternum_ ? "~\\exp(" : "\\exp(");
+      resetnumber();
+      col += 4;
+    } else if (iscap(ch)) {
+      name(line, col);
+      resetnumber();
+    } else {
+      unrecognized(ch);
+    }
+  }
+}
+
+void Translator::power(const Line& line, int& col) {
+  out_ << "^{";
+  col += 2;
+  bool paren = false;
+  if (line(col) == '(') {
+    paren = true;
+    ++col;
+  }
+  if (line(col) == '-') {
+    out_ << '-';
+    ++col;
+  }
+  while (isdigit(line(col))) {
+    out_ << line(col);
+    ++col;
+  }
+  if (line(col) == ')' && paren) {
+    out_ << "}\\ ";
+    ++col;
+  } else if (line(col) == '*') {
+    out_ << "}~";
+  } else {
+    out_ << "}\\ ";
+  }
+}
+
+void Translator::name(const Line& line, int& col) {
+  int end = col + 1;
+  while (end <= kLineWidth && (iscap(line(end)) || isdigit(line(end)) || line(end) == '_'))
+    ++end;
+  const int len = end - col;
+  const char first = line(col);
+  const char after = line(end);
+  if (len <= 2 && first == 'E' && (after == '+' || after == '-')) {
+    // Exponent field: a factor \cdot~10^{..}; a zero exponent vanishes.
+    const int mark = out_.fill();
+    out_ << "\\cdot~10^{";
+    if (after == '-')
+      out_ << '-';
+    const char e1 = line(end + 1);
+    const char e2 = line(end + 2);
+    bool any = false;
+    if (e1 >= '1' && e1 <= '9') {
+      out_ << e1;
+      any = true;
+    }
+    if ((e2 >= '1' && e2 <= '9') || (e1 != '0' && (e2 == '0' || e2 > '9'))) {
+      out_ << e2;
+      any = true;
+    }
+    if (any)
+      out_ << '}';
+    else
+      out_.backto(mark);
+    col = end + 3;
+    return;
+  }
+  if (len <= 2 && (first == 'T' || first == 'P') &&
+      (after == '+' || after == '-' || after == '*' || after == ' ' || after == ')')) {
+    out_ << "\\," << first;
+    ++col;
+    return;
+  }
+  out_ << "{\\rm " << line.cols(col, end - 1) << '}';
+  afternum_ = false;
+  col = end;
+}
+
+void Translator::close() {
+  if (!out_.empty() && out_.last() == '$') {
+    // A "$" that received nothing is dropped with the free column before it.
+    out_.backto(out_.fill() - 1);
+    if (!out_.empty())
+      doc_.record(out_.text());
+  } else {
+    out_ << '$';
+    doc_.record(out_);
+  }
+  out_.clear();
+}
+
+void Translator::unrecognized(char ch) {
+  term_ << " Unrecognized character: " << ch << '\n';
+  throw Stop{"never here"};
+}
+
+} // namespace vellum

@@ -1,0 +1,51 @@
+// Expression translation: one listing line of plain arithmetic (numbers with
+// exponent fields, + - * **, T and P, LN( and EXP(, function names) becomes
+// LaTeX math in the output line, written out at sign breaks and line ends.
+#pragma once
+
+#include <ostream>
+
+#include "driver/document.hpp"
+#include "driver/outline.hpp"
+#include "driver/text.hpp"
+
+namespace vellum {
+
+class Translator {
+public:
+  Translator(Document& doc, std::ostream& term) : doc_(doc), term_(term) {}
+
+  OutLine& out() { return out_; }
+  // The flag that puts the tie "~" before \ln( and \exp( after a number.
+  void clearnumber() { afternum_ = false; }
+
+  // The output line becomes "$": a formula opens.
+  void open();
+  // Translates `line` from column `start` to its end, appending to the output
+  // line. Throws Stop on a character outside the expression alphabet.
+  void translate(const Line& line, int start);
+  // Ends the output for the current input line: closes the formula with "$"
+  // (or drops a "$" that received nothing), writes and clears the line.
+  void close();
+
+private:
+  void power(const Line& line, int& col);
+  void name(const Line& line, int& col);
+  void resetnumber() {
+    digits_ = 0;
+    dot_ = false;
+  }
+  [[noreturn]] void unrecognized(char ch);
+
+  Document& doc_;
+  std::ostream& term_;
+  OutLine out_;
+  bool afternum_ = false;
+  // Number state: digits appended since the last reset, the last of them,
+  // and whether a decimal point was appended.
+  int digits_ = 0;
+  char lastdigit_ = ' ';
+  bool dot_ = false;
+};
+
+} // namespace vellum

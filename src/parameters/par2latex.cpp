@@ -1,0 +1,397 @@
+#include "parameters/par2latex.hpp"
+
+#include <string>
+
+#include "driver/errors.hpp"
+#include "functions/fun2latex.hpp"
+
+namespace vellum {
+
+namespace {
+
+constexpr std::string_view kListBegin = "\\begin{description}       %% endmember begin";
+constexpr std::string_view kListEnd = "\\end{description}             %% endmember end";
+constexpr std::string_view kListClose = "\\end{description}            %% endmembers end";
+constexpr std::string_view kTableBegin = "\\begin{tabular}{lcl}  %% excess parameters end";
+constexpr std::string_view kTableEnd = "\\end{tabular}         %% excess parameters end";
+constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
+constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
+constexpr std::string_view kRowEnd = "\\\\";
+
+bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The LaTeX form of an identifier the table does not know: its own text set
+// upright, with the characters that are special in LaTeX escaped.
+std::string upright(std::string_view ident) {
+  std::string form = "{\\rm ";
+  for (char ch : sig(ident)) {
+    if (ch == '&' || ch == '#' || ch == '%' || ch == '$')
+      form += '\\';
+    form += ch;
+  }
+  return form + '}';
+}
+
+class Phase {
+public:
+  Phase(Context& ctx, const Line& line, int position, int& mode, int& nlines)
+      : ctx_(ctx), q1_(ctx.quire1), q2_(ctx.quire2), cur_(line), p_(position), mode_(mode), nlines_(nlines) {}
+
+  // False on an early return: the caller's line then stays as passed in.
+  bool run();
+  const Line& line() const { return cur_; }
+  int position() const { return p_; }
+
+private:
+  bool identify();
+  void head();
+  bool constituents();
+  void switchtable();
+  void rowend();
+  void plain();
+  bool reference();
+  void expression();
+  void finish();
+  void expr(int tab);
+  [[noreturn]] void malformed();
+
+  // The end-member list opens just before its first record, so that a phase
+  // whose list gets no item leaves the list out (LaTeX rejects an empty one).
+  void inlist() {
+    if (!table_ && !listopen_) {
+      ctx_.doc.record(kListBegin);
+      listopen_ = true;
+    }
+  }
+  void write() {
+    inlist();
+    ctx_.doc.record(out_);
+  }
+  void writeexact() {
+    inlist();
+    ctx_.doc.record(out_.text());
+  }
+
+  Context& ctx_;
+  const Quire1& q1_;
+  const Quire2& q2_;
+  Line cur_;
+  int p_;
+  int& mode_;
+  int& nlines_;
+  OutLine out_;
+  bool table_ = false;
+  bool listopen_ = false;
+  bool coef_ = false;
+  // The parameter being read.
+  std::string form_;
+  int entry_ = 0;
+  char order_ = '0';
+  int headend_ = 0;
+};
+
+bool Phase::run() {
+  if (!eoline(cur_, p_)) {
+    for (;;) {
+      if (!identify())
+        return false;
+      if (!constituents()) {
+        // The array goes on past the line: what was typeset is written and
+        // the next line is read as a parameter of its own.
+        out_ << '$';
+        writeexact();
+        out_.clear();
+        ctx_.listing.need(cur_, nlines_);
+        p_ = 1;
+        if (eoline(cur_, p_))
+          break;
+        continue;
+      }
+      if (table_) {
+        rowend();
+      } else if (entry_ != 1) {
+        plain();
+      } else {
+        if (!reference())
+          break;
+        expression();
+      }
+      if (eoline(cur_, p_))
+        break;
+    }
+  }
+  finish();
+  return true;
+}
+
+// The identifier up to "(", its LaTeX form, the phase name up to ",", the
+// order character and the item or row head.
+bool Phase::identify() {
+  std::string ident(8, ' ');
+  if (int k = cur_.find('(', p_)) {
+    ident = fit(cur_.cols(p_, k - 1), 8);
+    p_ = k + 1;
+  }
+  if (ident[0] == 'L' && ident[1] == ' ') {
+    form_ = "L";
+    entry_ = 0;
+  } else {
+    entry_ = 0;
+    form_ = upright(ident);
+    for (std::size_t i = 0; i < tdbpid.size(); ++i) {
+      if (fieldeq(ident, tdbpid[i])) {
+        entry_ = static_cast<int>(i) + 1;
+        form_ = texpid[i];
+        break;
+      }
+    }
+  }
+  const int comma = cur_.find(',', p_);
+  if (comma == 0)
+    return false;
+  const int semi = cur_.find(';');
+  order_ = semi ? cur_(semi + 1) : '0';
+  head();
+  p_ = comma + 1;
+  return true;
+}
+
+void Phase::head() {
+  const std::string_view phase(q1_.phtex.data(), static_cast<std::size_t>(q2_.lphtex));
+  if (table_) {
+    out_.assign("$^");
+    out_ << order_ << form_ << "^{\\rm " << phase << "}_{\\rm ";
+  } else {
+    out_.assign("\\item $~^{\\circ}");
+    out_ << form_ << "^{\\rm " << phase << "}_{\\rm ";
+    headend_ = out_.fill();
+  }
+}
+
+// The constituent array up to its ";": elements typeset with their second
+// letter small, everything else as listed. False when the line ends first.
+bool Phase::constituents() {
+  for (;;) {
+    int k = 0;
+    for (char sep : {':', ',', ';'}) {
+      int at = cur_.find(sep, p_);
+      if (at != 0 && (k == 0 || at < k))
+        k = at;
+    }
+    if (k == 0)
+      return false;
+    const char found = cur_(k);
+    char sep = '}';
+    if (found == ',') {
+      if (!table_)
+        switchtable();
+      sep = ',';
+    } else if (found == ':') {
+      sep = ':';
+    }
+    std::string_view con = cur_.cols(p_, k - 1).substr(0, 24);
+    bool element = false;
+    for (int i = 0; i < q2_.nel && i < 3; ++i) {
+      if (fieldeq(con, q1_.elnam[static_cast<std::size_t>(i)])) {
+        out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(i)])
+                    .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(i)]));
+        element = true;
+        break;
+      }
+    }
+    if (!element)
+      out_ << con;
+    out_ << sep;
+    p_ = k + 1;
+    if (found == ';')
+      return true;
+  }
+}
+
+// The first interaction parameter turns the phase into an excess table; what
+// was already typeset of its array is carried over into the row head.
+void Phase::switchtable() {
+  if (listopen_)
+    ctx_.doc.listrec(kListClose);
+  ctx_.doc.listrec(kTableBegin);
+  std::string carry(sig(out_.text().substr(static_cast<std::size_t>(headend_ - 1))));
+  table_ = true;
+  head();
+  out_ << carry;
+}
+
+void Phase::expr(int tab) {
+  mode_ = 2;
+  fun2latex(ctx_, cur_, p_, mode_, nlines_, tab);
+}
+
+void Phase::rowend() {
+  out_ << "$ & = & ";
+  if (entry_ != 1) {
+    ctx_.doc.record(out_);
+    out_.clear();
+    p_ += 5;
+    expr(1);
+  } else {
+    expression();
+  }
+}
+
+void Phase::plain() {
+  out_ << kHspace;
+  writeexact();
+  out_.clear();
+  p_ += 5;
+  expr(0);
+}
+
+// The reference-state terms of a G parameter, such as -2 H298(FCC_A1,AL;0),
+// possibly broken over lines. False when the listing ends inside them.
+bool Phase::reference() {
+  p_ += 2;
+  int stage = 1;
+  char refid = ' ';
+  for (;;) {
+    if (eoline(cur_, p_)) {
+      if (!ctx_.listing.next(cur_, nlines_))
+        return false;
+      p_ = 1;
+      continue;
+    }
+    const std::string_view three = cur_.cols(p_, p_ + 2);
+    if (three == "0) " || three == "0)=" || three == "0)-") {
+      p_ += 2;
+      continue;
+    }
+    if (cur_(p_) == '=' || three == "***")
+      return true;
+    int anchor = 0;
+    if (cur_(p_) == '-') {
+      const char next = cur_(p_ + 1);
+      out_ << '-';
+      if (next == ' ' || isdigit(next)) {
+        coef_ = true;
+        int q = p_ + 2;
+        while (q <= kLineWidth && cur_(q) != ' ')
+          ++q;
+        out_ << cur_.cols(p_ + 1, q - 1);
+        if (p_ + 1 > kLineWidth)
+          out_ << ' ';
+        p_ = q;
+      } else {
+        coef_ = false;
+      }
+      anchor = p_;
+    } else if (coef_ || stage > 1) {
+      anchor = p_ - 1;
+    } else {
+      malformed();
+    }
+    const int kp = stage == 1 ? cur_.find('(', anchor + 1) : 0;
+    const int kc = stage <= 2 ? cur_.find(',', anchor + 1) : 0;
+    const int ks = cur_.find(';', anchor + 1);
+    if (stage == 1) {
+      if (kp == 0) {
+        // The identifier follows on the next line. Text on this line
+        // without "(" would bring the scan back here: reject it.
+        int rest = anchor + 1;
+        if (!eoline(cur_, rest))
+          malformed();
+        p_ = rest;
+        continue;
+      }
+      refid = kp > anchor + 1 ? cur_(anchor + 1) : ' ';
+    }
+    if (stage <= 2 && kc == 0) {
+      stage = 2;
+      p_ = kLineWidth + 1;
+      continue;
+    }
+    if (ks == 0) {
+      stage = 3;
+      p_ = kLineWidth + 1;
+      continue;
+    }
+    const std::string refel = fit(stage == 3 ? cur_.cols(p_, ks - 1) : cur_.cols(kc + 1, ks - 1), 2);
+    if (out_.fill() > 50) {
+      write();
+      out_.clear();
+    }
+    out_ << "~^{\\circ}" << refid << "^{\\rm ";
+    int el = -1;
+    for (int i = 0; i < q2_.nel && i < 3; ++i) {
+      if (q1_.elnam[static_cast<std::size_t>(i)] == refel) {
+        el = i;
+        break;
+      }
+    }
+    if (el < 0)
+      throw Stop{"unkown element"};
+    const auto i = static_cast<std::size_t>(el);
+    out_ << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "
+         << std::string_view(q1_.eltex[i]).substr(0, static_cast<std::size_t>(q2_.leltex[i])) << "} ";
+    p_ = ks + 3;
+    stage = 1;
+  }
+}
+
+// The expression of a G parameter: after the line's first "=", or
+// UNASSESSED for " ***", searching the following lines for either.
+void Phase::expression() {
+  if (!table_) {
+    write();
+    ctx_.doc.record(kHspace);
+    out_.clear();
+  }
+  for (;;) {
+    if (cur_.find(" ***") != 0) {
+      out_ << " UNASSESSED";
+      write();
+      out_.clear();
+      if (table_)
+        ctx_.doc.record(kRowEnd);
+      ctx_.listing.need(cur_, nlines_);
+      p_ = 1;
+      return;
+    }
+    if (int eq = cur_.find('=')) {
+      if (!out_.empty()) {
+        write();
+        out_.clear();
+      }
+      p_ = eq + 1;
+      expr(table_ ? 1 : 0);
+      return;
+    }
+    ctx_.listing.need(cur_, nlines_);
+    p_ = 1;
+  }
+}
+
+void Phase::finish() {
+  if (table_)
+    ctx_.doc.record(kTableEnd);
+  else if (listopen_)
+    ctx_.doc.record(kListEnd);
+  ctx_.doc.record(kPhaseEnd);
+  ctx_.doc.record("\\vspace{3mm}");
+  ctx_.doc.record(" ");
+  ctx_.doc.record("\\noindent");
+}
+
+void Phase::malformed() {
+  ctx_.term << " Error in G parameter on line  " << nlines_ << '\n';
+  throw Stop{""};
+}
+
+} // namespace
+
+void par2latex(Context& ctx, Line& line, int& position, int& mode, int& nlines) {
+  Phase phase(ctx, line, position, mode, nlines);
+  if (phase.run()) {
+    line = phase.line();
+    position = phase.position();
+  }
+}
+
+} // namespace vellum

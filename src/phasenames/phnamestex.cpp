@@ -1,0 +1,79 @@
+#include "phasenames/phnamestex.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "driver/errors.hpp"
+#include "driver/listing.hpp"
+#include "driver/text.hpp"
+
+namespace vellum {
+
+namespace {
+
+IoFailure failed(const std::filesystem::path& file, const std::string& why) {
+  return IoFailure{file.string() + ": " + why};
+}
+
+} // namespace
+
+void PhaseNames::refresh() {
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) {
+    if (errno != ENOENT || !create_)
+      throw failed(file_, std::strerror(errno));
+    std::ofstream made(file_, std::ios::app);
+    if (!made)
+      throw failed(file_, "cannot be created");
+    made.close();
+    if (::stat(file_.c_str(), &st) != 0)
+      throw failed(file_, std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode))
+    throw failed(file_, "is a directory");
+  std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (loaded_ && dev_ == st.st_dev && ino_ == st.st_ino && size_ == static_cast<std::uint64_t>(st.st_size) &&
+      mtime_ == mtime)
+    return;
+  std::ifstream in(file_, std::ios::binary);
+  if (!in)
+    throw failed(file_, "cannot be opened");
+  entries_.clear();
+  LineReader reader(in);
+  std::string text;
+  while (reader.readtext(text, 48)) {
+    std::string row = fit(text, 48);
+    entries_.emplace_back(row.substr(0, 24), row.substr(24, 24));
+  }
+  loaded_ = true;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  mtime_ = mtime;
+}
+
+const std::string* PhaseNames::find(std::string_view name) {
+  refresh();
+  std::string key = fit(name, 24);
+  auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+  return hit == entries_.end() ? nullptr : &hit->second;
+}
+
+void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length) {
+  if (const std::string* hit = table.find(name)) {
+    form = *hit;
+  } else {
+    std::string key = fit(name, 24);
+    table.term() << " Phase " << key << " unknown\n"
+                 << " Please add in file \"" << table.label() << "\"\n";
+    form = key;
+    std::replace(form.begin(), form.end(), '_', '-');
+  }
+  length = siglen(form);
+}
+
+} // namespace vellum

@@ -1,0 +1,48 @@
+// Phase-name translation: the LaTeX form of a phase name, looked up in the
+// user's two-column table phnames.lis.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vellum {
+
+// The table file. Every lookup sees the file as it is at that moment; its
+// entries are kept in memory only while the file's identity, size and
+// modification time stay the same.
+class PhaseNames {
+public:
+  // `create` makes a missing file as an empty one (the default table in the
+  // working directory); otherwise a missing file is an IoFailure.
+  PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis")
+      : file_(std::move(file)), create_(create), term_(term), label_(std::move(label)) {}
+
+  // The form of `name` (24 columns), or nullptr when the table lacks it.
+  const std::string* find(std::string_view name);
+  std::ostream& term() { return term_; }
+  // The file's name as the not-found report gives it.
+  const std::string& label() const { return label_; }
+
+private:
+  void refresh();
+  std::filesystem::path file_;
+  bool create_;
+  std::ostream& term_;
+  std::string label_;
+  std::vector<std::pair<std::string, std::string>> entries_; // 24-column name, 24-column form
+  bool loaded_ = false;
+  std::uint64_t dev_ = 0, ino_ = 0, size_ = 0;
+  std::int64_t mtime_ = 0;
+};
+
+// Fills `form` (24 columns) and `length` (first-blank rule) for `name`. A name
+// missing from the table is reported on the terminal and typeset as itself
+// with every "_" turned into "-".
+void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length);
+
+} // namespace vellum
