@@ -1,0 +1,70 @@
+// An in-process run of one routine: the listing's following lines come from
+// a string, the document and the terminal go to strings, phnames.lis lives in
+// a private temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "driver/context.hpp"
+
+namespace vellum::test {
+
+class TempDir {
+public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vellum-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+struct Harness {
+  explicit Harness(const std::string& rest = "", const std::string& phnames = "")
+      : in(rest), reader(in, "test.dat"), doc(docout, "test.tex"),
+        names(dir.path() / "phnames.lis", true, term), ctx{reader, doc, term, names, {}, {}, {}} {
+    std::ofstream(dir.path() / "phnames.lis") << phnames;
+  }
+
+  // The system's elements by their listed symbols, each with a reference
+  // phase typeset as `ref`.
+  void system(std::initializer_list<std::string> symbols, const std::string& ref = "fcc") {
+    int i = 0;
+    for (const std::string& s : symbols) {
+      auto k = static_cast<std::size_t>(i++);
+      ctx.quire1.elnam[k] = fit(s, 2);
+      ctx.quire1.eltex[k] = fit(s, 2);
+      ctx.quire2.leltex[k] = s.size() > 1 ? 2 : 1;
+      if (s.size() > 1)
+        ctx.quire1.eltex[k][1] = static_cast<char>(s[1] + 32);
+      ctx.quire1.reftex[k] = fit(ref, 24);
+      ctx.quire2.lreftex[k] = static_cast<int>(ref.size());
+    }
+    ctx.quire2.nel = i;
+  }
+  void phase(const std::string& tex) {
+    ctx.quire1.phtex = fit(tex, 24);
+    ctx.quire2.lphtex = static_cast<int>(tex.size());
+  }
+
+  TempDir dir;
+  std::istringstream in;
+  std::ostringstream docout;
+  std::ostringstream term;
+  Listing reader;
+  Document doc;
+  PhaseNames names;
+  Context ctx;
+};
+
+} // namespace vellum::test

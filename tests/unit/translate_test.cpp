@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "driver/errors.hpp"
+#include "functions/translate.hpp"
+
+namespace vellum {
+namespace {
+
+struct Engine {
+  std::ostringstream docout, term;
+  Document doc{docout, "t.tex"};
+  Translator tr{doc, term};
+  // The text appended after the "$" of a freshly opened formula.
+  std::string appended(const std::string& text) {
+    tr.open();
+    tr.translate(Line(text), 1);
+    return std::string(tr.out().text().substr(1));
+  }
+  // The records a whole line gives: formula opened, translated, closed.
+  std::string records(const std::string& text) {
+    tr.open();
+    tr.translate(Line(text), 1);
+    tr.close();
+    return docout.str();
+  }
+};
+
+TEST(Translate, CharacterTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"-7770.458+130.485235*T", " -7770.458 +130.485235\\,\\,T"},
+      {"-24.112392*T*LN(T)", " -24.112392\\,\\,T\\,~\\ln(\\,T)"},
+      {"+R*T*LN(1E-05*P)", " +{\\rm R}\\,\\,T\\,\\ln(1\\cdot~10^{-5}\\,\\,P)"},
+      {"1*T", "\\,T"},                       // unit coefficient dropped
+      {"+10*T", " +10\\,\\,T"},
+      {"+.1*T", " +.1\\,\\,T"},
+      {"2*1*T", "2\\,1\\,\\,T"},             // a product does not reset the digit count
+      {"1.*T", "1.\\,\\,T"},                 // a decimal point is no unit coefficient
+      {"+T**2*LN(T)", " +\\,T^{2}~\\,\\ln(\\,T)"},
+      {"T**(-9)*T", "\\,T^{-9}\\ \\,\\,T"},
+      {"T**(-1)", "\\,T^{-1}\\ "},
+      {"T**0.5", "\\,T^{0}\\ .5"},           // only an integer exponent is raised
+      {"T**3)", "\\,T^{3}\\ )"},
+      {"AB*T", "{\\rm AB}\\,\\,T"},
+      {"ABC_1", "{\\rm ABC_1}"},
+      {"TC*T", "\\,T{\\rm C}\\,\\,T"},
+      {"1.5E+00+T", "1.5 +\\,T"},            // a zero exponent vanishes
+      {"1.29223E-07", "1.29223\\cdot~10^{-7}"},
+      {"2.88526E+32", "2.88526\\cdot~10^{32}"},
+      {"1E-10", "1\\cdot~10^{-10}"},
+      {"8.31451000E+00", "8.31451000"},
+      {"3*EXP(-T)", "3\\,~\\exp( -\\,T)"},
+      {"EXP(T)", "\\exp(\\,T)"},
+      {"LN+EXP", "{\\rm LN} +{\\rm EXP}"},    // without "(" these are names
+      {"P*TT", "\\,P\\,\\,T\\,T"},             // TT followed by a blank: T then T
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    EXPECT_EQ(e.appended(c.in), c.out) << c.in;
+  }
+}
+
+TEST(Translate, SignBreakAbove40) {
+  Engine e;
+  EXPECT_EQ(e.records("-8856.94+157.48*T-26.908*T*LN(T)+.00189435*T**2"),
+            "$ -8856.94 +157.48\\,\\,T -26.908\\,\\,T\\,~\\ln(\\,T) + \n"
+            ".00189435\\,\\,T^{2}\\ $ \n");
+  // A sign that leaves the fill position at 41 breaks: a record of 41
+  // characters; at 40 nothing is written.
+  Engine at41;
+  at41.tr.open();
+  at41.tr.translate(Line(std::string(37, '1') + "+"), 1);
+  EXPECT_EQ(at41.docout.str(), "$" + std::string(37, '1') + " + \n");
+  Engine at40;
+  at40.tr.open();
+  at40.tr.translate(Line(std::string(36, '1') + "+"), 1);
+  EXPECT_EQ(at40.docout.str(), "");
+  // A sign break as the line's last token: the close writes "$ ".
+  at41.tr.close();
+  EXPECT_EQ(at41.docout.str(), "$" + std::string(37, '1') + " + \n$ \n");
+}
+
+TEST(Translate, CloseDropsAnEmptyFormula) {
+  Engine e;
+  e.tr.open();
+  e.tr.translate(Line(""), 1);
+  e.tr.close();
+  EXPECT_EQ(e.docout.str(), "");
+}
+
+TEST(Translate, LongStretchesWithoutSignAreNeverCut) {
+  // Forty products of T: far past column 100, all of it written.
+  std::string in;
+  for (int i = 0; i < 26; ++i)
+    in += "T*";
+  in += "T";
+  Engine e;
+  std::string rec = e.records(in);
+  std::string want = "$";
+  for (int i = 0; i < 26; ++i)
+    want += "\\,T\\,";
+  want += "\\,T$ \n";
+  EXPECT_EQ(rec, want);
+  EXPECT_GT(rec.size(), 100u);
+}
+
+TEST(Translate, UnrecognizedCharacterStops) {
+  for (const char* in : {"+(T)", "+t", "A/B", "X=1", "T<", "\t1"}) {
+    Engine e;
+    e.tr.open();
+    try {
+      e.tr.translate(Line(in), 1);
+      ADD_FAILURE() << in << " was accepted";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(stop.message, "never here");
+    }
+    EXPECT_EQ(e.term.str().substr(0, 25), " Unrecognized character: ") << in;
+  }
+  Engine e;
+  EXPECT_THROW(e.appended("+(T)"), Stop);
+  EXPECT_EQ(e.term.str(), " Unrecognized character: (\n");
+}
+
+TEST(Translate, LookAheadPastColumn80ReadsBlank) {
+  // An exponent field and a power cut by the end of the line.
+  Engine e;
+  EXPECT_EQ(e.appended(std::string(77, ' ') + "1E-"), "1");
+  Engine p;
+  EXPECT_EQ(p.appended(std::string(77, ' ') + "T**"), "\\,T^{}\\ ");
+}
+
+} // namespace
+} // namespace vellum
