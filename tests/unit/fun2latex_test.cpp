@@ -107,7 +107,7 @@ TEST(Fun2latex, ContinuationWithoutRangeAndRangeWithoutColon) {
             "$ +1043$ \n"
             "$ -5\\,\\,T$ \n"
             "\\begin{description}        %% T-range begin\n"
-            "\\item $ 300 \\leq \\ T< 400$ \n"
+            "\\item $300 \\leq \\ T< 400$ \n"
             "\\end{description}         %% T-range end\n");
 }
 
