@@ -13,35 +13,27 @@
 
 namespace vellum {
 
-namespace {
-
-IoFailure failed(const std::filesystem::path& file, const std::string& why) {
-  return IoFailure{file.string() + ": " + why};
-}
-
-} // namespace
-
 void PhaseNames::refresh() {
   struct stat st {};
   if (::stat(file_.c_str(), &st) != 0) {
     if (errno != ENOENT || !create_)
-      throw failed(file_, std::strerror(errno));
+      throw IoFailure{label_ + ": " + std::strerror(errno)};
     std::ofstream made(file_, std::ios::app);
     if (!made)
-      throw failed(file_, "cannot be created");
+      throw IoFailure{label_ + ": cannot be created"};
     made.close();
     if (::stat(file_.c_str(), &st) != 0)
-      throw failed(file_, std::strerror(errno));
+      throw IoFailure{label_ + ": " + std::strerror(errno)};
   }
   if (S_ISDIR(st.st_mode))
-    throw failed(file_, "is a directory");
+    throw IoFailure{label_ + ": is a directory"};
   std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   if (loaded_ && dev_ == st.st_dev && ino_ == st.st_ino && size_ == static_cast<std::uint64_t>(st.st_size) &&
       mtime_ == mtime)
     return;
   std::ifstream in(file_, std::ios::binary);
   if (!in)
-    throw failed(file_, "cannot be opened");
+    throw IoFailure{label_ + ": cannot be opened"};
   entries_.clear();
   LineReader reader(in);
   std::string text;

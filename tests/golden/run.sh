@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs one golden case: copies its input/ into a fresh working directory,
+# runs vellum there with the case's stdin (and args, one per line), and
+# compares the exit status, the terminal output and every file under
+# expected/files byte for byte; the error stream must contain expected/stderr
+# (and be empty when there is none).
+#   run.sh VELLUM CASE          check
+#   run.sh VELLUM CASE --bless  write what the run gives into CASE/expected
+set -u
+vellum=$(realpath "$1")
+case=$(realpath "$2")
+bless=${3:-}
+work=$(mktemp -d)
+out=$(mktemp -d)
+trap 'rm -rf "$work" "$out"' EXIT
+
+[ -d "$case/input" ] && cp -rL "$case/input/." "$work/"
+args=()
+[ -f "$case/args" ] && mapfile -t args <"$case/args"
+stdin=/dev/null
+[ -f "$case/stdin" ] && stdin="$case/stdin"
+(cd "$work" && exec "$vellum" "${args[@]}" <"$stdin" >"$out/stdout" 2>"$out/stderr")
+status=$?
+
+exp="$case/expected"
+if [ "$bless" = --bless ]; then
+  rm -rf "$exp"
+  mkdir -p "$exp/files"
+  echo "$status" >"$exp/status"
+  cp "$out/stdout" "$exp/stdout"
+  [ -s "$out/stderr" ] && cp "$out/stderr" "$exp/stderr"
+  (cd "$work" && find . -type f ! -name '*.aux' ! -name '*.log' ! -name '*.pdf') | while read -r f; do
+    if [ ! -f "$case/input/$f" ] || ! cmp -s "$work/$f" "$case/input/$f"; then
+      mkdir -p "$exp/files/$(dirname "$f")"
+      cp "$work/$f" "$exp/files/$f"
+    fi
+  done
+  echo "blessed $(basename "$case"): status $status"
+  exit 0
+fi
+
+fail=0
+want=$(cat "$exp/status")
+if [ "$status" != "$want" ]; then
+  echo "exit status $status, expected $want"
+  fail=1
+fi
+if ! cmp -s "$out/stdout" "$exp/stdout"; then
+  echo "terminal output differs:"
+  diff "$exp/stdout" "$out/stdout" | head -20
+  fail=1
+fi
+if [ -f "$exp/stderr" ]; then
+  if [[ "$(cat "$out/stderr")" != *"$(cat "$exp/stderr")"* ]]; then
+    echo "error stream lacks: $(cat "$exp/stderr")"
+    echo "it holds: $(cat "$out/stderr")"
+    fail=1
+  fi
+elif [ -s "$out/stderr" ]; then
+  echo "unexpected error stream: $(cat "$out/stderr")"
+  fail=1
+fi
+if [ -d "$exp/files" ]; then
+  while read -r f; do
+    if [ ! -f "$work/$f" ]; then
+      echo "missing file $f"
+      fail=1
+    elif ! cmp -s "$work/$f" "$exp/files/$f"; then
+      echo "file $f differs:"
+      diff "$exp/files/$f" "$work/$f" | head -20
+      fail=1
+    fi
+  done < <(cd "$exp/files" && find . -type f)
+fi
+exit $fail
