@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Converts every bundled example and every listing under ../shared/listings
+# (when that folder exists) in a scratch folder, as a user would, and runs
+# pdflatex on each document that the conversion completed. Fails on any
+# LaTeX error. Without pdflatex the test is skipped (exit 77), except under
+# CI, where that is a failure.
+#   latex.sh VELLUM SOURCE_DIR
+set -u
+vellum=$(realpath "$1")
+src=$(realpath "$2")
+pdflatex=${VELLUM_PDFLATEX:-pdflatex}
+if ! command -v "$pdflatex" >/dev/null 2>&1; then
+  if [ -n "${CI:-}" ]; then
+    echo "pdflatex not found, and CI needs it"
+    exit 1
+  fi
+  echo "skipped: pdflatex not found (install texlive-latex-base to run this test)"
+  exit 77
+fi
+
+listings=()
+for f in "$src"/examples/*/*.dat; do listings+=("$f"); done
+if [ -d "$src/../shared/listings" ]; then
+  while IFS= read -r f; do listings+=("$f"); done < <(find "$src/../shared/listings" -name '*.dat' | sort)
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+n=0
+for listing in "${listings[@]}"; do
+  n=$((n + 1))
+  work="$scratch/$n"
+  mkdir -p "$work"
+  cp "$listing" "$work/"
+  dir=$(dirname "$listing")
+  [ -f "$dir/phnames.lis" ] && cp "$dir/phnames.lis" "$work/"
+  name=$(basename "$listing")
+  (cd "$work" && echo "$name" | "$vellum" >terminal.txt 2>errors.txt)
+  status=$?
+  if [ $status -ne 0 ]; then
+    echo "not compiled (conversion status $status): $listing"
+    continue
+  fi
+  doc="${name%%.*}.tex"
+  if (cd "$work" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode "$doc" >latex.txt 2>&1); then
+    echo "compiled: $listing"
+  else
+    echo "LaTeX error: $listing"
+    grep -A4 '^!' "$work/latex.txt" | head -20
+    fail=1
+  fi
+done
+# The documents of the golden cases whose run completed compile too.
+for exp in "$src"/tests/golden/*/expected; do
+  [ "$(cat "$exp/status")" = 0 ] || continue
+  while IFS= read -r doc; do
+    n=$((n + 1))
+    work="$scratch/$n"
+    mkdir -p "$work"
+    cp "$doc" "$work/doc.tex"
+    if (cd "$work" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode doc.tex >latex.txt 2>&1); then
+      echo "compiled: $doc"
+    else
+      echo "LaTeX error: $doc"
+      grep -A4 '^!' "$work/latex.txt" | head -20
+      fail=1
+    fi
+  done < <(find "$exp/files" -name '*.tex')
+done
+exit $fail
