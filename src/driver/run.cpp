@@ -158,7 +158,7 @@ Outcome convert(Environment& env, std::string_view answer) {
     Document doc(*docstream, names.document);
     Listing lines(*listing, names.listing);
     const bool custom = env.phnames.has_value();
-    PhaseNames table(custom ? *env.phnames : env.workdir / "phnames.lis", !custom, env.out,
+    PhaseNames table(env.workdir / (custom ? *env.phnames : "phnames.lis"), !custom, env.out,
                      custom ? env.phnames->string() : "phnames.lis");
     Context ctx{lines, doc, env.out, table, {}, {}, {}};
     try {

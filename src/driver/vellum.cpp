@@ -1,15 +1,15 @@
-// The program's entry: runs the conversion and alone prints how it ended
-// and exits with its status.
+// The program's entry: hands its arguments, streams and working directory
+// to the conversion core and exits with the status the core reports.
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "driver/run.hpp"
+#include "driver/cli.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   std::error_code ec;
   vellum::Environment env{std::cin, std::cout, std::filesystem::current_path(ec), {}, {}, {}};
-  const vellum::Outcome outcome = vellum::dialogue(env);
-  if (outcome.status != 0 && !outcome.message.empty())
-    std::cerr << outcome.message << '\n';
-  return outcome.status;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return vellum::cli(args, env, std::cerr);
 }

@@ -3,7 +3,10 @@
 # runs vellum there with the case's stdin (and args, one per line), and
 # compares the exit status, the terminal output and every file under
 # expected/files byte for byte; the error stream must contain expected/stderr
-# (and be empty when there is none).
+# (and be empty when there is none); every name in expected/exists must
+# exist. A case may set variables (env: NAME=VALUE lines) and may need
+# pdflatex (a file needs-pdflatex: skipped with status 77 without it, a
+# failure under CI).
 #   run.sh VELLUM CASE          check
 #   run.sh VELLUM CASE --bless  write what the run gives into CASE/expected
 set -u
@@ -14,7 +17,15 @@ work=$(mktemp -d)
 out=$(mktemp -d)
 trap 'rm -rf "$work" "$out"' EXIT
 
+if [ -f "$case/needs-pdflatex" ] && ! command -v pdflatex >/dev/null 2>&1; then
+  [ -n "${CI:-}" ] && { echo "pdflatex not found, and CI needs it"; exit 1; }
+  echo "skipped: pdflatex not found"
+  exit 77
+fi
 [ -d "$case/input" ] && cp -rL "$case/input/." "$work/"
+if [ -f "$case/env" ]; then
+  while IFS= read -r kv; do export "${kv//@CASE@/$case}"; done <"$case/env"
+fi
 args=()
 [ -f "$case/args" ] && mapfile -t args <"$case/args"
 stdin=/dev/null
@@ -71,5 +82,10 @@ if [ -d "$exp/files" ]; then
       fail=1
     fi
   done < <(cd "$exp/files" && find . -type f)
+fi
+if [ -f "$exp/exists" ]; then
+  while read -r f; do
+    [ -e "$work/$f" ] || { echo "missing $f"; fail=1; }
+  done <"$exp/exists"
 fi
 exit $fail
