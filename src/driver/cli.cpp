@@ -81,8 +81,8 @@ bool pdflatex(const std::filesystem::path& doc, std::ostream& err) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::filesystem::path log = doc;
     log.replace_extension(".log");
-    err << "vellum: " << program << " failed on " << doc.filename().string() << "; see "
-        << log.filename().string() << '\n';
+    err << "vellum: " << program << " failed on " << doc.filename().string() << "; see " << log.filename().string()
+        << '\n';
     return false;
   }
   return true;

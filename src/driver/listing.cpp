@@ -53,9 +53,7 @@ bool LineReader::read(Line& line) {
 
 bool LineReader::readtext(std::string& text, std::size_t max) {
   text.clear();
-  return next([&](const char* p, std::size_t n) {
-    text.append(p, std::min(n, max - std::min(max, text.size())));
-  });
+  return next([&](const char* p, std::size_t n) { text.append(p, std::min(n, max - std::min(max, text.size()))); });
 }
 
 bool Listing::next(Line& line, int& nlines) {

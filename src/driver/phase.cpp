@@ -25,8 +25,8 @@ int search(const std::string& buf, std::string_view text, int from = 1) {
 std::string_view part(const std::string& buf, int a, int b) {
   a = std::max(a, 1);
   b = std::min(b, static_cast<int>(buf.size()));
-  return a > b ? std::string_view{} : std::string_view(buf).substr(static_cast<std::size_t>(a - 1),
-                                                                    static_cast<std::size_t>(b - a + 1));
+  return a > b ? std::string_view{}
+               : std::string_view(buf).substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
 }
 
 int firstblank(const std::string& buf, int from = 1) {

@@ -10,7 +10,7 @@
 namespace vellum {
 
 struct Quire1 {
-  std::string phtex = std::string(24, ' ');                     // LaTeX form of the current phase
+  std::string phtex = std::string(24, ' '); // LaTeX form of the current phase
   std::array<std::string, 3> refph{std::string(24, ' '), std::string(24, ' '), std::string(24, ' ')};
   std::array<std::string, 3> reftex{std::string(24, ' '), std::string(24, ' '), std::string(24, ' ')};
   std::array<std::string, 3> elnam{std::string(2, ' '), std::string(2, ' '), std::string(2, ' ')};

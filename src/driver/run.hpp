@@ -15,8 +15,8 @@
 namespace vellum {
 
 struct Environment {
-  std::istream& in;   // terminal input: the typed answer
-  std::ostream& out;  // terminal output
+  std::istream& in;  // terminal input: the typed answer
+  std::ostream& out; // terminal output
   std::filesystem::path workdir;
   // A phase-name table other than phnames.lis in the working directory; it
   // must exist.

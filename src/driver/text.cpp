@@ -42,8 +42,7 @@ bool fieldeq(std::string_view a, std::string_view b) {
     std::swap(a, b);
   if (a.substr(0, b.size()) != b)
     return false;
-  return std::all_of(a.begin() + static_cast<std::ptrdiff_t>(b.size()), a.end(),
-                     [](char ch) { return ch == ' '; });
+  return std::all_of(a.begin() + static_cast<std::ptrdiff_t>(b.size()), a.end(), [](char ch) { return ch == ' '; });
 }
 
 int siglen(std::string_view field) {

@@ -22,9 +22,7 @@ public:
   // Cut to 80 columns or fill with blanks.
   void assign(std::string_view text);
 
-  char operator()(int col) const {
-    return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' ';
-  }
+  char operator()(int col) const { return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' '; }
   void set(int col, char ch) {
     if (col >= 1 && col <= kLineWidth)
       c_[static_cast<std::size_t>(col - 1)] = ch;

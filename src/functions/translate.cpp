@@ -8,8 +8,12 @@ namespace vellum {
 
 namespace {
 
-bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool iscap(char ch) { return ch >= 'A' && ch <= 'Z'; }
+bool isdigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+bool iscap(char ch) {
+  return ch >= 'A' && ch <= 'Z';
+}
 
 } // namespace
 

@@ -18,7 +18,9 @@ constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
 constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
 constexpr std::string_view kRowEnd = "\\\\";
 
-bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool isdigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.

@@ -12,12 +12,52 @@ namespace vellum {
 
 // Parameter identifiers as listed and their LaTeX forms. L is recognised
 // before this table; row 10 and rows 16 to 20 are blank.
+// clang-format off
 inline constexpr std::array<std::string_view, 20> tdbpid = {
-    "G",  "TC", "BMAGN", "THETA", "V0",    "VA", "VC", "VK", "ED", "",
-    "TE", "GAMTE", "Q", "A2", "GAMA2", "",   "",   "",   "",   ""};
+    "G",       // 1
+    "TC",      // 2
+    "BMAGN",   // 3
+    "THETA",   // 4
+    "V0",      // 5
+    "VA",      // 6
+    "VC",      // 7
+    "VK",      // 8
+    "ED",      // 9
+    "",        // 10
+    "TE",      // 11
+    "GAMTE",   // 12
+    "Q",       // 13
+    "A2",      // 14
+    "GAMA2",   // 15
+    "",        // 16
+    "",        // 17
+    "",        // 18
+    "",        // 19
+    "",        // 20
+};
 inline constexpr std::array<std::string_view, 20> texpid = {
-    "G",     "{T_{\\!C}}", "\\beta", "\\theta", "{V_0}",       "{V_A}", "{V_C}", "{V_K}", "ED", "",
-    "{T_E}", "GAMTE",      "Q",      "{A_2}",   "{\\gamma_2}", "",      "",      "",      "",   ""};
+    "G",             // 1
+    "{T_{\\!C}}",    // 2
+    "\\beta",        // 3
+    "\\theta",       // 4
+    "{V_0}",         // 5
+    "{V_A}",         // 6
+    "{V_C}",         // 7
+    "{V_K}",         // 8
+    "ED",            // 9
+    "",              // 10
+    "{T_E}",         // 11
+    "GAMTE",         // 12
+    "Q",             // 13
+    "{A_2}",         // 14
+    "{\\gamma_2}",   // 15
+    "",              // 16
+    "",              // 17
+    "",              // 18
+    "",              // 19
+    "",              // 20
+};
+// clang-format on
 
 // Renders the phase whose first parameter line is in `line`, from column
 // `position`. Returns the line at which the phase ended (normally the blank

@@ -23,11 +23,11 @@ TEST(FileNames, ListingAndDocumentNames) {
       {"data.old.txt", "data.old.txt", "data.tex"},
       {"../up/x.dat", "../up/x.dat", ".tex"}, // cut at the first "."
       {"", ".dat", ".tex"},
-      {"   alzn", ".dat", ".tex"},             // the first blank is column 1
+      {"   alzn", ".dat", ".tex"}, // the first blank is column 1
       {"my file", "my.dat", "my.tex"},
-      {"alzn.lis   ", "alzn.lis", "alzn.tex"}, // trailing blanks are no part of it
-      {n77, n77 + ".da", n77 + ".tex"},        // past 76 characters ".dat" is cut
-      {n80, n80 + ".dat", n80 + ".tex"},       // 80 columns without a blank
+      {"alzn.lis   ", "alzn.lis", "alzn.tex"},     // trailing blanks are no part of it
+      {n77, n77 + ".da", n77 + ".tex"},            // past 76 characters ".dat" is cut
+      {n80, n80 + ".dat", n80 + ".tex"},           // 80 columns without a blank
       {n80 + "x.dat", n80 + ".dat", n80 + ".tex"}, // past column 80 the answer is cut
   };
   for (const Case& c : cases) {

@@ -37,57 +37,97 @@ std::string render(const Phase& c, Harness& h, int& nlines) {
 
 TEST(Par2latex, EndMemberAndExcessRecords) {
   const Phase cases[] = {
-      {"G with one reference term", {"CR", "NI"}, "Liquid",
+      {"G with one reference term",
+       {"CR", "NI"},
+       "Liquid",
        "    G(LIQUID,CR;0)-H298(BCC_A2,CR;0)  = +24339.955-11.420225*T+GHSERCR\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Cr}-~^{\\circ}H^{\\rm fcc}_{\\rm Cr}  \n"
-                "$ = \\hspace{3mm}\n"
-                "$ +24339.955 -11.420225\\,\\,T +{\\rm GHSERCR}$ \n" +
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Cr}-~^{\\circ}H^{\\rm fcc}_{\\rm Cr}  \n"
+           "$ = \\hspace{3mm}\n"
+           "$ +24339.955 -11.420225\\,\\,T +{\\rm GHSERCR}$ \n" +
            kEndList + kEnd},
-      {"TC record ends at the brace", {"CR", "NI"}, "bcc", "    TC(BCC_A2,CR:VA;0)  = -311.5\n\n",
-       kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm bcc}_{\\rm Cr:VA}$ = \\hspace{3mm}\n$ -311.5$ \n" + kEndList + kEnd},
-      {"G without reference term", {"AL"}, "Liquid", "    G(LIQUID,AL;0)= +GHSERAL\n\n",
+      {"TC record ends at the brace",
+       {"CR", "NI"},
+       "bcc",
+       "    TC(BCC_A2,CR:VA;0)  = -311.5\n\n",
+       kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm bcc}_{\\rm Cr:VA}$ = \\hspace{3mm}\n$ -311.5$ \n" + kEndList +
+           kEnd},
+      {"G without reference term",
+       {"AL"},
+       "Liquid",
+       "    G(LIQUID,AL;0)= +GHSERAL\n\n",
        kBegin + "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Al} \n$ = \\hspace{3mm}\n$ +{\\rm GHSERAL}$ \n" + kEndList +
            kEnd},
-      {"coefficient and the break above 50", {"AL", "CU"}, "\\theta",
+      {"coefficient and the break above 50",
+       {"AL", "CU"},
+       "\\theta",
        "    G(AL2CU_C16,AL:CU;0)-2 H298(FCC_A1,AL;0)-H298(FCC_A1,CU;0)  = -50000+10*T\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm \\theta}_{\\rm Al:Cu}-2~^{\\circ}H^{\\rm fcc}_{\\rm Al} - \n"
-                "~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n"
-                "$ = \\hspace{3mm}\n$ -50000 +10\\,\\,T$ \n" +
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm \\theta}_{\\rm Al:Cu}-2~^{\\circ}H^{\\rm fcc}_{\\rm Al} - \n"
+           "~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n"
+           "$ = \\hspace{3mm}\n$ -50000 +10\\,\\,T$ \n" +
            kEndList + kEnd},
-      {"coefficient with a blank", {"CU"}, "L", "    G(L,CU;0)- 2 H298(FCC_A1,CU;0)  = +1\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm L}_{\\rm Cu}- 2~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
+      {"coefficient with a blank",
+       {"CU"},
+       "L",
+       "    G(L,CU;0)- 2 H298(FCC_A1,CU;0)  = +1\n\n",
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm L}_{\\rm Cu}- 2~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
-      {"coefficient at a line end", {"AL"}, "L", "    G(L,AL;0)-16\n       H298(FCC_A1,AL;0)  = +1\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm L}_{\\rm Al}-16~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
+      {"coefficient at a line end",
+       {"AL"},
+       "L",
+       "    G(L,AL;0)-16\n       H298(FCC_A1,AL;0)  = +1\n\n",
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm L}_{\\rm Al}-16~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
-      {"a trailing minus is a blank coefficient", {"AL"}, "L", "    G(L,AL;0)-\n       H298(FCC_A1,AL;0)  = +1\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm L}_{\\rm Al}- ~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
+      {"a trailing minus is a blank coefficient",
+       {"AL"},
+       "L",
+       "    G(L,AL;0)-\n       H298(FCC_A1,AL;0)  = +1\n\n",
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm L}_{\\rm Al}- ~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
-      {"unassessed, then the phase goes on", {"AL"}, "Liquid",
+      {"unassessed, then the phase goes on",
+       {"AL"},
+       "Liquid",
        "    G(LIQUID,AL;0)-3 H298(FCC_A1,AL;0)  = *** UNASSESSED\n    TC(LIQUID,AL;0)  = +1\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Al}-3~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n"
-                " UNASSESSED \n"
-                "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" +
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Al}-3~^{\\circ}H^{\\rm fcc}_{\\rm Al}  \n$ = \\hspace{3mm}\n"
+           " UNASSESSED \n"
+           "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
-      {"stars without blank: the expression follows", {"CU"}, "L",
+      {"stars without blank: the expression follows",
+       {"CU"},
+       "L",
        "    G(L,CU;0)-H298(FCC_A1,CU;0)***\n      no sign here\n    X = +2\n\n",
-       kBegin + "\\item $~^{\\circ}G^{\\rm L}_{\\rm Cu}-~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n$ = \\hspace{3mm}\n$ +2$ \n" +
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm L}_{\\rm Cu}-~^{\\circ}H^{\\rm fcc}_{\\rm Cu}  \n$ = \\hspace{3mm}\n$ +2$ \n" +
            kEndList + kEnd},
-      {"constituents: element, VA, carbon, foreign symbol", {"C", "FE"}, "M",
+      {"constituents: element, VA, carbon, foreign symbol",
+       {"C", "FE"},
+       "M",
        "    G(M,FE:C:VA:AL;0)  = +1\n\n",
        kBegin + "\\item $~^{\\circ}G^{\\rm M}_{\\rm Fe:C:VA:AL} \n$ = \\hspace{3mm}\n$ +1$ \n" + kEndList + kEnd},
-      {"unfinished array: next line is a parameter", {"AL", "CU"}, "Liquid",
+      {"unfinished array: next line is a parameter",
+       {"AL", "CU"},
+       "Liquid",
        "    TC(LIQUID,AL:CU\n    BMAGN(LIQUID,AL;0)  = +1\n\n",
-       kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al:$\n"
-                "\\item $~^{\\circ}\\beta^{\\rm Liquid}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" +
+       kBegin +
+           "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al:$\n"
+           "\\item $~^{\\circ}\\beta^{\\rm Liquid}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
-      {"interactions after end members", {"CR", "NI"}, "Liquid",
+      {"interactions after end members",
+       {"CR", "NI"},
+       "Liquid",
        "    G(LIQUID,CR;0)  = +1\n    L(LIQUID,CR,NI;0)  = +318-7.3318*T\n    L(LIQUID,CR,NI;1)  = +16941-6.3696*T\n\n",
        kBegin + "\\item $~^{\\circ}G^{\\rm Liquid}_{\\rm Cr} \n$ = \\hspace{3mm}\n$ +1$ \n" + kSwitch +
            "$^0L^{\\rm Liquid}_{\\rm Cr,Ni}$ & = &  \n$ +318 -7.3318\\,\\,T$ \n\\\\\n"
            "$^1L^{\\rm Liquid}_{\\rm Cr,Ni}$ & = &  \n$ +16941 -6.3696\\,\\,T$ \n\\\\\n" +
            kEndTable + kEnd},
-      {"carry-over into the row head, then G and UNASSESSED rows", {"AL", "CU"}, "\\sigma",
+      {"carry-over into the row head, then G and UNASSESSED rows",
+       {"AL", "CU"},
+       "\\sigma",
        "    L(SIGMA,AL:AL,CU;0)  = +1\n"
        "    L(SIGMA,AL,CU:CU;3)  = +2\n"
        "    BMAGN(SIGMA,AL,CU:CU;1)  = +3\n"
@@ -98,11 +138,16 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
            "$^1\\beta^{\\rm \\sigma}_{\\rm Al,Cu:Cu}$ & = &  \n$ +3$ \n\\\\\n" +
            "$^0G^{\\rm \\sigma}_{\\rm Al}$ & = &  \n$ +{\\rm GHSERAL}$ \n\\\\\n" +
            "$^0G^{\\rm \\sigma}_{\\rm Cu}$ & = &  UNASSESSED \n\\\\\n" + kEndTable + kEnd},
-      {"TC interaction in a later sublattice", {"CR", "NI"}, "bcc", "    TC(BCC_A2,CR,NI:VA;0)  = +1\n\n",
+      {"TC interaction in a later sublattice",
+       {"CR", "NI"},
+       "bcc",
+       "    TC(BCC_A2,CR,NI:VA;0)  = +1\n\n",
        kSwitch.substr(kSwitch.find('\n') + 1) + "$^0{T_{\\!C}}^{\\rm bcc}_{\\rm Cr,Ni:VA}$ & = &  \n$ +1$ \n\\\\\n" +
            kEndTable + kEnd},
       {"no parameters: the list is left out", {"AL"}, "L", "\n", kEnd},
-      {"unknown identifiers are set upright", {"CR", "NI"}, "bcc",
+      {"unknown identifiers are set upright",
+       {"CR", "NI"},
+       "bcc",
        "    NT(BCC_A2,CR:VA;0)  = -311.5\n    MQ&FE(BCC_A2,CR:VA;0)  = +1\n"
        "    L(BCC_A2,CR,NI:VA;0)  = +2\n    GD%$#(BCC_A2,CR,NI:VA;1)  = +3\n\n",
        kBegin + "\\item $~^{\\circ}{\\rm NT}^{\\rm bcc}_{\\rm Cr:VA}$ = \\hspace{3mm}\n$ -311.5$ \n" +

@@ -16,12 +16,12 @@ TEST(Eoline, ScansToFirstNonBlank) {
     int end;
   };
   const Case cases[] = {
-      {"", 1, true, 81},             // a blank line: past its end
-      {"   ELEMENT", 1, false, 4},   // three blanks, then text
-      {"X", 0, false, 1},            // position 0 starts at column 1
-      {"X", -5, false, 1},           // so does a negative one
-      {"AB   ", 3, true, 81},        // the rest is blank
-      {"AB", 85, true, 85},          // already beyond the line: stays
+      {"", 1, true, 81},           // a blank line: past its end
+      {"   ELEMENT", 1, false, 4}, // three blanks, then text
+      {"X", 0, false, 1},          // position 0 starts at column 1
+      {"X", -5, false, 1},         // so does a negative one
+      {"AB   ", 3, true, 81},      // the rest is blank
+      {"AB", 85, true, 85},        // already beyond the line: stays
       {std::string(79, ' ') + "Z", 1, false, 80},
   };
   for (const Case& c : cases) {
@@ -76,7 +76,7 @@ TEST(LineReader, CutsFillsAndDropsTheCarriageReturnOfTheLineEnd) {
   EXPECT_EQ(got[1], "b" + std::string(79, ' '));
   EXPECT_EQ(got[2], std::string(80, ' ')); // a lone CR line is blank
   EXPECT_EQ(got[3], std::string(80, ' '));
-  EXPECT_EQ(got[4], "c\rd" + pad.substr(1)); // a CR inside the line stays
+  EXPECT_EQ(got[4], "c\rd" + pad.substr(1));     // a CR inside the line stays
   EXPECT_EQ(got[5], "e" + std::string(79, ' ')); // last line without a line end
   EXPECT_TRUE(lines("").empty());
 }

@@ -36,28 +36,28 @@ TEST(Translate, CharacterTable) {
       {"-7770.458+130.485235*T", " -7770.458 +130.485235\\,\\,T"},
       {"-24.112392*T*LN(T)", " -24.112392\\,\\,T\\,~\\ln(\\,T)"},
       {"+R*T*LN(1E-05*P)", " +{\\rm R}\\,\\,T\\,\\ln(1\\cdot~10^{-5}\\,\\,P)"},
-      {"1*T", "\\,T"},                       // unit coefficient dropped
+      {"1*T", "\\,T"}, // unit coefficient dropped
       {"+10*T", " +10\\,\\,T"},
       {"+.1*T", " +.1\\,\\,T"},
-      {"2*1*T", "2\\,1\\,\\,T"},             // a product does not reset the digit count
-      {"1.*T", "1.\\,\\,T"},                 // a decimal point is no unit coefficient
+      {"2*1*T", "2\\,1\\,\\,T"}, // a product does not reset the digit count
+      {"1.*T", "1.\\,\\,T"},     // a decimal point is no unit coefficient
       {"+T**2*LN(T)", " +\\,T^{2}~\\,\\ln(\\,T)"},
       {"T**(-9)*T", "\\,T^{-9}\\ \\,\\,T"},
       {"T**(-1)", "\\,T^{-1}\\ "},
-      {"T**0.5", "\\,T^{0}\\ .5"},           // only an integer exponent is raised
+      {"T**0.5", "\\,T^{0}\\ .5"}, // only an integer exponent is raised
       {"T**3)", "\\,T^{3}\\ )"},
       {"AB*T", "{\\rm AB}\\,\\,T"},
       {"ABC_1", "{\\rm ABC_1}"},
       {"TC*T", "\\,T{\\rm C}\\,\\,T"},
-      {"1.5E+00+T", "1.5 +\\,T"},            // a zero exponent vanishes
+      {"1.5E+00+T", "1.5 +\\,T"}, // a zero exponent vanishes
       {"1.29223E-07", "1.29223\\cdot~10^{-7}"},
       {"2.88526E+32", "2.88526\\cdot~10^{32}"},
       {"1E-10", "1\\cdot~10^{-10}"},
       {"8.31451000E+00", "8.31451000"},
       {"3*EXP(-T)", "3\\,~\\exp( -\\,T)"},
       {"EXP(T)", "\\exp(\\,T)"},
-      {"LN+EXP", "{\\rm LN} +{\\rm EXP}"},    // without "(" these are names
-      {"P*TT", "\\,P\\,\\,T\\,T"},             // TT followed by a blank: T then T
+      {"LN+EXP", "{\\rm LN} +{\\rm EXP}"}, // without "(" these are names
+      {"P*TT", "\\,P\\,\\,T\\,T"},         // TT followed by a blank: T then T
   };
   for (const Case& c : cases) {
     Engine e;

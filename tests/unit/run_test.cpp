@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "driver/run.hpp"
+#include "harness.hpp"
+
+namespace vellum {
+namespace {
+
+const std::string kListing = " ELEMENT\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n"
+                             "  1 AL   FCC_A1\n  2 ZN   HCP_ZN\n\n SPECIES\n   1 AL\n\n"
+                             " LIQUID\n    CONSTITUENTS: AL,ZN\n\n    L(LIQUID,AL,ZN;0)  = +1\n\n";
+
+// A device that takes nothing: every write fails, as on a full disk.
+class Full : public std::streambuf {
+protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+struct Session {
+  test::TempDir dir;
+  std::istringstream in;
+  std::ostringstream out;
+  Environment env{in, out, dir.path(), {}, {}, {}};
+  Session() { std::ofstream(dir.path() / "alzn.dat") << kListing; }
+};
+
+TEST(Convert, CompletesInProcess) {
+  Session r;
+  Outcome o = convert(r.env, "alzn");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.message, "");
+  EXPECT_EQ(o.document, r.dir.path() / "alzn.tex");
+  EXPECT_NE(r.out.str().find("  read  14 lines\n"), std::string::npos);
+}
+
+TEST(Convert, DocumentThatCannotBeWrittenIsAFailure) {
+  Session r;
+  Full full;
+  r.env.createdoc = [&](const std::filesystem::path&) { return std::make_unique<std::ostream>(&full); };
+  Outcome o = convert(r.env, "alzn");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.message, "vellum: alzn.tex: cannot write the document");
+  EXPECT_EQ(r.out.str().find("read"), std::string::npos); // no success report
+}
+
+TEST(Convert, FullDeviceIsAFailure) {
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full here";
+  Session r;
+  r.env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ofstream>("/dev/full"); };
+  Outcome o = convert(r.env, "alzn");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.message.rfind("vellum: alzn.tex: ", 0), 0u);
+}
+
+TEST(Convert, NeverReplacesItsListing) {
+  // The document would be the listing under another name (a hard link).
+  Session r;
+  std::ofstream(r.dir.path() / "x.lis") << kListing;
+  std::filesystem::create_hard_link(r.dir.path() / "x.lis", r.dir.path() / "x.tex");
+  Outcome o = convert(r.env, "x.lis");
+  EXPECT_EQ(o.status, 2);
+  std::ifstream back(r.dir.path() / "x.lis");
+  std::stringstream text;
+  text << back.rdbuf();
+  EXPECT_EQ(text.str(), kListing);
+}
+
+TEST(Dialogue, BannerPromptAndAnswer) {
+  Session r;
+  r.in.str("alzn\r\n");
+  Outcome o = dialogue(r.env);
+  EXPECT_EQ(o.status, 0);
+  const std::string banner = " This is a program reading a LIST-DATA output\n"
+                             " from Thermo-Calc and generating a LaTeX output\n"
+                             " for nice publishing.  Output will be generated on a\n"
+                             " file with same name as input but with extention tex.\n"
+                             " Please note:\n"
+                             " - Phase names will be taken from file phnames.lis\n"
+                             " - Temperature ranges for interaction parameters ignored\n"
+                             " - UPPER case for all constituents except elements\n"
+                             "\n"
+                             " Input file name:\n";
+  EXPECT_EQ(r.out.str().substr(0, banner.size()), banner);
+  EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "alzn.tex"));
+}
+
+} // namespace
+} // namespace vellum
