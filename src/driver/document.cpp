@@ -1,33 +1,41 @@
 #include "driver/document.hpp"
 
+#include <cstring>
+
 #include "driver/errors.hpp"
 
 namespace vellum {
 
-void Document::record(std::string_view text) {
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out_.put('\n');
-  check();
+Document::~Document() {
+  if (len_ > 0 && out_)
+    out_.rdbuf()->sputn(buf_.data(), static_cast<std::streamsize>(len_));
+  out_.flush();
 }
 
-void Document::record(const OutLine& line) {
-  std::string_view t = line.text();
-  out_.write(t.data(), static_cast<std::streamsize>(t.size()));
-  out_.write(" \n", 2);
-  check();
+void Document::put(std::string_view text) {
+  while (!text.empty()) {
+    if (len_ == buf_.size())
+      drain();
+    std::size_t n = std::min(text.size(), buf_.size() - len_);
+    std::memcpy(buf_.data() + len_, text.data(), n);
+    len_ += n;
+    text.remove_prefix(n);
+  }
 }
 
-void Document::listrec(std::string_view text) {
-  out_.put(' ');
-  record(text);
+void Document::drain() {
+  const auto n = static_cast<std::streamsize>(len_);
+  len_ = 0;
+  std::streambuf* sb = out_.rdbuf();
+  if (!out_ || !sb || sb->sputn(buf_.data(), n) != n) {
+    out_.setstate(std::ios::badbit);
+    throw IoFailure{name_ + ": cannot write the document"};
+  }
 }
 
 void Document::finish() {
+  drain();
   out_.flush();
-  check();
-}
-
-void Document::check() {
   if (!out_)
     throw IoFailure{name_ + ": cannot write the document"};
 }

@@ -1,8 +1,10 @@
 // The one writer of the document. Every line reaches the document through it,
 // as a formatted record (the text exactly) or a list-style record (one blank,
-// then the items). A failed write becomes an IoFailure at once.
+// then the items). Lines collect in a buffer of its own that goes to the
+// stream in large blocks; a failed write becomes an IoFailure at once.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,22 +16,45 @@ namespace vellum {
 class Document {
 public:
   Document(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  // What was written stays written, also when the run stops.
+  ~Document();
 
   // A formatted record: the text as it stands, then a line end.
-  void record(std::string_view text);
+  void record(std::string_view text) {
+    put(text);
+    put('\n');
+  }
   // The output line written through its fill position: its text and the free
   // column after it, a blank.
-  void record(const OutLine& line);
+  void record(const OutLine& line) {
+    put(line.text());
+    put(' ');
+    put('\n');
+  }
   // A list-style record with one text item.
-  void listrec(std::string_view text);
+  void listrec(std::string_view text) {
+    put(' ');
+    record(text);
+  }
 
-  // Flushes and checks the stream; called once the run has written all.
+  // Writes out what is buffered and checks the stream; called once the run
+  // has written all.
   void finish();
 
 private:
-  void check();
+  void put(char ch) {
+    if (len_ == buf_.size())
+      drain();
+    buf_[len_++] = ch;
+  }
+  void put(std::string_view text);
+  void drain();
   std::ostream& out_;
   std::string name_;
+  std::array<char, 1 << 16> buf_;
+  std::size_t len_ = 0;
 };
 
 } // namespace vellum

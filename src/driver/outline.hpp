@@ -3,36 +3,67 @@
 // was appended is ever cut.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace vellum {
 
 class OutLine {
 public:
-  int fill() const { return static_cast<int>(s_.size()) + 1; }
-  bool empty() const { return s_.empty(); }
-  void clear() { s_.clear(); }
-  void assign(std::string_view t) { s_.assign(t); }
+  OutLine() = default;
+  OutLine(const OutLine&) = delete;
+  OutLine& operator=(const OutLine&) = delete;
+
+  int fill() const { return static_cast<int>(len_) + 1; }
+  bool empty() const { return len_ == 0; }
+  void clear() { len_ = 0; }
+  void assign(std::string_view t) {
+    len_ = 0;
+    *this << t;
+  }
   OutLine& operator<<(std::string_view t) {
-    s_.append(t);
+    if (len_ + t.size() > cap_)
+      grow(len_ + t.size());
+    std::memcpy(data() + len_, t.data(), t.size());
+    len_ += t.size();
     return *this;
   }
   OutLine& operator<<(char ch) {
-    s_.push_back(ch);
+    if (len_ == cap_)
+      grow(len_ + 1);
+    data()[len_++] = ch;
     return *this;
   }
   // Moves the fill position back to `fill`, blanking what stood after it.
   void backto(int fill) {
     if (fill >= 1 && fill <= this->fill())
-      s_.resize(static_cast<std::size_t>(fill - 1));
+      len_ = static_cast<std::size_t>(fill - 1);
   }
-  char last() const { return s_.empty() ? ' ' : s_.back(); }
+  char last() const { return len_ ? data()[len_ - 1] : ' '; }
   // Columns 1 up to the fill position (exclusive).
-  std::string_view text() const { return s_; }
+  std::string_view text() const { return {data(), len_}; }
 
 private:
-  std::string s_;
+  // A line of the document fits the inline storage; a longer one moves to
+  // the heap rather than losing characters.
+  static constexpr std::size_t kInline = 512;
+  char* data() { return heap_ ? heap_.get() : inline_.data(); }
+  const char* data() const { return heap_ ? heap_.get() : inline_.data(); }
+  void grow(std::size_t need) {
+    std::size_t cap = cap_ * 2;
+    while (cap < need)
+      cap *= 2;
+    auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+    std::memcpy(bigger.get(), data(), len_);
+    heap_ = std::move(bigger);
+    cap_ = cap;
+  }
+  std::array<char, kInline> inline_;
+  std::unique_ptr<char[]> heap_;
+  std::size_t cap_ = kInline;
+  std::size_t len_ = 0;
 };
 
 } // namespace vellum

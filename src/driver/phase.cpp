@@ -17,7 +17,7 @@ char at(const std::string& buf, int col) {
 
 // Column of `text` in `buf` at or after `from`, 0 when there is none.
 int search(const std::string& buf, std::string_view text, int from = 1) {
-  std::size_t k = buf.find(text, static_cast<std::size_t>(std::max(from, 1) - 1));
+  std::size_t k = findtext(buf, text, static_cast<std::size_t>(std::max(from, 1) - 1));
   return k == std::string::npos ? 0 : static_cast<int>(k) + 1;
 }
 

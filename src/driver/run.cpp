@@ -52,7 +52,10 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<std::ostream> createfile(const std::filesystem::path& path) {
-  auto out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+  // The document writer buffers by itself: the file stream need not.
+  auto out = std::make_unique<std::ofstream>();
+  out->rdbuf()->pubsetbuf(nullptr, 0);
+  out->open(path, std::ios::binary | std::ios::trunc);
   if (!*out)
     throw IoFailure{path.filename().string() + ": cannot create the document: " + std::strerror(errno)};
   return out;
@@ -161,17 +164,12 @@ Outcome convert(Environment& env, std::string_view answer) {
     PhaseNames table(env.workdir / (custom ? *env.phnames : "phnames.lis"), !custom, env.out,
                      custom ? env.phnames->string() : "phnames.lis");
     Context ctx{lines, doc, env.out, table, {}, {}, {}};
-    try {
-      for (std::string_view rec : kPreamble)
-        doc.record(rec);
-      const int nlines = sections(ctx);
-      doc.listrec("\\end{document}");
-      doc.finish();
-      env.out << "  read  " << nlines << " lines\n" << std::flush;
-    } catch (const Stop&) {
-      docstream->flush();
-      throw;
-    }
+    for (std::string_view rec : kPreamble)
+      doc.record(rec);
+    const int nlines = sections(ctx);
+    doc.listrec("\\end{document}");
+    doc.finish();
+    env.out << "  read  " << nlines << " lines\n" << std::flush;
   } catch (const Stop& stop) {
     env.out.flush();
     outcome.status = 1;

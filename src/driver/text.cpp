@@ -1,6 +1,7 @@
 #include "driver/text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vellum {
@@ -27,9 +28,27 @@ int Line::find(char ch, int from) const {
 }
 
 int Line::find(std::string_view text, int from) const {
-  std::string_view rest = cols(from, kLineWidth);
-  std::size_t k = rest.find(text);
-  return k == std::string_view::npos ? 0 : std::max(from, 1) + static_cast<int>(k);
+  from = std::max(from, 1);
+  std::size_t k = findtext({c_.data(), c_.size()}, text, static_cast<std::size_t>(from - 1));
+  return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
+}
+
+std::size_t findtext(std::string_view s, std::string_view text, std::size_t from) {
+  const std::size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos || from > s.size())
+    return from > s.size() ? std::string_view::npos : s.find(text, from);
+  const char key = text[a];
+  for (std::size_t pos = from + a; pos < s.size();) {
+    const void* hit = std::memchr(s.data() + pos, key, s.size() - pos);
+    if (!hit)
+      return std::string_view::npos;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    const std::size_t start = at - a;
+    if (start + text.size() <= s.size() && s.compare(start, text.size(), text) == 0)
+      return start;
+    pos = at + 1;
+  }
+  return std::string_view::npos;
 }
 
 bool Line::blank() const {
@@ -59,6 +78,15 @@ std::string fit(std::string_view text, std::size_t w) {
 bool eoline(const char* line, int& position, int width) {
   if (position < 1)
     position = 1;
+  // Eight columns at a time while they are all blank.
+  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+  while (position + 7 <= width) {
+    std::uint64_t word;
+    std::memcpy(&word, line + position - 1, sizeof word);
+    if (word != blanks)
+      break;
+    position += 8;
+  }
   while (position <= width) {
     if (line[position - 1] != ' ')
       return false;

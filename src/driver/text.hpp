@@ -43,6 +43,11 @@ private:
   std::array<char, kLineWidth> c_{};
 };
 
+// Position of the first `text` in `s` at or after index `from`, npos when
+// there is none. Anchored on the text's first non-blank character, since
+// blanks are the commonest character of a listing.
+std::size_t findtext(std::string_view s, std::string_view text, std::size_t from = 0);
+
 // Compares two texts as fixed-width fields: the shorter is taken as filled
 // with blanks.
 bool fieldeq(std::string_view a, std::string_view b);

@@ -70,11 +70,11 @@ void Translator::translate(const Line& line, int start) {
         out_ << "\\,";
       }
       ++col;
-    } else if (line.cols(col, col + 2) == "LN(") {
+    } else if (ch == 'L' && line(col + 1) == 'N' && line(col + 2) == '(') {
       out_ << (afternum_ ? "~\\ln(" : "\\ln(");
       resetnumber();
       col += 3;
-    } else if (line.cols(col, col + 3) == "EXP(") {
+    } else if (ch == 'E' && line(col + 1) == 'X' && line(col + 2) == 'P' && line(col + 3) == '(') {
       out_ << (afternum_ ? "~\\exp(" : "\\exp(");
       resetnumber();
       col += 4;

@@ -1,6 +1,8 @@
 #include "phasenames/phnamestex.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,16 +15,29 @@
 
 namespace vellum {
 
+PhaseNames::PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label)
+    : file_(std::move(file)), create_(create), term_(term), label_(std::move(label)) {
+  const std::filesystem::path dir = file_.parent_path();
+  dirfd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  leaf_ = file_.filename().string();
+}
+
+PhaseNames::~PhaseNames() {
+  if (dirfd_ >= 0)
+    ::close(dirfd_);
+}
+
 void PhaseNames::refresh() {
   struct stat st {};
-  if (::stat(file_.c_str(), &st) != 0) {
+  auto look = [&] { return dirfd_ >= 0 ? ::fstatat(dirfd_, leaf_.c_str(), &st, 0) : ::stat(file_.c_str(), &st); };
+  if (look() != 0) {
     if (errno != ENOENT || !create_)
       throw IoFailure{label_ + ": " + std::strerror(errno)};
     std::ofstream made(file_, std::ios::app);
     if (!made)
       throw IoFailure{label_ + ": cannot be created"};
     made.close();
-    if (::stat(file_.c_str(), &st) != 0)
+    if (look() != 0)
       throw IoFailure{label_ + ": " + std::strerror(errno)};
   }
   if (S_ISDIR(st.st_mode))
@@ -50,8 +65,8 @@ void PhaseNames::refresh() {
 
 const std::string* PhaseNames::find(std::string_view name) {
   refresh();
-  std::string key = fit(name, 24);
-  auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+  name = name.substr(0, std::min<std::size_t>(name.size(), 24));
+  auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return fieldeq(e.first, name); });
   return hit == entries_.end() ? nullptr : &hit->second;
 }
 

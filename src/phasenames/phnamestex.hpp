@@ -19,8 +19,10 @@ class PhaseNames {
 public:
   // `create` makes a missing file as an empty one (the default table in the
   // working directory); otherwise a missing file is an IoFailure.
-  PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis")
-      : file_(std::move(file)), create_(create), term_(term), label_(std::move(label)) {}
+  PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis");
+  ~PhaseNames();
+  PhaseNames(const PhaseNames&) = delete;
+  PhaseNames& operator=(const PhaseNames&) = delete;
 
   // The form of `name` (24 columns), or nullptr when the table lacks it.
   const std::string* find(std::string_view name);
@@ -31,6 +33,10 @@ public:
 private:
   void refresh();
   std::filesystem::path file_;
+  // The file's folder, held open so that each lookup's look at the file
+  // walks one name, not the whole path.
+  int dirfd_ = -1;
+  std::string leaf_;
   bool create_;
   std::ostream& term_;
   std::string label_;

@@ -131,7 +131,7 @@ TEST(Elements, TableAndTitle) {
       EXPECT_EQ(stop.message, c.stop) << c.name;
     }
     EXPECT_EQ(h.ctx.quire2.nel, c.nel) << c.name;
-    EXPECT_EQ(h.docout.str(), c.title) << c.name;
+    EXPECT_EQ(h.document(), c.title) << c.name;
   }
 }
 
@@ -150,7 +150,7 @@ TEST(Elements, SharedRecords) {
   EXPECT_EQ(h.ctx.quire1.refph[1], fit("GRAPHITE", 24));
   EXPECT_EQ(h.ctx.quire1.reftex[0], fit("fcc", 24));
   EXPECT_EQ(h.ctx.quire2.lreftex[1], 8); // GRAPHITE is not in the table
-  EXPECT_EQ(h.docout.str(), "\\begin{center}\n{\\Large \\bf System Al--C}\n\\end{center}\n");
+  EXPECT_EQ(h.document(), "\\begin{center}\n{\\Large \\bf System Al--C}\n\\end{center}\n");
   EXPECT_EQ(h.term.str(), " Phase GRAPHITE                 unknown\n Please add in file \"phnames.lis\"\n");
 }
 
@@ -185,7 +185,7 @@ TEST(PhaseHeader, SublatticeFormula) {
     int nlines = 0;
     phasehead(h.ctx, line, nlines);
     const std::string title = "{\\large \\bf \\boldmath $\\rm ";
-    std::string doc = h.docout.str();
+    std::string doc = h.document();
     ASSERT_EQ(doc.substr(0, title.size()), title) << c.name;
     EXPECT_EQ(doc.substr(doc.find("\\hspace{3mm}") + 12), c.formula + "\n") << c.name;
     EXPECT_EQ(h.ctx.quire2.nsub, c.nsub) << c.name;
@@ -198,14 +198,14 @@ TEST(PhaseHeader, TitleLineAndStops) {
   Line line(" FCC_A1");
   int nlines = 0;
   phasehead(h.ctx, line, nlines);
-  EXPECT_EQ(h.docout.str(), "{\\large \\bf \\boldmath $\\rm fcc$} \\hspace{3mm}(Al,Zn)$_{1}$(Va)$_{3}$\n");
-  EXPECT_EQ(h.term.str(), h.docout.str());
+  EXPECT_EQ(h.document(), "{\\large \\bf \\boldmath $\\rm fcc$} \\hspace{3mm}(Al,Zn)$_{1}$(Va)$_{3}$\n");
+  EXPECT_EQ(h.term.str(), h.document());
   EXPECT_EQ(nlines, 3);
 
   Harness stop("  2 SUBLATTICES, SITES  1:  3\n\n    CONSTITUENTS: AL\n");
   Line l2(" X");
   EXPECT_THROW(phasehead(stop.ctx, l2, nlines), Stop);
-  EXPECT_EQ(stop.docout.str(), "");
+  EXPECT_EQ(stop.document(), "");
 
   Harness eof("  2 SUBLATTICES, SITES  1:  3\n");
   Line l3(" X");
@@ -232,7 +232,7 @@ TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
     Line line(first);
     int nlines = 0;
     phasehead(h.ctx, line, nlines);
-    EXPECT_FALSE(h.docout.str().empty()) << c.name;
+    EXPECT_FALSE(h.document().empty()) << c.name;
   }
 }
 

@@ -21,20 +21,20 @@ TEST(Fun2latex, FunctionList) {
   int position = 1, nlines = 0;
   const int mode = 1, tabflag = 0;
   fun2latex(h.ctx, line, position, mode, nlines, tabflag);
-  EXPECT_EQ(h.docout.str(), "\\begin{description}      %% symbol list begin\n"
-                            "\\item R        = $8.31451000$ \n"
-                            "\\item RTLNP    = $ +{\\rm R}\\,\\,T\\,\\ln(1\\cdot~10^{-5}\\,\\,P)$ \n"
-                            "\\item GHSERCR  = \n"
-                            "\\begin{description}        %% T-range begin\n"
-                            "\\item $  298.15 \\leq \\ T< 2180.00:$ \n"
-                            "$ -8856.94 +157.48\\,\\,T -26.908\\,\\,T\\,~\\ln(\\,T) + \n"
-                            ".00189435\\,\\,T^{2}\\ $ \n"
-                            "$ -1.47721\\cdot~10^{-6}\\,\\,T^{3}\\  +139250\\,\\,T^{-1}\\ $ \n"
-                            "\\item $  2180.00 \\leq \\ T< 6000.00:$ \n"
-                            "$ -34869.344 +344.18\\,\\,T -50\\,\\,T\\,~\\ln(\\,T) - \n"
-                            "2.88526\\cdot~10^{32}\\,\\,T^{-9}\\ $ \n"
-                            "\\end{description}         %% T-range end\n"
-                            "\\end{description}      %% symbols list end\n");
+  EXPECT_EQ(h.document(), "\\begin{description}      %% symbol list begin\n"
+                          "\\item R        = $8.31451000$ \n"
+                          "\\item RTLNP    = $ +{\\rm R}\\,\\,T\\,\\ln(1\\cdot~10^{-5}\\,\\,P)$ \n"
+                          "\\item GHSERCR  = \n"
+                          "\\begin{description}        %% T-range begin\n"
+                          "\\item $  298.15 \\leq \\ T< 2180.00:$ \n"
+                          "$ -8856.94 +157.48\\,\\,T -26.908\\,\\,T\\,~\\ln(\\,T) + \n"
+                          ".00189435\\,\\,T^{2}\\ $ \n"
+                          "$ -1.47721\\cdot~10^{-6}\\,\\,T^{3}\\  +139250\\,\\,T^{-1}\\ $ \n"
+                          "\\item $  2180.00 \\leq \\ T< 6000.00:$ \n"
+                          "$ -34869.344 +344.18\\,\\,T -50\\,\\,T\\,~\\ln(\\,T) - \n"
+                          "2.88526\\cdot~10^{32}\\,\\,T^{-9}\\ $ \n"
+                          "\\end{description}         %% T-range end\n"
+                          "\\end{description}      %% symbols list end\n");
   EXPECT_EQ(nlines, 6);
   EXPECT_EQ(position, 81);
   EXPECT_TRUE(line.blank());
@@ -52,17 +52,17 @@ TEST(Fun2latex, FunctionListItemsAndUnderscores) {
   Line line("");
   int position = 1, nlines = 0;
   fun2latex(h.ctx, line, position, 1, nlines, 0);
-  EXPECT_EQ(h.docout.str(), "\\begin{description}      %% symbol list begin\n"
-                            "\\item " +
-                                std::string(8, ' ') + " = \n" + // blank first line: a blank name
-                                "\\item UN\\_ASS   = $ +0$ \n"
-                                "\\item F        = \n"
-                                "\\begin{description}        %% T-range begin\n"
-                                "\\item $  298.15 \\leq \\ T< 500.00:$ \n"
-                                "$ +1$ \n"
-                                "\\end{description}         %% T-range end\n"
-                                "\\item ABC\\_1    = $ +{\\rm ABC_1}$ \n"
-                                "\\end{description}      %% symbols list end\n");
+  EXPECT_EQ(h.document(), "\\begin{description}      %% symbol list begin\n"
+                          "\\item " +
+                              std::string(8, ' ') + " = \n" + // blank first line: a blank name
+                              "\\item UN\\_ASS   = $ +0$ \n"
+                              "\\item F        = \n"
+                              "\\begin{description}        %% T-range begin\n"
+                              "\\item $  298.15 \\leq \\ T< 500.00:$ \n"
+                              "$ +1$ \n"
+                              "\\end{description}         %% T-range end\n"
+                              "\\item ABC\\_1    = $ +{\\rm ABC_1}$ \n"
+                              "\\end{description}      %% symbols list end\n");
 }
 
 TEST(Fun2latex, ParameterExpressionWithRanges) {
@@ -71,12 +71,12 @@ TEST(Fun2latex, ParameterExpressionWithRanges) {
   Line line("    G(LIQUID,NI;0)-H298(FCC_A1,NI;0)  = 298.15<T< 1000.00: +1641.6-9.3*T");
   int position = line.find('=') + 1, nlines = 0;
   fun2latex(h.ctx, line, position, 2, nlines, 0);
-  EXPECT_EQ(h.docout.str(), "\\begin{description}        %% T-range begin\n"
-                            "\\item $ 298.15 \\leq \\ T< 1000.00:$ \n"
-                            "$ +1641.6 -9.3\\,\\,T$ \n"
-                            "\\item $1000.00 \\leq \\ T< 6000.00:$ \n"
-                            "$ +400 -5\\,\\,T$ \n"
-                            "\\end{description}         %% T-range end\n");
+  EXPECT_EQ(h.document(), "\\begin{description}        %% T-range begin\n"
+                          "\\item $ 298.15 \\leq \\ T< 1000.00:$ \n"
+                          "$ +1641.6 -9.3\\,\\,T$ \n"
+                          "\\item $1000.00 \\leq \\ T< 6000.00:$ \n"
+                          "$ +400 -5\\,\\,T$ \n"
+                          "\\end{description}         %% T-range end\n");
   EXPECT_EQ(position, 5);
   EXPECT_EQ(line.cols(5, 6), "G(");
   EXPECT_EQ(nlines, 2);
@@ -88,7 +88,7 @@ TEST(Fun2latex, TableCellLeavesRangesOut) {
   Line line("    L(LIQUID,CR,NI;0)  = 298.15<T< 1000.00: +318-7.3318*T");
   int position = 24, nlines = 0;
   fun2latex(h.ctx, line, position, 2, nlines, 1);
-  EXPECT_EQ(h.docout.str(), "$ +318 -7.3318\\,\\,T$ \n$ +400 -5\\,\\,T$ \n\\\\\n");
+  EXPECT_EQ(h.document(), "$ +318 -7.3318\\,\\,T$ \n$ +400 -5\\,\\,T$ \n\\\\\n");
   EXPECT_EQ(position, 81);
 }
 
@@ -101,11 +101,11 @@ TEST(Fun2latex, ContinuationWithoutRangeAndRangeWithoutColon) {
   fun2latex(h.ctx, line, position, 2, nlines, 0);
   // Without ":" the rest of the line is the upper bound and the range has
   // no expression.
-  EXPECT_EQ(h.docout.str(), "$ +1043$ \n"
-                            "$ -5\\,\\,T$ \n"
-                            "\\begin{description}        %% T-range begin\n"
-                            "\\item $300 \\leq \\ T< 400$ \n"
-                            "\\end{description}         %% T-range end\n");
+  EXPECT_EQ(h.document(), "$ +1043$ \n"
+                          "$ -5\\,\\,T$ \n"
+                          "\\begin{description}        %% T-range begin\n"
+                          "\\item $300 \\leq \\ T< 400$ \n"
+                          "\\end{description}         %% T-range end\n");
 }
 
 TEST(Fun2latex, Failures) {

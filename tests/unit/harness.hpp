@@ -57,6 +57,12 @@ struct Harness {
     ctx.quire2.lphtex = static_cast<int>(tex.size());
   }
 
+  // What the document holds so far.
+  std::string document() {
+    doc.finish();
+    return docout.str();
+  }
+
   TempDir dir;
   std::istringstream in;
   std::ostringstream docout;

@@ -32,7 +32,7 @@ std::string render(const Phase& c, Harness& h, int& nlines) {
   Line line(first);
   int position = 1, mode = 0;
   par2latex(h.ctx, line, position, mode, nlines);
-  return h.docout.str();
+  return h.document();
 }
 
 TEST(Par2latex, EndMemberAndExcessRecords) {
@@ -229,7 +229,7 @@ TEST(Par2latex, EarlyReturnLeavesTheCallersLine) {
   par2latex(h.ctx, line, position, mode, nlines);
   EXPECT_EQ(line.cols(1, 80), before.cols(1, 80));
   EXPECT_EQ(position, 1);
-  EXPECT_EQ(h.docout.str(), "");
+  EXPECT_EQ(h.document(), "");
 }
 
 TEST(Par2latex, EndOfListing) {

@@ -12,6 +12,10 @@ struct Engine {
   std::ostringstream docout, term;
   Document doc{docout, "t.tex"};
   Translator tr{doc, term};
+  std::string document() {
+    doc.finish();
+    return docout.str();
+  }
   // The text appended after the "$" of a freshly opened formula.
   std::string appended(const std::string& text) {
     tr.open();
@@ -23,7 +27,7 @@ struct Engine {
     tr.open();
     tr.translate(Line(text), 1);
     tr.close();
-    return docout.str();
+    return document();
   }
 };
 
@@ -75,14 +79,14 @@ TEST(Translate, SignBreakAbove40) {
   Engine at41;
   at41.tr.open();
   at41.tr.translate(Line(std::string(37, '1') + "+"), 1);
-  EXPECT_EQ(at41.docout.str(), "$" + std::string(37, '1') + " + \n");
+  EXPECT_EQ(at41.document(), "$" + std::string(37, '1') + " + \n");
   Engine at40;
   at40.tr.open();
   at40.tr.translate(Line(std::string(36, '1') + "+"), 1);
-  EXPECT_EQ(at40.docout.str(), "");
+  EXPECT_EQ(at40.document(), "");
   // A sign break as the line's last token: the close writes "$ ".
   at41.tr.close();
-  EXPECT_EQ(at41.docout.str(), "$" + std::string(37, '1') + " + \n$ \n");
+  EXPECT_EQ(at41.document(), "$" + std::string(37, '1') + " + \n$ \n");
 }
 
 TEST(Translate, CloseDropsAnEmptyFormula) {
@@ -90,7 +94,7 @@ TEST(Translate, CloseDropsAnEmptyFormula) {
   e.tr.open();
   e.tr.translate(Line(""), 1);
   e.tr.close();
-  EXPECT_EQ(e.docout.str(), "");
+  EXPECT_EQ(e.document(), "");
 }
 
 TEST(Translate, LongStretchesWithoutSignAreNeverCut) {

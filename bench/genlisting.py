@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes a well-formed LIST-DATA listing of about SIZE bytes to standard output.
+
+Seeded and deterministic: the same SIZE and SEED give the same bytes. The
+listing has two or three elements, many phases with long parameter lists
+(reference-state terms, magnetic parameters, interactions) and a long
+function list of piecewise functions with continuation lines.
+
+    genlisting.py SIZE_BYTES [SEED] > listing.dat
+"""
+import random
+import sys
+
+ELEMENTS = [("AL", "FCC_A1"), ("CU", "FCC_A1"), ("ZN", "HCP_ZN")]
+PHASES = ["LIQUID", "FCC_A1", "BCC_A2", "HCP_A3", "SIGMA", "GAMMA_D83", "THETA", "ETA"]
+
+
+def number(rng, digits=6):
+    return f"{rng.uniform(-90000, 90000):.{rng.randint(1, digits)}f}"
+
+
+def terms(rng):
+    terms = [number(rng)]
+    for _ in range(rng.randint(1, 4)):
+        kind = rng.randint(0, 4)
+        sign = rng.choice("+-")
+        if kind == 0:
+            terms.append(f"{sign}{abs(rng.uniform(0.1, 400)):.4f}*T")
+        elif kind == 1:
+            terms.append(f"{sign}{abs(rng.uniform(1, 60)):.5f}*T*LN(T)")
+        elif kind == 2:
+            terms.append(f"{sign}{rng.uniform(1, 9):.5f}E-0{rng.randint(1, 9)}*T**{rng.randint(2, 3)}")
+        elif kind == 3:
+            terms.append(f"{sign}{rng.randint(1000, 99999)}*T**(-1)")
+        else:
+            terms.append(f"{sign}GHSER{rng.choice(ELEMENTS)[0]}")
+    if terms[0][0] not in "+-":
+        terms[0] = "+" + terms[0]
+    return terms
+
+
+def expression(rng, head, put):
+    """Writes head and the expression, going on in continuation lines so that
+    no line passes column 80."""
+    line = head
+    for t in terms(rng):
+        if len(line) + len(t) > 80:
+            put(line)
+            line = "       "
+        line += t
+    put(line)
+
+
+def main():
+    size = int(sys.argv[1])
+    rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 1)
+    nel = 3 if rng.random() < 0.5 else 2
+    els = ELEMENTS[:nel]
+    out = sys.stdout
+    written = 0
+
+    def put(line):
+        nonlocal written
+        out.write(line + "\n")
+        written += len(line) + 1
+
+    put(" OUTPUT FROM GIBBS ENERGY SYSTEM ON LINUX")
+    put(" FROM DATABASE: BENCH")
+    put("")
+    put(" ELEMENT STABLE ELEMENT REFERENCE  MASS        H298-H0     S298")
+    put(" -1  /-   ELECTRON_GAS             0.0000E+00  0.0000E+00  0.0000E+00")
+    put("  0  VA   VACUUM                   0.0000E+00  0.0000E+00  0.0000E+00")
+    for i, (el, ref) in enumerate(els, 1):
+        put(f"  {i} {el:<4} {ref:<24} 2.6982E+01  4.5773E+03  2.8322E+01")
+    put("")
+    put(" SPECIES                   STOICHIOMETRY")
+    for i, (el, _) in enumerate(els, 1):
+        put(f"   {i} {el:<26}{el}")
+    put("")
+    functions = max(4, size // 40000)
+    funcsize = functions * 230
+    names = ",".join(e for e, _ in els)
+    while written < size - funcsize:
+        phase = rng.choice(PHASES)
+        put(f" {phase}")
+        put("                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU")
+        put("  2 SUBLATTICES, SITES  1:  3")
+        put(f"    CONSTITUENTS: {names} : VA")
+        put("")
+        for el, ref in els:
+            coef = rng.choice(["", "2 ", "- 3 "])
+            ref2 = f"-{coef}H298({ref},{el};0)" if not coef.startswith("-") else f"{coef}H298({ref},{el};0)"
+            expression(rng, f"    G({phase},{el}:VA;0){ref2}  = ", put)
+            put(f"    TC({phase},{el}:VA;0)  = {number(rng, 2)}")
+            put(f"    BMAGN({phase},{el}:VA;0)  = +{rng.uniform(0, 3):.3f}")
+        for a in range(nel):
+            for b in range(a + 1, nel):
+                for order in range(rng.randint(1, 3)):
+                    expression(rng, f"    L({phase},{els[a][0]},{els[b][0]}:VA;{order})  = ", put)
+        put("")
+    put(" SYMBOL  STATUS    VALUE/FUNCTION")
+    for i in range(1, functions + 1):
+        put(f"{i:>4} F{i:<7} 20000000")
+        lo = 298.15
+        for _ in range(rng.randint(1, 3)):
+            hi = lo + rng.uniform(100, 2000)
+            expression(rng, f"       {lo:>7.2f}<T<{hi:>8.2f}: ", put)
+            lo = hi
+    put("")
+
+
+if __name__ == "__main__":
+    main()
