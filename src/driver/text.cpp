@@ -51,6 +51,13 @@ std::size_t findtext(std::string_view s, std::string_view text, std::size_t from
   return std::string_view::npos;
 }
 
+int Line::findany(std::string_view chars, int from) const {
+  for (int col = std::max(from, 1); col <= kLineWidth; ++col)
+    if (chars.find(c_[static_cast<std::size_t>(col - 1)]) != std::string_view::npos)
+      return col;
+  return 0;
+}
+
 bool Line::blank() const {
   int p = 1;
   return eoline(*this, p);

@@ -34,6 +34,8 @@ public:
   // Column of the first `ch` at or after `from`, 0 when there is none.
   int find(char ch, int from = 1) const;
   int find(std::string_view text, int from = 1) const;
+  // Column of the first of any of `chars` at or after `from`, 0 when none.
+  int findany(std::string_view chars, int from = 1) const;
   bool blank() const;
 
   char* data() { return c_.data(); }

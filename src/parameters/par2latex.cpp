@@ -140,8 +140,11 @@ bool Phase::identify() {
   } else {
     entry_ = 0;
     form_ = upright(ident);
+    // Equal as blank-filled fields: the identifier without its trailing
+    // blanks equals the row's text.
+    const std::string_view id(ident.data(), ident.find_last_not_of(' ') + 1);
     for (std::size_t i = 0; i < tdbpid.size(); ++i) {
-      if (fieldeq(ident, tdbpid[i])) {
+      if (id == tdbpid[i]) {
         entry_ = static_cast<int>(i) + 1;
         form_ = texpid[i];
         break;
@@ -174,12 +177,7 @@ void Phase::head() {
 // letter small, everything else as listed. False when the line ends first.
 bool Phase::constituents() {
   for (;;) {
-    int k = 0;
-    for (char sep : {':', ',', ';'}) {
-      int at = cur_.find(sep, p_);
-      if (at != 0 && (k == 0 || at < k))
-        k = at;
-    }
+    const int k = cur_.findany(":,;", p_);
     if (k == 0)
       return false;
     const char found = cur_(k);
@@ -260,12 +258,12 @@ bool Phase::reference() {
       p_ = 1;
       continue;
     }
-    const std::string_view three = cur_.cols(p_, p_ + 2);
-    if (three == "0) " || three == "0)=" || three == "0)-") {
+    const char c1 = cur_(p_), c2 = cur_(p_ + 1), c3 = cur_(p_ + 2);
+    if (c1 == '0' && c2 == ')' && (c3 == ' ' || c3 == '=' || c3 == '-')) {
       p_ += 2;
       continue;
     }
-    if (cur_(p_) == '=' || three == "***")
+    if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*'))
       return true;
     int anchor = 0;
     if (cur_(p_) == '-') {
