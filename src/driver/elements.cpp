@@ -9,12 +9,7 @@ namespace vellum {
 void elements(Context& ctx, Line& line, int& nlines) {
   Quire1& q1 = ctx.quire1;
   Quire2& q2 = ctx.quire2;
-  for (;;) {
-    ctx.listing.need(line, nlines);
-    int p = 1;
-    if (!eoline(line, p) && line.cols(2, 9) == "ELEMENT ")
-      break;
-  }
+  ctx.listing.skipto(line, nlines, "ELEMENT ");
   // The electron-gas and vacuum rows come first: a row that does not begin
   // with "0" is followed by one more row that is not an element either.
   ctx.listing.need(line, nlines);

@@ -68,4 +68,13 @@ void Listing::need(Line& line, int& nlines) {
     throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
 }
 
+void Listing::skipto(Line& line, int& nlines, std::string_view header) {
+  for (;;) {
+    need(line, nlines);
+    int p = 1;
+    if (!eoline(line, p) && line.cols(2, 1 + static_cast<int>(header.size())) == header)
+      return;
+  }
+}
+
 } // namespace vellum

@@ -40,6 +40,9 @@ public:
   bool next(Line& line, int& nlines);
   // A read at which a line is needed: the end of the listing is an IoFailure.
   void need(Line& line, int& nlines);
+  // Reads up to the first non-blank line that holds `header` from column 2
+  // on; the lines before it are skipped, whatever they hold.
+  void skipto(Line& line, int& nlines, std::string_view header);
 
 private:
   LineReader reader_;

@@ -63,12 +63,7 @@ std::unique_ptr<std::ostream> createfile(const std::filesystem::path& path) {
 
 // Skips to the "SPECIES " header, then past the first blank line after it.
 void species(Context& ctx, Line& line, int& nlines) {
-  for (;;) {
-    ctx.listing.need(line, nlines);
-    int p = 1;
-    if (!eoline(line, p) && line.cols(2, 9) == "SPECIES ")
-      break;
-  }
+  ctx.listing.skipto(line, nlines, "SPECIES ");
   do
     ctx.listing.need(line, nlines);
   while (!line.blank());
