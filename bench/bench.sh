@@ -16,16 +16,21 @@ trap 'rm -rf "$work"' EXIT
 cp bench/phnames.lis "$work/"
 cd "$work"
 
-# best of three: "seconds kilobytes"
+# best of three: "seconds kilobytes" (wall time by the clock, peak memory
+# by GNU time)
 measure() {
-  local best="" rss=0
+  local best="" rss=0 k
   for _ in 1 2 3; do
-    /usr/bin/time -f '%e %M' -o t.txt "$@" >/dev/null 2>&1 || true
-    read -r s k <t.txt
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
+    local a b
+    a=$(date +%s%N)
+    /usr/bin/time -f '%M' -o t.txt "$@" >/dev/null 2>&1 || true
+    b=$(date +%s%N)
+    k=$(tail -n 1 t.txt)
+    local s=$(((b - a) / 1000))
+    if [ -z "$best" ] || [ "$s" -lt "$best" ]; then best=$s; fi
     [ "$k" -gt "$rss" ] && rss=$k
   done
-  echo "$best $rss"
+  awk -v us="$best" -v k="$rss" 'BEGIN{ printf "%.6f %d\n", us / 1e6, k }'
 }
 
 printf '%-10s %10s %10s %12s %10s\n' listing seconds 'MB/s' 'peak RSS' 'vs tr'

@@ -52,9 +52,12 @@ std::size_t findtext(std::string_view s, std::string_view text, std::size_t from
 }
 
 int Line::findany(std::string_view chars, int from) const {
-  for (int col = std::max(from, 1); col <= kLineWidth; ++col)
-    if (chars.find(c_[static_cast<std::size_t>(col - 1)]) != std::string_view::npos)
-      return col;
+  for (int col = std::max(from, 1); col <= kLineWidth; ++col) {
+    const char c = c_[static_cast<std::size_t>(col - 1)];
+    for (char want : chars)
+      if (c == want)
+        return col;
+  }
   return 0;
 }
 
@@ -63,12 +66,19 @@ bool Line::blank() const {
   return eoline(*this, p);
 }
 
+namespace {
+
+std::string_view rtrim(std::string_view t) {
+  std::size_t n = t.size();
+  while (n > 0 && t[n - 1] == ' ')
+    --n;
+  return t.substr(0, n);
+}
+
+} // namespace
+
 bool fieldeq(std::string_view a, std::string_view b) {
-  if (a.size() < b.size())
-    std::swap(a, b);
-  if (a.substr(0, b.size()) != b)
-    return false;
-  return std::all_of(a.begin() + static_cast<std::ptrdiff_t>(b.size()), a.end(), [](char ch) { return ch == ' '; });
+  return rtrim(a) == rtrim(b);
 }
 
 int siglen(std::string_view field) {

@@ -191,8 +191,11 @@ bool Phase::constituents() {
     }
     std::string_view con = cur_.cols(p_, k - 1).substr(0, 24);
     bool element = false;
-    for (int i = 0; i < q2_.nel && i < 3; ++i) {
-      if (fieldeq(con, q1_.elnam[static_cast<std::size_t>(i)])) {
+    // Only a text of at most two characters before its trailing blanks can
+    // equal an element symbol.
+    const std::size_t sig = con.find_last_not_of(' ') + 1;
+    for (int i = 0; sig <= 2 && i < q2_.nel && i < 3; ++i) {
+      if (fieldeq(con.substr(0, sig), q1_.elnam[static_cast<std::size_t>(i)])) {
         out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(i)])
                     .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(i)]));
         element = true;

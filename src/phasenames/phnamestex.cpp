@@ -54,7 +54,11 @@ void PhaseNames::refresh() {
   std::string text;
   while (reader.readtext(text, 48)) {
     std::string row = fit(text, 48);
-    entries_.emplace_back(row.substr(0, 24), row.substr(24, 24));
+    // The name column without its trailing blanks: comparing these is
+    // comparing the blank-filled columns.
+    std::string name = row.substr(0, 24);
+    name.erase(name.find_last_not_of(' ') + 1);
+    entries_.emplace_back(std::move(name), row.substr(24, 24));
   }
   loaded_ = true;
   dev_ = st.st_dev;
@@ -66,7 +70,8 @@ void PhaseNames::refresh() {
 const std::string* PhaseNames::find(std::string_view name) {
   refresh();
   name = name.substr(0, std::min<std::size_t>(name.size(), 24));
-  auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return fieldeq(e.first, name); });
+  name = name.substr(0, name.find_last_not_of(' ') + 1);
+  auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
   return hit == entries_.end() ? nullptr : &hit->second;
 }
 

@@ -40,7 +40,7 @@ private:
   bool create_;
   std::ostream& term_;
   std::string label_;
-  std::vector<std::pair<std::string, std::string>> entries_; // 24-column name, 24-column form
+  std::vector<std::pair<std::string, std::string>> entries_; // name without trailing blanks, 24-column form
   bool loaded_ = false;
   std::uint64_t dev_ = 0, ino_ = 0, size_ = 0;
   std::int64_t mtime_ = 0;
