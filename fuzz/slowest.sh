@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=${1:-build/fuzz/corpus}
 top=${2:-5}
-bin=build/fuzz/fuzz/fuzz_convert
+bin=${FUZZ_BIN:-build/fuzz/fuzz/fuzz_convert}
 for f in "$corpus"/*; do
   size=$(stat -c %s "$f")
   [ "$size" -ge 1024 ] || continue
