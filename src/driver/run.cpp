@@ -135,10 +135,13 @@ FileNames filenames(std::string_view answer) {
 
 Outcome dialogue(Environment& env) {
   env.out << kBanner << std::flush;
+  // One line, read character by character: a block read would wait for more
+  // than the user types.
   std::string answer;
-  LineReader terminal(env.in);
-  if (!terminal.readtext(answer, 80))
+  if (!std::getline(env.in, answer))
     return {2, "vellum: no listing name: the terminal input ended", {}};
+  if (!answer.empty() && answer.back() == '\r')
+    answer.pop_back();
   return convert(env, answer);
 }
 

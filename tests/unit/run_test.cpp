@@ -89,5 +89,32 @@ TEST(Dialogue, BannerPromptAndAnswer) {
   EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "alzn.tex"));
 }
 
+// A terminal: it holds the typed line and would block if asked for more.
+class Terminal : public std::streambuf {
+public:
+  explicit Terminal(std::string line) : line_(std::move(line)) {
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+  }
+  bool askedformore = false;
+
+protected:
+  int_type underflow() override {
+    askedformore = true;
+    return traits_type::eof();
+  }
+
+private:
+  std::string line_;
+};
+
+TEST(Dialogue, ReadsTheAnswerWithoutWaitingForMore) {
+  Session r;
+  Terminal tty("alzn\n");
+  std::istream in(&tty);
+  Environment env{in, r.out, r.dir.path(), {}, {}, {}};
+  EXPECT_EQ(dialogue(env).status, 0);
+  EXPECT_FALSE(tty.askedformore);
+}
+
 } // namespace
 } // namespace vellum
