@@ -24,6 +24,8 @@ public:
     *this << t;
   }
   OutLine& operator<<(std::string_view t) {
+    if (t.empty()) // an empty view may carry no storage at all
+      return *this;
     if (len_ + t.size() > cap_)
       grow(len_ + t.size());
     std::memcpy(data() + len_, t.data(), t.size());

@@ -8,7 +8,8 @@ namespace vellum {
 
 void Line::assign(std::string_view text) {
   c_.fill(' ');
-  std::memcpy(c_.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
+  if (!text.empty())
+    std::memcpy(c_.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
 }
 
 std::string_view Line::cols(int a, int b) const {

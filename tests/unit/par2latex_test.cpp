@@ -109,6 +109,8 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
        "M",
        "    G(M,FE:C:VA:AL;0)  = +1\n\n",
        kBegin + "\\item $~^{\\circ}G^{\\rm M}_{\\rm Fe:C:VA:AL} \n$ = \\hspace{3mm}\n$ +1$ \n" + kEndList + kEnd},
+      {"empty constituents", {"AL"}, "L", "    G(L,AL::;0)  = +1\n\n",
+       kBegin + "\\item $~^{\\circ}G^{\\rm L}_{\\rm Al::} \n$ = \\hspace{3mm}\n$ +1$ \n" + kEndList + kEnd},
       {"unfinished array: next line is a parameter",
        {"AL", "CU"},
        "Liquid",
