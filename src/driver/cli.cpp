@@ -72,8 +72,6 @@ bool pdflatex(const std::filesystem::path& doc, std::ostream& err) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  std::filesystem::path pdf = doc;
-  pdf.replace_extension(".pdf");
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
     err << "vellum: " << program << " not found; install pdflatex or set VELLUM_PDFLATEX\n";
     return false;
