@@ -45,8 +45,13 @@ std::size_t findtext(std::string_view s, std::string_view text, std::size_t from
       return std::string_view::npos;
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
     const std::size_t start = at - a;
-    if (start + text.size() <= s.size() && s.compare(start, text.size(), text) == 0)
-      return start;
+    if (start + text.size() <= s.size()) {
+      std::size_t i = 0;
+      while (i < text.size() && s[start + i] == text[i])
+        ++i;
+      if (i == text.size())
+        return start;
+    }
     pos = at + 1;
   }
   return std::string_view::npos;
