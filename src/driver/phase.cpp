@@ -34,8 +34,9 @@ int firstblank(const std::string& buf, int from = 1) {
   return k ? k : static_cast<int>(buf.size()) + 1;
 }
 
-std::string& site(std::array<std::string, 64>& sites, int n) {
-  return sites[static_cast<std::size_t>(std::clamp(n, 1, 64) - 1)];
+// The site text of sublattice n; numbers past the table share its last entry.
+std::size_t siteindex(int n) {
+  return static_cast<std::size_t>(std::clamp(n, 1, 64) - 1);
 }
 
 // The site counts of a sublattice line, separated by ":"; returns the number
@@ -46,14 +47,14 @@ int sitecounts(const Line& line, std::array<std::string, 64>& sites) {
   int rc = 1;
   while (int k = search(buf, ":")) {
     ++count;
-    site(sites, count) = std::string(part(buf, rc, k - 1));
+    sites[siteindex(count)] = std::string(part(buf, rc, k - 1));
     rc = k + 3;
     buf[static_cast<std::size_t>(k - 1)] = ' ';
   }
   const int b = firstblank(buf, rc);
   ++count;
   if (count > 1) {
-    site(sites, count) = std::string(part(buf, rc, b - 1));
+    sites[siteindex(count)] = std::string(part(buf, rc, b - 1));
     return count;
   }
   return 1;
@@ -86,9 +87,6 @@ std::string formula(std::string buf, int nsub, const std::array<std::string, 64>
     }
   }
 
-  auto sitetext = [&](int n) -> const std::string& {
-    return sites[static_cast<std::size_t>(std::clamp(n, 1, 64) - 1)];
-  };
   std::string f;
   int wc = 1;
   int rc = 1;
@@ -97,7 +95,7 @@ std::string formula(std::string buf, int nsub, const std::array<std::string, 64>
     f.resize(static_cast<std::size_t>(wc - 1), ' ');
     f += part(buf, rc, k);
     f += "$_{";
-    f += sitetext(sub);
+    f += sites[siteindex(sub)];
     f += "}$";
     wc = firstblank(f);
     buf[static_cast<std::size_t>(k)] = '-';
@@ -112,7 +110,7 @@ std::string formula(std::string buf, int nsub, const std::array<std::string, 64>
   f.resize(static_cast<std::size_t>(wc - 1), ' ');
   f += part(buf, rc, k);
   f += ")$_{";
-  f += sitetext(sub);
+  f += sites[siteindex(sub)];
   f += "}$";
   return f.substr(0, static_cast<std::size_t>(firstblank(f) - 1));
 }

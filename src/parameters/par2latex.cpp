@@ -277,9 +277,8 @@ bool Phase::reference() {
         int q = p_ + 2;
         while (q <= kLineWidth && cur_(q) != ' ')
           ++q;
-        out_ << cur_.cols(p_ + 1, q - 1);
-        if (p_ + 1 > kLineWidth)
-          out_ << ' ';
+        for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
+          out_ << cur_(c);
         p_ = q;
       } else {
         coef_ = false;
