@@ -1,5 +1,6 @@
 #include "parameters/par2latex.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/errors.hpp"
@@ -138,17 +139,16 @@ bool Phase::identify() {
     form_ = "L";
     entry_ = 0;
   } else {
-    entry_ = 0;
-    form_ = upright(ident);
     // Equal as blank-filled fields: the identifier without its trailing
     // blanks equals the row's text.
     const std::string_view id(ident.data(), ident.find_last_not_of(' ') + 1);
-    for (std::size_t i = 0; i < tdbpid.size(); ++i) {
-      if (id == tdbpid[i]) {
-        entry_ = static_cast<int>(i) + 1;
-        form_ = texpid[i];
-        break;
-      }
+    const auto row = std::find(tdbpid.begin(), tdbpid.end(), id);
+    if (row != tdbpid.end()) {
+      entry_ = static_cast<int>(row - tdbpid.begin()) + 1;
+      form_ = texpid[static_cast<std::size_t>(entry_ - 1)];
+    } else {
+      entry_ = 0;
+      form_ = upright(ident);
     }
   }
   const int comma = cur_.find(',', p_);
