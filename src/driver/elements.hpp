@@ -2,7 +2,7 @@
 // the document's system title.
 #pragma once
 
-#include "driver/context.hpp"
+#include "driver/base/context.hpp"
 
 namespace vellum {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "driver/context.hpp"
+#include "driver/base/context.hpp"
 #include "driver/elements.hpp"
-#include "driver/errors.hpp"
-#include "driver/phase.hpp"
+#include "driver/base/errors.hpp"
+#include "driver/phaseheader.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 

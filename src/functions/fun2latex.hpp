@@ -2,8 +2,8 @@
 // parameter expression (mode 2), with their temperature ranges.
 #pragma once
 
-#include "driver/context.hpp"
-#include "driver/text.hpp"
+#include "driver/base/context.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 

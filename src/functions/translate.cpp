@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 
 namespace vellum {
 

@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-#include "driver/document.hpp"
-#include "driver/outline.hpp"
-#include "driver/text.hpp"
+#include "driver/base/document.hpp"
+#include "driver/base/outline.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 

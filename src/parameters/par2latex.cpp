@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 #include "functions/fun2latex.hpp"
 
 namespace vellum {

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "driver/context.hpp"
-#include "driver/text.hpp"
+#include "driver/base/context.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "driver/errors.hpp"
-#include "driver/listing.hpp"
-#include "driver/text.hpp"
+#include "driver/base/errors.hpp"
+#include "driver/base/listing.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/elements.hpp"
-#include "driver/errors.hpp"
-#include "driver/phase.hpp"
+#include "driver/base/errors.hpp"
+#include "driver/phaseheader.hpp"
 #include "driver/run.hpp"
 #include "harness.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/context.hpp"
+#include "driver/base/context.hpp"
 
 namespace vellum::test {
 

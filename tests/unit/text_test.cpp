@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "driver/listing.hpp"
-#include "driver/text.hpp"
+#include "driver/base/listing.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 #include "functions/translate.hpp"
 
 namespace vellum {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/outline.hpp"
+#include "driver/base/outline.hpp"
 
 namespace vellum {
 

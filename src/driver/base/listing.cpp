@@ -1,9 +1,9 @@
-#include "driver/listing.hpp"
+#include "driver/base/listing.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 
 namespace vellum {
 

@@ -1,4 +1,4 @@
-#include "driver/text.hpp"
+#include "driver/base/text.hpp"
 
 #include <algorithm>
 #include <cstdint>

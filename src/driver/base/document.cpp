@@ -1,8 +1,8 @@
-#include "driver/document.hpp"
+#include "driver/base/document.hpp"
 
 #include <cstring>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 
 namespace vellum {
 

@@ -1,9 +1,9 @@
-#include "driver/phase.hpp"
+#include "driver/phaseheader.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "driver/errors.hpp"
+#include "driver/base/errors.hpp"
 
 namespace vellum {
 

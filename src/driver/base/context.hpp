@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "driver/document.hpp"
-#include "driver/listing.hpp"
-#include "driver/records.hpp"
+#include "driver/base/document.hpp"
+#include "driver/base/listing.hpp"
+#include "driver/base/records.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum {

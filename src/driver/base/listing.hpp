@@ -7,7 +7,7 @@
 #include <istream>
 #include <string>
 
-#include "driver/text.hpp"
+#include "driver/base/text.hpp"
 
 namespace vellum {
 
