@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "driver/base/context.hpp"
+#include "phasenames/phnamestex.hpp"
 
 namespace vellum::test {
 

@@ -9,6 +9,32 @@
 namespace vellum {
 namespace {
 
+TEST(FileNames, ListingAndDocumentNames) {
+  struct Case {
+    std::string answer, listing, document;
+  };
+  const std::string n80(80, 'n');
+  const std::string n77(77, 'n');
+  const Case cases[] = {
+      {"alzn", "alzn.dat", "alzn.tex"},
+      {"alzn.lis", "alzn.lis", "alzn.tex"},
+      {"data.old.txt", "data.old.txt", "data.tex"},
+      {"../up/x.dat", "../up/x.dat", ".tex"}, // cut at the first "."
+      {"", ".dat", ".tex"},
+      {"   alzn", ".dat", ".tex"}, // the first blank is column 1
+      {"my file", "my.dat", "my.tex"},
+      {"alzn.lis   ", "alzn.lis", "alzn.tex"},     // trailing blanks are no part of it
+      {n77, n77 + ".da", n77 + ".tex"},            // past 76 characters ".dat" is cut
+      {n80, n80 + ".dat", n80 + ".tex"},           // 80 columns without a blank
+      {n80 + "x.dat", n80 + ".dat", n80 + ".tex"}, // past column 80 the answer is cut
+  };
+  for (const Case& c : cases) {
+    FileNames names = filenames(c.answer);
+    EXPECT_EQ(names.listing, c.listing) << '"' << c.answer << '"';
+    EXPECT_EQ(names.document, c.document) << '"' << c.answer << '"';
+  }
+}
+
 const std::string kListing = " ELEMENT\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n"
                              "  1 AL   FCC_A1\n  2 ZN   HCP_ZN\n\n SPECIES\n   1 AL\n\n"
                              " LIQUID\n    CONSTITUENTS: AL,ZN\n\n    L(LIQUID,AL,ZN;0)  = +1\n\n";

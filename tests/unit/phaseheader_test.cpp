@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "driver/base/errors.hpp"
+#include "driver/phaseheader.hpp"
+#include "harness.hpp"
+
+namespace vellum {
+namespace {
+
+using test::Harness;
+
+struct Header {
+  const char* name;
+  std::string listing; // from the name line on
+  std::string formula;
+  int nsub;
+};
+
+TEST(PhaseHeader, SublatticeFormula) {
+  const std::string sub = "  2 SUBLATTICES, SITES  ";
+  const Header cases[] = {
+      {"two sublattices", " FCC_A1\n" + sub + "1:  3\n    CONSTITUENTS: AL,ZN : VA\n\n", "(Al,Zn)$_{1}$(Va)$_{3}$", 2},
+      {"no sublattice line", " LIQUID\n  EXCESS MODEL\n    CONSTITUENTS: AL,ZN\n\n", "(Al,Zn)", 1},
+      {"list in column 20", " LIQUID\n    CONSTITUENTS:  AL,ZN\n\n", "()", 1},
+      {"one blank after the colon", " X\n" + sub + "1: 18\n    CONSTITUENTS: AL : VA\n\n", "(Al)$_{1}$(Va)$_{8}$", 2},
+      {"empty site text", " X\n" + sub + "1: 3\n    CONSTITUENTS: AL : VA\n\n", "(Al)$_{1}$(Va)$_{}$", 2},
+      {"site counts, one list", " X\n" + sub + "1:  3\n    CONSTITUENTS: AL,ZN\n\n", "(Al,Zn)$_{1}$", 2},
+      {"no colon, one list", " X\n" + sub + "1\n    CONSTITUENTS: AL,ZN\n\n", "(Al,Zn)", 1},
+      {"no colon, two lists", " X\n" + sub + "1\n    CONSTITUENTS: CR,NI : VA\n\n", "(Cr,Ni)-(Va)", 1},
+      {"one-letter constituent", " X\n" + sub + "1:  1\n    CONSTITUENTS: C : VA,FE\n\n", "(C)$_{1}$(Va,Fe)$_{1}$", 2},
+      {"continuation line", " X\n" + sub + "1:  3\n    CONSTITUENTS: AL,ZN : \n      VA,CU\n\n",
+       "(Al,Zn)$_{1}$(Va,Cu)$_{3}$", 2},
+      {"long names", " X\n    CONSTITUENTS: ALCU2,VA\n\n", "(AlCu2,Va)", 1},
+      {"lines before are skipped", " X\n\n  text\n    CONSTITUENTS: NB\n\n", "(Nb)", 1},
+  };
+  for (const Header& c : cases) {
+    std::string first = c.listing.substr(0, c.listing.find('\n'));
+    Harness h(c.listing.substr(c.listing.find('\n') + 1), "FCC_A1                  fcc\n");
+    Line line(first);
+    int nlines = 0;
+    phasehead(h.ctx, line, nlines);
+    const std::string title = "{\\large \\bf \\boldmath $\\rm ";
+    std::string doc = h.document();
+    ASSERT_EQ(doc.substr(0, title.size()), title) << c.name;
+    EXPECT_EQ(doc.substr(doc.find("\\hspace{3mm}") + 12), c.formula + "\n") << c.name;
+    EXPECT_EQ(h.ctx.quire2.nsub, c.nsub) << c.name;
+    EXPECT_NE(h.term.str().find(doc), std::string::npos) << c.name; // echoed on the terminal
+  }
+}
+
+TEST(PhaseHeader, TitleLineAndStops) {
+  Harness h("  2 SUBLATTICES, SITES  1:  3\n    CONSTITUENTS: AL,ZN : VA\n\n", "FCC_A1                  fcc\n");
+  Line line(" FCC_A1");
+  int nlines = 0;
+  phasehead(h.ctx, line, nlines);
+  EXPECT_EQ(h.document(), "{\\large \\bf \\boldmath $\\rm fcc$} \\hspace{3mm}(Al,Zn)$_{1}$(Va)$_{3}$\n");
+  EXPECT_EQ(h.term.str(), h.document());
+  EXPECT_EQ(nlines, 3);
+
+  Harness stop("  2 SUBLATTICES, SITES  1:  3\n\n    CONSTITUENTS: AL\n");
+  Line l2(" X");
+  EXPECT_THROW(phasehead(stop.ctx, l2, nlines), Stop);
+  EXPECT_EQ(stop.document(), "");
+
+  Harness eof("  2 SUBLATTICES, SITES  1:  3\n");
+  Line l3(" X");
+  EXPECT_THROW(phasehead(eof.ctx, l3, nlines), IoFailure);
+}
+
+TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
+  // More sublattices than site counts, long site texts, twenty colons and a
+  // constituent list filling the whole buffer.
+  std::string many = "  9 SUBLATTICES, SITES  ";
+  for (int i = 0; i < 20; ++i)
+    many += "1:";
+  std::string lists = "    CONSTITUENTS: ";
+  while (lists.size() < 78)
+    lists += "A : ";
+  const Header cases[] = {
+      {"twenty colons", " X\n" + many + "\n" + lists + "\n" + std::string(80, 'B') + "\n", "", 0},
+      {"long site text", " X\n  2 SUBLATTICES, SITES  123456789012:  3\n    CONSTITUENTS: AL : VA\n\n", "", 0},
+      {"no blank", " X\n    CONSTITUENTS: " + std::string(62, 'Z') + "\n" + std::string(80, 'Q') + "\n", "", 0},
+  };
+  for (const Header& c : cases) {
+    std::string first = c.listing.substr(0, c.listing.find('\n'));
+    Harness h(c.listing.substr(c.listing.find('\n') + 1));
+    Line line(first);
+    int nlines = 0;
+    phasehead(h.ctx, line, nlines);
+    EXPECT_FALSE(h.document().empty()) << c.name;
+  }
+}
+
+} // namespace
+} // namespace vellum

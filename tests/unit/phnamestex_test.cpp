@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "driver/base/errors.hpp"
+#include "harness.hpp"
+#include "phasenames/phnamestex.hpp"
+
+namespace vellum {
+namespace {
+
+using test::Harness;
+
+const std::string kTable = "FCC_A1                  fcc\n"
+                           "FCC_A1                  second\n"
+                           "HCP_ZN\n"
+                           "LIQUID                  Liquid                  ignored after column 48\r\n";
+
+TEST(PhaseNames, LookupAndFallback) {
+  struct Case {
+    std::string name, form;
+    int length;
+    std::string term;
+  };
+  const Case cases[] = {
+      {"FCC_A1", "fcc", 3, ""},
+      {"LIQUID", "Liquid", 6, ""}, // CRLF table
+      {"HCP_ZN", "", 0, ""},       // a line with only a name
+      {"fcc_a1", "fcc-a1", 6, " Phase fcc_a1                   unknown\n Please add in file \"phnames.lis\"\n"},
+      {"BCC_A2", "BCC-A2", 6, " Phase BCC_A2                   unknown\n Please add in file \"phnames.lis\"\n"},
+  };
+  for (const Case& c : cases) {
+    Harness h("", kTable);
+    std::string form;
+    std::int32_t length = -1;
+    phnamestex(h.names, fit(c.name, 24), form, length);
+    EXPECT_EQ(form, fit(c.form, 24)) << c.name;
+    EXPECT_EQ(length, c.length) << c.name;
+    EXPECT_EQ(h.term.str(), c.term) << c.name;
+  }
+}
+
+TEST(PhaseNames, SeesTheFileAsItIsAtEachLookup) {
+  Harness h("", "");
+  std::string form;
+  std::int32_t length = 0;
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "SIGMA");
+  std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   \\sigma\n";
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "\\sigma");
+}
+
+TEST(PhaseNames, MissingFileIsCreatedDirectoryIsAFailure) {
+  test::TempDir dir;
+  std::ostringstream term;
+  PhaseNames made(dir.path() / "phnames.lis", true, term);
+  EXPECT_EQ(made.find("X"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "phnames.lis"));
+
+  PhaseNames custom(dir.path() / "other.lis", false, term);
+  EXPECT_THROW(custom.find("X"), IoFailure);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.lis"));
+
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_directory(dir.path() / "sub" / "phnames.lis");
+  PhaseNames folder(dir.path() / "sub" / "phnames.lis", true, term);
+  EXPECT_THROW(folder.find("X"), IoFailure);
+}
+
+} // namespace
+} // namespace vellum
