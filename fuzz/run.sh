@@ -9,13 +9,16 @@ seconds=${1:-60}
 shift || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
-corpus=build/fuzz/corpus
-findings=build/fuzz/findings
+corpus=$PWD/build/fuzz/corpus
+findings=$PWD/build/fuzz/findings
 mkdir -p "$corpus" "$findings"
 for f in examples/*/*.dat tests/golden/*/input/*; do
   [ -f "$f" ] || continue
   case "$f" in *.lis | */.keep) continue ;; esac
   cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
 done
-exec build/fuzz/fuzz/fuzz_convert "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+# libFuzzer writes its logs (fuzz-N.log with -fork) in the working
+# directory: run it from build/fuzz.
+cd build/fuzz
+exec fuzz/fuzz_convert "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -artifact_prefix="$findings/" -print_final_stats=1 "$@"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Converts every bundled example and every listing under ../shared/listings
-# (when that folder exists) in a scratch folder, as a user would, and runs
-# pdflatex on each document that the conversion completed. Fails on any
-# LaTeX error. Without pdflatex the test is skipped (exit 77), except under
-# CI, where that is a failure.
+# (or $VELLUM_SHARED/listings; the run says so when it is absent) in a
+# scratch folder, as a user would, and runs pdflatex on each document that
+# the conversion completed. Fails on any LaTeX error. Without pdflatex the
+# test is skipped (exit 77), except under CI, where that is a failure.
 #   latex.sh VELLUM SOURCE_DIR
 set -u
 vellum=$(realpath "$1")
@@ -20,8 +20,13 @@ fi
 
 listings=()
 for f in "$src"/examples/*/*.dat; do listings+=("$f"); done
-if [ -d "$src/../shared/listings" ]; then
-  while IFS= read -r f; do listings+=("$f"); done < <(find "$src/../shared/listings" -name '*.dat' | sort)
+shared=${VELLUM_SHARED:-$src/../shared}
+if [ -d "$shared/listings" ]; then
+  while IFS= read -r f; do listings+=("$f"); done < <(find "$shared/listings" -name '*.dat' | sort)
+else
+  # Said on every run, CI included, so that a missing folder is never taken
+  # for a pass over the real listings.
+  echo "SKIPPED the shared real listings: $shared/listings not found (set VELLUM_SHARED)"
 fi
 
 scratch=$(mktemp -d)

@@ -58,7 +58,7 @@ if [ "$status" != "$want" ]; then
 fi
 if ! cmp -s "$out/stdout" "$exp/stdout"; then
   echo "terminal output differs:"
-  diff "$exp/stdout" "$out/stdout" | head -20
+  diff -u "$exp/stdout" "$out/stdout" | head -40
   fail=1
 fi
 if [ -f "$exp/stderr" ]; then
@@ -78,7 +78,7 @@ if [ -d "$exp/files" ]; then
       fail=1
     elif ! cmp -s "$work/$f" "$exp/files/$f"; then
       echo "file $f differs:"
-      diff "$exp/files/$f" "$work/$f" | head -20
+      diff -u "$exp/files/$f" "$work/$f" | head -40
       fail=1
     fi
   done < <(cd "$exp/files" && find . -type f)
