@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/base/errors.hpp"
+#include "phasenames/phnamestex.hpp"
 
 namespace vellum {
 
@@ -24,14 +25,14 @@ void elements(Context& ctx, Line& line, int& nlines) {
     ctx.listing.need(line, nlines);
     if (line.blank())
       break;
-    if (++q2.nel > 3)
+    if (++q2.nel > kMaxElements)
       throw Stop{"max 3 elements"};
     const auto i = static_cast<std::size_t>(q2.nel - 1);
     q1.elnam[i] = std::string(line.cols(5, 6));
     q1.refph[i] = std::string(line.cols(10, 33));
     q1.eltex[i] = q1.elnam[i];
     if (q1.eltex[i][1] != ' ') {
-      q1.eltex[i][1] = static_cast<char>(static_cast<unsigned char>(q1.eltex[i][1]) + 32);
+      q1.eltex[i][1] = tosmall(q1.eltex[i][1]);
       q2.leltex[i] = 2;
     } else {
       q2.leltex[i] = 1;
@@ -48,9 +49,9 @@ void elements(Context& ctx, Line& line, int& nlines) {
       title.append(q1.eltex[i], 0, static_cast<std::size_t>(q2.leltex[i]));
     }
     title += '}';
-    ctx.doc.record("\\begin{center}");
-    ctx.doc.record(title);
-    ctx.doc.record("\\end{center}");
+    ctx.doc.exact("\\begin{center}");
+    ctx.doc.exact(title);
+    ctx.doc.exact("\\end{center}");
   }
 }
 

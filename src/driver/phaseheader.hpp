@@ -13,6 +13,6 @@ void phasehead(Context& ctx, Line& line, int& nlines);
 // The sublattice formula of a constituent buffer (after the " : " turn into
 // ")&(" and the continuation line): second letters made small, each
 // sublattice's list followed by its site count as a subscript.
-std::string formula(std::string buf, int nsub, const std::array<std::string, 64>& sites);
+std::string formula(std::string buf, int nsub, const Sites& sites);
 
 } // namespace vellum

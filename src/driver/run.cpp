@@ -9,6 +9,7 @@
 #include "driver/elements.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/phaseheader.hpp"
+#include "phasenames/phnamestex.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 
@@ -96,7 +97,7 @@ int sections(Context& ctx) {
       p = 1;
     }
     if (line.cols(2, 8) == "SYMBOL ") {
-      ctx.doc.record("{\\large \\bf Functions}");
+      ctx.doc.exact("{\\large \\bf Functions}");
       mode = 1;
       ctx.listing.need(line, nlines);
       p = 1;
@@ -139,7 +140,7 @@ Outcome dialogue(Environment& env) {
   // than the user types.
   std::string answer;
   if (!std::getline(env.in, answer))
-    return {2, "vellum: no listing name: the terminal input ended", {}};
+    return {kFailed, "vellum: no listing name: the terminal input ended", {}};
   if (!answer.empty() && answer.back() == '\r')
     answer.pop_back();
   return convert(env, answer);
@@ -163,18 +164,18 @@ Outcome convert(Environment& env, std::string_view answer) {
                      custom ? env.phnames->string() : "phnames.lis");
     Context ctx{lines, doc, env.out, table, {}, {}, {}};
     for (std::string_view rec : kPreamble)
-      doc.record(rec);
+      doc.exact(rec);
     const int nlines = sections(ctx);
     doc.listrec("\\end{document}");
     doc.finish();
     env.out << "  read  " << nlines << " lines\n" << std::flush;
   } catch (const Stop& stop) {
     env.out.flush();
-    outcome.status = 1;
+    outcome.status = kStopped;
     outcome.message = stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
-    outcome.status = 2;
+    outcome.status = kFailed;
     outcome.message = "vellum: " + failure.what;
   }
   return outcome;

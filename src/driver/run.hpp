@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/base/errors.hpp"
+
 namespace vellum {
 
 struct Environment {
@@ -27,10 +29,10 @@ struct Environment {
   std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)> createdoc;
 };
 
-// How a run ended: status 0 completed, 1 stopped with `message` (possibly
-// empty), 2 a file or stream failed (`message` begins with "vellum: ").
+// How a run ended: completed, stopped with `message` (possibly empty), or a
+// file or stream failed (`message` begins with "vellum: ").
 struct Outcome {
-  int status = 0;
+  Status status = kCompleted;
   std::string message;
   std::filesystem::path document; // the document's path, once it was created
 };

@@ -67,7 +67,7 @@ void Block::range(int start) {
   }
   if (!table_) {
     if (!rangeopen_) {
-      ctx_.doc.record(kRangeBegin);
+      ctx_.doc.exact(kRangeBegin);
       rangeopen_ = true;
     }
     const int bound = functions_ ? 6 : start;
@@ -76,7 +76,7 @@ void Block::range(int start) {
     rec += " \\leq \\ ";
     rec += line_.cols(lt + 1, colon);
     rec += "$ ";
-    ctx_.doc.record(rec);
+    ctx_.doc.exact(rec);
   }
   tr_.open();
   tr_.translate(line_, colon + 1);
@@ -85,7 +85,7 @@ void Block::range(int start) {
 int Block::run(int position) {
   int p = position;
   if (functions_) {
-    ctx_.doc.record(kSymbolsBegin);
+    ctx_.doc.exact(kSymbolsBegin);
     item();
   } else {
     tr_.open();
@@ -101,12 +101,12 @@ int Block::run(int position) {
     p = 1;
     if (eoline(line_, p)) {
       if (table_)
-        ctx_.doc.record(kRowEnd);
+        ctx_.doc.exact(kRowEnd);
       break;
     }
     if (p <= 4) {
       if (rangeopen_) {
-        ctx_.doc.record(kRangeEnd);
+        ctx_.doc.exact(kRangeEnd);
         rangeopen_ = false;
       }
       item();
@@ -114,15 +114,15 @@ int Block::run(int position) {
     }
     if (!functions_ && line_.find(';') != 0) {
       if (table_)
-        ctx_.doc.record(kRowEnd);
+        ctx_.doc.exact(kRowEnd);
       break;
     }
     range(p);
   }
   if (rangeopen_)
-    ctx_.doc.record(kRangeEnd);
+    ctx_.doc.exact(kRangeEnd);
   if (functions_)
-    ctx_.doc.record(kSymbolsEnd);
+    ctx_.doc.exact(kSymbolsEnd);
   return p;
 }
 

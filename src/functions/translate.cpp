@@ -6,17 +6,6 @@
 
 namespace vellum {
 
-namespace {
-
-bool isdigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-bool iscap(char ch) {
-  return ch >= 'A' && ch <= 'Z';
-}
-
-} // namespace
-
 void Translator::open() {
   out_.assign("$");
 }
@@ -33,7 +22,7 @@ void Translator::translate(const Line& line, int start) {
         return;
       continue;
     }
-    if (isdigit(ch)) {
+    if (isdig(ch)) {
       out_ << ch;
       afternum_ = true;
       ++digits_;
@@ -44,7 +33,7 @@ void Translator::translate(const Line& line, int start) {
       afternum_ = false;
       // Sign break: a long formula goes on in the next document line.
       if (out_.fill() > 40) {
-        doc_.record(out_);
+        doc_.padded(out_);
         out_.clear();
       }
       resetnumber();
@@ -99,7 +88,7 @@ void Translator::power(const Line& line, int& col) {
     out_ << '-';
     ++col;
   }
-  while (isdigit(line(col))) {
+  while (isdig(line(col))) {
     out_ << line(col);
     ++col;
   }
@@ -115,7 +104,7 @@ void Translator::power(const Line& line, int& col) {
 
 void Translator::name(const Line& line, int& col) {
   int end = col + 1;
-  while (end <= kLineWidth && (iscap(line(end)) || isdigit(line(end)) || line(end) == '_'))
+  while (end <= kLineWidth && (iscap(line(end)) || isdig(line(end)) || line(end) == '_'))
     ++end;
   const int len = end - col;
   const char first = line(col);
@@ -160,10 +149,10 @@ void Translator::close() {
     // A "$" that received nothing is dropped with the free column before it.
     out_.backto(out_.fill() - 1);
     if (!out_.empty())
-      doc_.record(out_.text());
+      doc_.exact(out_.text());
   } else {
     out_ << '$';
-    doc_.record(out_);
+    doc_.padded(out_);
   }
   out_.clear();
 }

@@ -19,10 +19,6 @@ constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
 constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
 constexpr std::string_view kRowEnd = "\\\\";
 
-bool isdigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.
 std::string upright(std::string_view ident) {
@@ -35,9 +31,9 @@ std::string upright(std::string_view ident) {
   return form + '}';
 }
 
-class Phase {
+class Parameters {
 public:
-  Phase(Context& ctx, const Line& line, int position, int& mode, int& nlines)
+  Parameters(Context& ctx, const Line& line, int position, int& mode, int& nlines)
       : ctx_(ctx), q1_(ctx.quire1), q2_(ctx.quire2), cur_(line), p_(position), mode_(mode), nlines_(nlines) {}
 
   // False on an early return: the caller's line then stays as passed in.
@@ -62,17 +58,17 @@ private:
   // whose list gets no item leaves the list out (LaTeX rejects an empty one).
   void inlist() {
     if (!table_ && !listopen_) {
-      ctx_.doc.record(kListBegin);
+      ctx_.doc.exact(kListBegin);
       listopen_ = true;
     }
   }
   void write() {
     inlist();
-    ctx_.doc.record(out_);
+    ctx_.doc.padded(out_);
   }
   void writeexact() {
     inlist();
-    ctx_.doc.record(out_.text());
+    ctx_.doc.exact(out_.text());
   }
 
   Context& ctx_;
@@ -93,7 +89,7 @@ private:
   int headend_ = 0;
 };
 
-bool Phase::run() {
+bool Parameters::run() {
   if (!eoline(cur_, p_)) {
     for (;;) {
       if (!identify())
@@ -129,7 +125,7 @@ bool Phase::run() {
 
 // The identifier up to "(", its LaTeX form, the phase name up to ",", the
 // order character and the item or row head.
-bool Phase::identify() {
+bool Parameters::identify() {
   std::string ident(8, ' ');
   if (int k = cur_.find('(', p_)) {
     ident = fit(cur_.cols(p_, k - 1), 8);
@@ -161,7 +157,7 @@ bool Phase::identify() {
   return true;
 }
 
-void Phase::head() {
+void Parameters::head() {
   const std::string_view phase(q1_.phtex.data(), static_cast<std::size_t>(q2_.lphtex));
   if (table_) {
     out_.assign("$^");
@@ -175,7 +171,7 @@ void Phase::head() {
 
 // The constituent array up to its ";": elements typeset with their second
 // letter small, everything else as listed. False when the line ends first.
-bool Phase::constituents() {
+bool Parameters::constituents() {
   for (;;) {
     const int k = cur_.findany(":,;", p_);
     if (k == 0)
@@ -190,19 +186,14 @@ bool Phase::constituents() {
       sep = ':';
     }
     std::string_view con = cur_.cols(p_, k - 1).substr(0, 24);
-    bool element = false;
     // Only a text of at most two characters before its trailing blanks can
     // equal an element symbol.
     const std::size_t sig = con.find_last_not_of(' ') + 1;
-    for (int i = 0; sig <= 2 && i < q2_.nel && i < 3; ++i) {
-      if (fieldeq(con.substr(0, sig), q1_.elnam[static_cast<std::size_t>(i)])) {
-        out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(i)])
-                    .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(i)]));
-        element = true;
-        break;
-      }
-    }
-    if (!element)
+    const int el = sig <= 2 ? findelement(q1_, q2_, con.substr(0, sig)) : -1;
+    if (el >= 0)
+      out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
+                  .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
+    else
       out_ << con;
     out_ << sep;
     p_ = k + 1;
@@ -213,7 +204,7 @@ bool Phase::constituents() {
 
 // The first interaction parameter turns the phase into an excess table; what
 // was already typeset of its array is carried over into the row head.
-void Phase::switchtable() {
+void Parameters::switchtable() {
   if (listopen_)
     ctx_.doc.listrec(kListClose);
   ctx_.doc.listrec(kTableBegin);
@@ -223,15 +214,15 @@ void Phase::switchtable() {
   out_ << carry;
 }
 
-void Phase::expr(int tab) {
+void Parameters::expr(int tab) {
   mode_ = 2;
   fun2latex(ctx_, cur_, p_, mode_, nlines_, tab);
 }
 
-void Phase::rowend() {
+void Parameters::rowend() {
   out_ << "$ & = & ";
   if (entry_ != 1) {
-    ctx_.doc.record(out_);
+    ctx_.doc.padded(out_);
     out_.clear();
     p_ += 5;
     expr(1);
@@ -240,7 +231,7 @@ void Phase::rowend() {
   }
 }
 
-void Phase::plain() {
+void Parameters::plain() {
   out_ << kHspace;
   writeexact();
   out_.clear();
@@ -250,7 +241,7 @@ void Phase::plain() {
 
 // The reference-state terms of a G parameter, such as -2 H298(FCC_A1,AL;0),
 // possibly broken over lines. False when the listing ends inside them.
-bool Phase::reference() {
+bool Parameters::reference() {
   p_ += 2;
   int stage = 1;
   char refid = ' ';
@@ -272,7 +263,7 @@ bool Phase::reference() {
     if (cur_(p_) == '-') {
       const char next = cur_(p_ + 1);
       out_ << '-';
-      if (next == ' ' || isdigit(next)) {
+      if (next == ' ' || isdig(next)) {
         coef_ = true;
         int q = p_ + 2;
         while (q <= kLineWidth && cur_(q) != ' ')
@@ -320,13 +311,7 @@ bool Phase::reference() {
       out_.clear();
     }
     out_ << "~^{\\circ}" << refid << "^{\\rm ";
-    int el = -1;
-    for (int i = 0; i < q2_.nel && i < 3; ++i) {
-      if (q1_.elnam[static_cast<std::size_t>(i)] == refel) {
-        el = i;
-        break;
-      }
-    }
+    const int el = findelement(q1_, q2_, refel);
     if (el < 0)
       throw Stop{"unkown element"};
     const auto i = static_cast<std::size_t>(el);
@@ -339,10 +324,10 @@ bool Phase::reference() {
 
 // The expression of a G parameter: after the line's first "=", or
 // UNASSESSED for " ***", searching the following lines for either.
-void Phase::expression() {
+void Parameters::expression() {
   if (!table_) {
     write();
-    ctx_.doc.record(kHspace);
+    ctx_.doc.exact(kHspace);
     out_.clear();
   }
   for (;;) {
@@ -351,7 +336,7 @@ void Phase::expression() {
       write();
       out_.clear();
       if (table_)
-        ctx_.doc.record(kRowEnd);
+        ctx_.doc.exact(kRowEnd);
       ctx_.listing.need(cur_, nlines_);
       p_ = 1;
       return;
@@ -370,18 +355,18 @@ void Phase::expression() {
   }
 }
 
-void Phase::finish() {
+void Parameters::finish() {
   if (table_)
-    ctx_.doc.record(kTableEnd);
+    ctx_.doc.exact(kTableEnd);
   else if (listopen_)
-    ctx_.doc.record(kListEnd);
-  ctx_.doc.record(kPhaseEnd);
-  ctx_.doc.record("\\vspace{3mm}");
-  ctx_.doc.record(" ");
-  ctx_.doc.record("\\noindent");
+    ctx_.doc.exact(kListEnd);
+  ctx_.doc.exact(kPhaseEnd);
+  ctx_.doc.exact("\\vspace{3mm}");
+  ctx_.doc.exact(" ");
+  ctx_.doc.exact("\\noindent");
 }
 
-void Phase::malformed() {
+void Parameters::malformed() {
   ctx_.term << " Error in G parameter on line  " << nlines_ << '\n';
   throw Stop{""};
 }
@@ -389,7 +374,7 @@ void Phase::malformed() {
 } // namespace
 
 void par2latex(Context& ctx, Line& line, int& position, int& mode, int& nlines) {
-  Phase phase(ctx, line, position, mode, nlines);
+  Parameters phase(ctx, line, position, mode, nlines);
   if (phase.run()) {
     line = phase.line();
     position = phase.position();

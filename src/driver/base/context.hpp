@@ -10,9 +10,15 @@
 #include "driver/base/document.hpp"
 #include "driver/base/listing.hpp"
 #include "driver/base/records.hpp"
-#include "phasenames/phnamestex.hpp"
 
 namespace vellum {
+
+class PhaseNames; // the phase-name table, one floor up
+
+// Sublattices with a site text of their own; numbers past the table share
+// its last entry.
+inline constexpr std::size_t kSiteTable = 64;
+using Sites = std::array<std::string, kSiteTable>;
 
 struct Context {
   Listing& listing;
@@ -24,7 +30,7 @@ struct Context {
   // Site texts of the sublattices. Not cleared between phases: a constituent
   // list with more sublattices than site counts uses what an earlier phase
   // left.
-  std::array<std::string, 64> sites;
+  Sites sites;
 };
 
 } // namespace vellum

@@ -21,22 +21,22 @@ public:
   // What was written stays written, also when the run stops.
   ~Document();
 
-  // A formatted record: the text as it stands, then a line end.
-  void record(std::string_view text) {
+  // A formatted record: the text exactly as it stands, then a line end.
+  void exact(std::string_view text) {
     put(text);
     put('\n');
   }
-  // The output line written through its fill position: its text and the free
-  // column after it, a blank.
-  void record(const OutLine& line) {
+  // The output line written through its fill position: its text padded with
+  // the free column after it, one blank, then a line end.
+  void padded(const OutLine& line) {
     put(line.text());
     put(' ');
     put('\n');
   }
-  // A list-style record with one text item.
+  // A list-style record with one text item: one blank, then the text.
   void listrec(std::string_view text) {
     put(' ');
-    record(text);
+    exact(text);
   }
 
   // Writes out what is buffered and checks the stream; called once the run

@@ -7,6 +7,10 @@
 
 namespace vellum {
 
+// The program's exit status: a completed run, a stop on the listing's
+// content, a file, stream or usage failure.
+enum Status : int { kCompleted = 0, kStopped = 1, kFailed = 2 };
+
 // A condition the converter tests for: the run stops at once with this
 // message (possibly empty) on the error stream, exit status 1.
 struct Stop {

@@ -19,8 +19,8 @@ class LineReader {
 public:
   explicit LineReader(std::istream& in) : sb_(in.rdbuf()) {}
   bool read(Line& line);
-  // Reads one whole line as text (for short files such as phnames.lis and
-  // the typed answer); the same line-end rules, at most `max` characters kept.
+  // Reads one whole line as text (for short files such as phnames.lis); the
+  // same line-end rules, at most `max` characters kept.
   bool readtext(std::string& text, std::size_t max);
 
 private:

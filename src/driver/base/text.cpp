@@ -12,12 +12,22 @@ void Line::assign(std::string_view text) {
     std::memcpy(c_.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
 }
 
-std::string_view Line::cols(int a, int b) const {
+std::string_view colpart(std::string_view s, int a, int b) {
   a = std::max(a, 1);
-  b = std::min(b, kLineWidth);
+  b = std::min(b, static_cast<int>(s.size()));
   if (a > b)
     return {};
-  return {c_.data() + (a - 1), static_cast<std::size_t>(b - a + 1)};
+  return s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
+}
+
+int colfind(std::string_view s, std::string_view text, int from) {
+  std::size_t k = findtext(s, text, static_cast<std::size_t>(std::max(from, 1) - 1));
+  return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
+}
+
+int colblank(std::string_view s, int from) {
+  const int k = colfind(s, " ", from);
+  return k ? k : static_cast<int>(s.size()) + 1;
 }
 
 int Line::find(char ch, int from) const {
@@ -26,12 +36,6 @@ int Line::find(char ch, int from) const {
     return 0;
   const void* hit = std::memchr(c_.data() + (from - 1), ch, static_cast<std::size_t>(kLineWidth - from + 1));
   return hit ? static_cast<int>(static_cast<const char*>(hit) - c_.data()) + 1 : 0;
-}
-
-int Line::find(std::string_view text, int from) const {
-  from = std::max(from, 1);
-  std::size_t k = findtext({c_.data(), c_.size()}, text, static_cast<std::size_t>(from - 1));
-  return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
 }
 
 std::size_t findtext(std::string_view s, std::string_view text, std::size_t from) {

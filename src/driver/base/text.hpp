@@ -12,6 +12,34 @@ namespace vellum {
 
 inline constexpr int kLineWidth = 80;
 
+// Characters are single bytes; the only blank is the space.
+constexpr bool isdig(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+constexpr bool iscap(char ch) {
+  return ch >= 'A' && ch <= 'Z';
+}
+constexpr bool issmall(char ch) {
+  return ch >= 'a' && ch <= 'z';
+}
+// A capital made small: its code plus 32.
+constexpr char tosmall(char cap) {
+  return static_cast<char>(cap + 32);
+}
+
+// Columns of a text of any length, counted from 1 as in a line. A column
+// outside the text reads as a blank.
+inline char colat(std::string_view s, int col) {
+  return col >= 1 && col <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(col - 1)] : ' ';
+}
+// Columns a..b, clamped to the text; empty when a > b.
+std::string_view colpart(std::string_view s, int a, int b);
+// Column of the first `text` at or after `from`, 0 when there is none.
+int colfind(std::string_view s, std::string_view text, int from = 1);
+// Column of the first blank at or after `from`, or the column after the
+// text when there is none.
+int colblank(std::string_view s, int from = 1);
+
 // One listing line: exactly 80 columns, blank-filled. Every column outside
 // 1..80 reads as a blank, so look-ahead never leaves the buffer.
 class Line {
@@ -23,17 +51,14 @@ public:
   void assign(std::string_view text);
 
   char operator()(int col) const { return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' '; }
-  void set(int col, char ch) {
-    if (col >= 1 && col <= kLineWidth)
-      c_[static_cast<std::size_t>(col - 1)] = ch;
-  }
 
   // Columns a..b, clamped to the line; empty when a > b.
-  std::string_view cols(int a, int b) const;
+  std::string_view cols(int a, int b) const { return colpart(view(), a, b); }
+  std::string_view view() const { return {c_.data(), c_.size()}; }
 
   // Column of the first `ch` at or after `from`, 0 when there is none.
   int find(char ch, int from = 1) const;
-  int find(std::string_view text, int from = 1) const;
+  int find(std::string_view text, int from = 1) const { return colfind(view(), text, from); }
   // Column of the first of any of `chars` at or after `from`, 0 when none.
   int findany(std::string_view chars, int from = 1) const;
   bool blank() const;
