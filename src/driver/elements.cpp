@@ -20,27 +20,29 @@ void elements(Context& ctx, Line& line, int& nlines) {
   if (line(p) != '0')
     ctx.listing.need(line, nlines);
 
-  q2.nel = 0;
+  q1 = Quire1{};
+  q2 = Quire2{}; // nel 0
   for (;;) {
     ctx.listing.need(line, nlines);
     if (line.blank())
       break;
-    if (++q2.nel > kMaxElements)
-      throw Stop{"max 3 elements"};
-    const auto i = static_cast<std::size_t>(q2.nel - 1);
-    q1.elnam[i] = std::string(line.cols(5, 6));
-    q1.refph[i] = std::string(line.cols(10, 33));
-    q1.eltex[i] = q1.elnam[i];
+    const auto i = static_cast<std::size_t>(q2.nel++);
+    q1.elnam.emplace_back(line.cols(5, 6));
+    q1.refph.emplace_back(line.cols(10, 33));
+    q1.eltex.push_back(q1.elnam[i]);
+    q1.reftex.emplace_back();
+    q2.lreftex.push_back(0);
     if (q1.eltex[i][1] != ' ') {
       q1.eltex[i][1] = tosmall(q1.eltex[i][1]);
-      q2.leltex[i] = 2;
+      q2.leltex.push_back(2);
     } else {
-      q2.leltex[i] = 1;
+      q2.leltex.push_back(1);
     }
     phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
   }
 
-  if (q2.nel == 2 || q2.nel == 3) {
+  // Two or more elements: the system title names them all, in listing order.
+  if (q2.nel >= 2) {
     std::string title = "{\\Large \\bf System ";
     for (int k = 0; k < q2.nel; ++k) {
       const auto i = static_cast<std::size_t>(k);

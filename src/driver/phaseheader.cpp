@@ -10,32 +10,60 @@ namespace vellum {
 
 namespace {
 
-constexpr std::size_t kBuffer = 160;
+// The site text of sublattice n, empty for a sublattice that no sublattice
+// line has numbered yet.
+const std::string& siteof(const Sites& sites, int n) {
+  static const std::string none;
+  return n >= 1 && static_cast<std::size_t>(n) <= sites.size() ? sites[static_cast<std::size_t>(n - 1)] : none;
+}
 
-// The site text of sublattice n; numbers past the table share its last entry.
-std::size_t siteindex(int n) {
-  return static_cast<std::size_t>(std::clamp(n, 1, static_cast<int>(kSiteTable)) - 1);
+void setsite(Sites& sites, int n, std::string_view text) {
+  if (sites.size() < static_cast<std::size_t>(n))
+    sites.resize(static_cast<std::size_t>(n));
+  sites[static_cast<std::size_t>(n - 1)] = text;
 }
 
 // The site counts of a sublattice line, separated by ":"; returns the number
 // of sublattices (1 when the line has no ":").
 int sitecounts(const Line& line, Sites& sites) {
-  std::string buf = fit(line.cols(25, 80), kBuffer);
+  std::string buf = std::string(line.cols(25, 80)) + ' ';
   int count = 0;
   int rc = 1;
   while (int k = colfind(buf, ":")) {
     ++count;
-    sites[siteindex(count)] = std::string(colpart(buf, rc, k - 1));
+    setsite(sites, count, colpart(buf, rc, k - 1));
     rc = k + 3;
     buf[static_cast<std::size_t>(k - 1)] = ' ';
   }
   const int b = colblank(buf, rc);
   ++count;
   if (count > 1) {
-    sites[siteindex(count)] = std::string(colpart(buf, rc, b - 1));
+    setsite(sites, count, colpart(buf, rc, b - 1));
     return count;
   }
   return 1;
+}
+
+// Turns every " : " of the constituent buffer into ")&(", the mark between
+// two sublattices.
+void separators(std::string& buf) {
+  for (int k = colfind(buf, " : "); k != 0; k = colfind(buf, " : ", k))
+    buf.replace(static_cast<std::size_t>(k - 1), 3, ")&(");
+}
+
+// Puts a continuation line's text at the buffer's first blank. Two blanks
+// follow it, so that a " :" at the line's end is a separator too.
+void glue(std::string& buf, std::string_view more) {
+  buf.resize(static_cast<std::size_t>(colblank(buf) - 1));
+  buf += more;
+  buf += "  ";
+  separators(buf);
+}
+
+// A list that ends with a separator goes on in the next line.
+bool unfinished(const std::string& buf) {
+  const char last = colat(buf, colblank(buf) - 1);
+  return last == ',' || last == ':' || last == '(';
 }
 
 } // namespace
@@ -73,7 +101,7 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
     f.resize(static_cast<std::size_t>(wc - 1), ' ');
     f += colpart(buf, rc, k);
     f += "$_{";
-    f += sites[siteindex(sub)];
+    f += siteof(sites, sub);
     f += "}$";
     wc = colblank(f);
     buf[static_cast<std::size_t>(k)] = '-';
@@ -88,12 +116,12 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
   f.resize(static_cast<std::size_t>(wc - 1), ' ');
   f += colpart(buf, rc, k);
   f += ")$_{";
-  f += sites[siteindex(sub)];
+  f += siteof(sites, sub);
   f += "}$";
   return f.substr(0, static_cast<std::size_t>(colblank(f) - 1));
 }
 
-void phasehead(Context& ctx, Line& line, int& nlines) {
+bool phasehead(Context& ctx, Line& line, int& nlines) {
   phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex);
   int nsub = 1;
   bool sublattices = false;
@@ -118,16 +146,27 @@ void phasehead(Context& ctx, Line& line, int& nlines) {
   }
   ctx.quire2.nsub = nsub;
 
-  std::string buf = fit(std::string("(") + std::string(line.cols(19, 80)), kBuffer);
-  while (int k = colfind(buf, " : "))
-    buf.replace(static_cast<std::size_t>(k - 1), 3, ")&(");
+  std::string buf = "(" + std::string(line.cols(19, 80)) + "  ";
+  separators(buf);
+  // A non-blank line after the constituent line continues the list, and so
+  // does every further one while the list ends with a separator. The blank
+  // line after a continued list belongs to the header; a non-blank one after
+  // a finished list is the phase's first parameter line.
+  bool pending = false;
   ctx.listing.need(line, nlines);
   int p = 1;
   if (!eoline(line, p)) {
-    const int b = colblank(buf);
-    std::string_view more = line.cols(p, 80);
-    buf.replace(static_cast<std::size_t>(b - 1), more.size(), more);
-    buf.resize(kBuffer, ' ');
+    for (;;) {
+      glue(buf, line.cols(p, 80));
+      ctx.listing.need(line, nlines);
+      p = 1;
+      if (eoline(line, p))
+        break;
+      if (!unfinished(buf)) {
+        pending = true;
+        break;
+      }
+    }
   }
 
   std::string title = "{\\large \\bf \\boldmath $\\rm ";
@@ -136,6 +175,7 @@ void phasehead(Context& ctx, Line& line, int& nlines) {
   title += formula(std::move(buf), nsub, ctx.sites);
   ctx.doc.exact(title);
   ctx.term << title << '\n';
+  return pending;
 }
 
 } // namespace vellum

@@ -84,8 +84,8 @@ int sections(Context& ctx) {
     p = 1;
   } while (eoline(line, p));
   for (;;) {
-    phasehead(ctx, line, nlines);
-    ctx.listing.need(line, nlines);
+    if (!phasehead(ctx, line, nlines))
+      ctx.listing.need(line, nlines);
     p = 1;
     int mode = 0;
     par2latex(ctx, line, p, mode, nlines);

@@ -263,7 +263,9 @@ bool Parameters::reference() {
     if (cur_(p_) == '-') {
       const char next = cur_(p_ + 1);
       out_ << '-';
-      if (next == ' ' || isdig(next)) {
+      // A coefficient follows the "-" when a blank, a digit or the decimal
+      // point of a fraction such as .25 comes next.
+      if (next == ' ' || isdig(next) || next == '.') {
         coef_ = true;
         int q = p_ + 2;
         while (q <= kLineWidth && cur_(q) != ' ')

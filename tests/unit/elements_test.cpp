@@ -32,7 +32,13 @@ TEST(Elements, TableAndTitle) {
       {"no element", head + gas + "\n", 0, "", ""},
       {"ELEMENTS is no header", " ELEMENTS\n" + head + gas + "  1 AL   FCC_A1\n\n", 1, "", ""},
       {"blank after the header", head + "\n", 0, "", "error reading element data"},
-      {"four elements", head + gas + "  1 AL   A\n  2 CU   A\n  3 ZN   A\n  4 MG   A\n\n", 4, "", "max 3 elements"},
+      {"four elements", head + gas + "  1 AL   A\n  2 CU   A\n  3 ZN   A\n  4 MG   A\n\n", 4,
+       "\\begin{center}\n{\\Large \\bf System Al--Cu--Zn--Mg}\n\\end{center}\n", ""},
+      {"twelve elements",
+       head + gas +
+           "  1 AL   A\n  2 B    A\n  3 C    A\n  4 CO   A\n  5 CR   A\n  6 FE   A\n  7 MO   A\n  8 N    A\n"
+           "  9 NB   A\n 10 NI   A\n 11 TI   A\n 12 W    A\n\n",
+       12, "\\begin{center}\n{\\Large \\bf System Al--B--C--Co--Cr--Fe--Mo--N--Nb--Ni--Ti--W}\n\\end{center}\n", ""},
   };
   for (const Table& c : cases) {
     Harness h(c.listing, "FCC_A1                  fcc\n");

@@ -42,14 +42,15 @@ struct Harness {
   void system(std::initializer_list<std::string> symbols, const std::string& ref = "fcc") {
     int i = 0;
     for (const std::string& s : symbols) {
-      auto k = static_cast<std::size_t>(i++);
-      ctx.quire1.elnam[k] = fit(s, 2);
-      ctx.quire1.eltex[k] = fit(s, 2);
-      ctx.quire2.leltex[k] = s.size() > 1 ? 2 : 1;
+      ++i;
+      ctx.quire1.elnam.push_back(fit(s, 2));
+      ctx.quire1.eltex.push_back(fit(s, 2));
+      ctx.quire2.leltex.push_back(s.size() > 1 ? 2 : 1);
       if (s.size() > 1)
-        ctx.quire1.eltex[k][1] = static_cast<char>(s[1] + 32);
-      ctx.quire1.reftex[k] = fit(ref, 24);
-      ctx.quire2.lreftex[k] = static_cast<int>(ref.size());
+        ctx.quire1.eltex.back()[1] = tosmall(s[1]);
+      ctx.quire1.refph.push_back(fit("REF", 24));
+      ctx.quire1.reftex.push_back(fit(ref, 24));
+      ctx.quire2.lreftex.push_back(static_cast<int>(ref.size()));
     }
     ctx.quire2.nel = i;
   }

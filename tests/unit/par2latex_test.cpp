@@ -52,6 +52,14 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
        "    TC(BCC_A2,CR:VA;0)  = -311.5\n\n",
        kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm bcc}_{\\rm Cr:VA}$ = \\hspace{3mm}\n$ -311.5$ \n" + kEndList +
            kEnd},
+      {"fractional coefficients, elements past the third",
+       {"AL", "CR", "FE", "NI", "W"},
+       "fcc",
+       "    G(X,NI:W;0)-.75 H298(FCC_A1,NI;0)-.25 H298(BCC_A2,W;0)  = +1\n    L(X,FE,W:NI;0)  = +2\n\n",
+       kBegin +
+           "\\item $~^{\\circ}G^{\\rm fcc}_{\\rm Ni:W}-.75~^{\\circ}H^{\\rm fcc}_{\\rm Ni} -.25 \n"
+           "~^{\\circ}H^{\\rm fcc}_{\\rm W}  \n$ = \\hspace{3mm}\n$ +1$ \n" +
+           kSwitch + "$^0L^{\\rm fcc}_{\\rm Fe,W:Ni}$ & = &  \n$ +2$ \n\\\\\n" + kEndTable + kEnd},
       {"G without reference term",
        {"AL"},
        "Liquid",

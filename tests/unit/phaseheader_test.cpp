@@ -48,6 +48,53 @@ TEST(PhaseHeader, SublatticeFormula) {
   }
 }
 
+TEST(PhaseHeader, ListsOfAnyLengthOverSeveralLines) {
+  struct Case {
+    const char* name;
+    std::string listing; // after the name line
+    std::string formula;
+    int nsub;
+    bool pending;     // the line left is the phase's first parameter line
+    std::string next; // what the line left holds
+  };
+  const std::string sub4 = "  4 SUBLATTICES, SITES  1:  2:  3:  4\n";
+  const std::string para = "    G(X,AL:CR:FE:NI;0)  = +1";
+  std::string many = " 12 SUBLATTICES, SITES  ";
+  std::string lists = "    CONSTITUENTS: ";
+  std::string want;
+  for (int i = 1; i <= 12; ++i) {
+    many += std::to_string(i) + (i < 12 ? ":  " : "\n");
+    lists += i < 12 ? "AL : " : "VA\n";
+    want += "(Al)$_{" + std::to_string(i) + "}$";
+  }
+  want.replace(want.rfind("(Al)"), 4, "(Va)");
+  const Case cases[] = {
+      {"three lines, separator on a continuation line",
+       sub4 + "    CONSTITUENTS: AL,CR,FE,NI : AL,CR,\n      FE,NI : AL,CR,FE,\n      NI : VA\n\n" + para + "\n",
+       "(Al,Cr,Fe,Ni)$_{1}$(Al,Cr,Fe,Ni)$_{2}$(Al,Cr,Fe,Ni)$_{3}$(Va)$_{4}$", 4, false, ""},
+      {"separator at the end of the constituent line",
+       sub4 + "    CONSTITUENTS: AL,CR,FE,NI : AL,CR,FE,NI : AL,CR,FE,NI :\n      VA\n\n" + para + "\n",
+       "(Al,Cr,Fe,Ni)$_{1}$(Al,Cr,Fe,Ni)$_{2}$(Al,Cr,Fe,Ni)$_{3}$(Va)$_{4}$", 4, false, ""},
+      {"finished continued list followed by a parameter line",
+       sub4 + "    CONSTITUENTS: AL : CR : FE :\n      VA\n" + para + "\n\n",
+       "(Al)$_{1}$(Cr)$_{2}$(Fe)$_{3}$(Va)$_{4}$", 4, true, para},
+      {"one-line list followed by its blank line", sub4 + "    CONSTITUENTS: AL : CR : FE : VA\n\n" + para + "\n",
+       "(Al)$_{1}$(Cr)$_{2}$(Fe)$_{3}$(Va)$_{4}$", 4, false, ""},
+      {"twelve sublattices, a formula past column 80", many + lists + "\n", want, 12, false, ""},
+  };
+  for (const Case& c : cases) {
+    Harness h(c.listing);
+    Line line(" X");
+    int nlines = 0;
+    const bool pending = phasehead(h.ctx, line, nlines);
+    std::string doc = h.document();
+    EXPECT_EQ(doc.substr(doc.find("\\hspace{3mm}") + 12), c.formula + "\n") << c.name;
+    EXPECT_EQ(h.ctx.quire2.nsub, c.nsub) << c.name;
+    EXPECT_EQ(pending, c.pending) << c.name;
+    EXPECT_EQ(line.cols(1, 80), fit(c.next, 80)) << c.name;
+  }
+}
+
 TEST(PhaseHeader, TitleLineAndStops) {
   Harness h("  2 SUBLATTICES, SITES  1:  3\n    CONSTITUENTS: AL,ZN : VA\n\n", "FCC_A1                  fcc\n");
   Line line(" FCC_A1");
@@ -77,9 +124,9 @@ TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
   while (lists.size() < 78)
     lists += "A : ";
   const Header cases[] = {
-      {"twenty colons", " X\n" + many + "\n" + lists + "\n" + std::string(80, 'B') + "\n", "", 0},
+      {"twenty colons", " X\n" + many + "\n" + lists + "\n" + std::string(80, 'B') + "\n\n", "", 0},
       {"long site text", " X\n  2 SUBLATTICES, SITES  123456789012:  3\n    CONSTITUENTS: AL : VA\n\n", "", 0},
-      {"no blank", " X\n    CONSTITUENTS: " + std::string(62, 'Z') + "\n" + std::string(80, 'Q') + "\n", "", 0},
+      {"no blank", " X\n    CONSTITUENTS: " + std::string(62, 'Z') + "\n" + std::string(80, 'Q') + "\n\n", "", 0},
   };
   for (const Header& c : cases) {
     std::string first = c.listing.substr(0, c.listing.find('\n'));

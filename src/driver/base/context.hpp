@@ -3,9 +3,9 @@
 // table and the shared records.
 #pragma once
 
-#include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/base/document.hpp"
 #include "driver/base/listing.hpp"
@@ -15,10 +15,8 @@ namespace vellum {
 
 class PhaseNames; // the phase-name table, one floor up
 
-// Sublattices with a site text of their own; numbers past the table share
-// its last entry.
-inline constexpr std::size_t kSiteTable = 64;
-using Sites = std::array<std::string, kSiteTable>;
+// The site texts of the sublattices, sublattice n at n-1.
+using Sites = std::vector<std::string>;
 
 struct Context {
   Listing& listing;

@@ -3,39 +3,41 @@
 // renderer only reads them.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/base/text.hpp"
 
 namespace vellum {
 
-inline constexpr int kMaxElements = 3;
-
+// Element i (0 to nel-1) is the i-th element row of the listing's element
+// table; a system has any number of them.
 struct Quire1 {
   std::string phtex = std::string(24, ' '); // LaTeX form of the current phase
-  std::array<std::string, kMaxElements> refph{std::string(24, ' '), std::string(24, ' '), std::string(24, ' ')};
-  std::array<std::string, kMaxElements> reftex{std::string(24, ' '), std::string(24, ' '), std::string(24, ' ')};
-  std::array<std::string, kMaxElements> elnam{std::string(2, ' '), std::string(2, ' '), std::string(2, ' ')};
-  std::array<std::string, kMaxElements> eltex{std::string(2, ' '), std::string(2, ' '), std::string(2, ' ')};
+  std::vector<std::string> refph;           // reference phase as listed (24 columns)
+  std::vector<std::string> reftex;          // its LaTeX form
+  std::vector<std::string> elnam;           // symbol as listed (2 columns)
+  std::vector<std::string> eltex;           // symbol as typeset: second letter small
 };
 
 struct Quire2 {
   std::int32_t lphtex = 0;
   std::int32_t nel = 0;
   std::int32_t nsub = 0;
-  std::array<std::int32_t, kMaxElements> lreftex{};
-  std::array<std::int32_t, kMaxElements> leltex{};
+  std::vector<std::int32_t> lreftex;
+  std::vector<std::int32_t> leltex;
 };
 
-// The first element 0..nel-1 whose symbol, as a 2-column field, equals
-// `symbol`; -1 when there is none.
+// The first element whose symbol, as a 2-column field, equals `symbol`; -1
+// when there is none.
 inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symbol) {
-  for (int i = 0; i < q2.nel && i < kMaxElements; ++i)
-    if (fieldeq(q1.elnam[static_cast<std::size_t>(i)], symbol))
-      return i;
+  const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (fieldeq(q1.elnam[i], symbol))
+      return static_cast<int>(i);
   return -1;
 }
 
