@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "driver/base/atomicfile.hpp"
 #include "driver/base/context.hpp"
 #include "driver/elements.hpp"
 #include "driver/base/errors.hpp"
@@ -42,24 +43,22 @@ constexpr std::string_view kPreamble[] = {
     "\\vspace{5mm}",
 };
 
-std::unique_ptr<std::istream> openfile(const std::filesystem::path& path) {
+std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const std::string& label) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
-    throw IoFailure{path.filename().string() + ": cannot open the listing: it is a directory"};
+    throw IoFailure{label + ": cannot open the listing: it is a directory"};
   auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*in)
-    throw IoFailure{path.filename().string() + ": cannot open the listing: " + std::strerror(errno)};
+    throw IoFailure{label + ": cannot open the listing: " + std::strerror(errno)};
   return in;
 }
 
-std::unique_ptr<std::ostream> createfile(const std::filesystem::path& path) {
-  // The document writer buffers by itself: the file stream need not.
-  auto out = std::make_unique<std::ofstream>();
-  out->rdbuf()->pubsetbuf(nullptr, 0);
-  out->open(path, std::ios::binary | std::ios::trunc);
-  if (!*out)
-    throw IoFailure{path.filename().string() + ": cannot create the document: " + std::strerror(errno)};
-  return out;
+// A text without the blanks before and after it.
+std::string_view trim(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos)
+    return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 // Skips to the "SPECIES " header, then past the first blank line after it.
@@ -117,21 +116,18 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 void debugs() {}
 
-FileNames filenames(std::string_view answer) {
-  std::string f = fit(answer, 80);
-  std::size_t col = f.find('.');
-  if (col == std::string::npos) {
-    col = f.find(' ');
-    if (col == std::string::npos) {
-      // A name that fills all 80 columns keeps them and gains ".dat".
-      col = f.size();
-      f += ".dat";
-    } else {
-      f = fit(f.substr(0, col) + ".dat", 80);
-    }
-  }
-  std::string listing = f.substr(0, f.find_last_not_of(' ') + 1);
-  return {listing, f.substr(0, col + 1) + "tex"};
+FileNames filenames(std::string_view name) {
+  // The folder part, up to and including the last "/", and the file name.
+  const std::size_t slash = name.rfind('/');
+  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string dir(name.substr(0, base));
+  const std::string_view file = name.substr(base);
+  const std::size_t dot = file.find('.');
+  FileNames names;
+  names.listing = dot == std::string_view::npos ? std::string(name) + ".dat" : std::string(name);
+  names.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) + ".tex";
+  names.phnames = dir + "phnames.lis";
+  return names;
 }
 
 Outcome dialogue(Environment& env) {
@@ -143,36 +139,50 @@ Outcome dialogue(Environment& env) {
     return {kFailed, "vellum: no listing name: the terminal input ended", {}};
   if (!answer.empty() && answer.back() == '\r')
     answer.pop_back();
-  return convert(env, answer);
+  const std::string_view name = trim(answer);
+  if (name.empty())
+    return {kFailed, "vellum: no listing name given", {}};
+  return convert(env, name);
 }
 
-Outcome convert(Environment& env, std::string_view answer) {
+Outcome convert(Environment& env, std::string_view name) {
   Outcome outcome;
+  const FileNames names = filenames(name);
+  std::optional<Listing> lines;
   try {
-    const FileNames names = filenames(answer);
     const std::filesystem::path listpath = env.workdir / names.listing;
     const std::filesystem::path docpath = env.workdir / names.document;
-    auto listing = (env.openlisting ? env.openlisting : openfile)(listpath);
+    auto listing = env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing);
     if (samefile(listpath, docpath))
       throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
-    auto docstream = (env.createdoc ? env.createdoc : createfile)(docpath);
-    outcome.document = docpath;
-    Document doc(*docstream, names.document);
-    Listing lines(*listing, names.listing);
+    // The document is written under a temporary name and takes its own only
+    // when the run completes; tests and the fuzz target give a stream.
+    std::unique_ptr<AtomicFile> file;
+    std::unique_ptr<std::ostream> given;
+    if (env.createdoc)
+      given = env.createdoc(docpath);
+    else
+      file = std::make_unique<AtomicFile>(docpath, names.document);
+    Document doc(given ? *given : file->stream(), names.document);
+    lines.emplace(*listing, names.listing);
     const bool custom = env.phnames.has_value();
-    PhaseNames table(env.workdir / (custom ? *env.phnames : "phnames.lis"), !custom, env.out,
-                     custom ? env.phnames->string() : "phnames.lis");
-    Context ctx{lines, doc, env.out, table, {}, {}, {}};
+    const std::string table = custom ? env.phnames->string() : names.phnames;
+    PhaseNames phnames(env.workdir / table, !custom, env.out, table);
+    Context ctx{*lines, doc, env.out, phnames, {}, {}, {}};
     for (std::string_view rec : kPreamble)
       doc.exact(rec);
     const int nlines = sections(ctx);
     doc.listrec("\\end{document}");
     doc.finish();
+    if (file)
+      file->commit();
+    outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
   } catch (const Stop& stop) {
     env.out.flush();
     outcome.status = kStopped;
-    outcome.message = stop.message;
+    outcome.message =
+        "vellum: " + names.listing + ":" + std::to_string(lines ? lines->count() : 0) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     outcome.status = kFailed;

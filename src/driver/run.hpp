@@ -20,7 +20,7 @@ struct Environment {
   std::istream& in;  // terminal input: the typed answer
   std::ostream& out; // terminal output
   std::filesystem::path workdir;
-  // A phase-name table other than phnames.lis in the working directory; it
+  // A phase-name table other than the phnames.lis beside the listing; it
   // must exist.
   std::optional<std::filesystem::path> phnames;
   // How the listing is opened and the document created; the defaults use
@@ -34,22 +34,24 @@ struct Environment {
 struct Outcome {
   Status status = kCompleted;
   std::string message;
-  std::filesystem::path document; // the document's path, once it was created
+  std::filesystem::path document; // the document's path, once the run completed
 };
 
 struct FileNames {
-  std::string listing;
-  std::string document;
+  std::string listing;  // the listing's path, ".dat" added to a file name without "."
+  std::string document; // in the listing's folder: its file name up to the first "." and "tex"
+  std::string phnames;  // the phase-name table beside the listing
 };
 
-// The listing's name from the typed answer (".dat" added to a name without
-// "."), and the document's: the answer up to its first "." and "tex".
-FileNames filenames(std::string_view answer);
+// The names of a run for a listing's name as given (a path of any length,
+// blanks included).
+FileNames filenames(std::string_view name);
 
 // The banner, the prompt, the answer and the run.
 Outcome dialogue(Environment& env);
-// The run for an answer as if it had been typed at the prompt.
-Outcome convert(Environment& env, std::string_view answer);
+// The run for a listing's name, as given on the command line or typed at the
+// prompt (without the blanks around it).
+Outcome convert(Environment& env, std::string_view name);
 
 // The hook called once after the preamble.
 void debugs();

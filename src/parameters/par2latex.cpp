@@ -370,7 +370,7 @@ void Parameters::finish() {
 
 void Parameters::malformed() {
   ctx_.term << " Error in G parameter on line  " << nlines_ << '\n';
-  throw Stop{""};
+  throw Stop{"error in G parameter"};
 }
 
 } // namespace

@@ -83,6 +83,14 @@ if [ -d "$exp/files" ]; then
     fi
   done < <(cd "$exp/files" && find . -type f)
 fi
+if [ -f "$exp/absent" ]; then
+  while read -r f; do
+    [ ! -e "$work/$f" ] || { echo "$f exists, and must not"; fail=1; }
+  done <"$exp/absent"
+fi
+# A run never leaves a temporary document behind.
+leftover=$(cd "$work" && find . -name '.*.vellum-*')
+[ -z "$leftover" ] || { echo "temporary files left: $leftover"; fail=1; }
 if [ -f "$exp/exists" ]; then
   while read -r f; do
     [ -e "$work/$f" ] || { echo "missing $f"; fail=1; }

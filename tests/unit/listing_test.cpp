@@ -32,6 +32,15 @@ TEST(LineReader, CutsFillsAndDropsTheCarriageReturnOfTheLineEnd) {
   EXPECT_TRUE(lines("").empty());
 }
 
+TEST(LineReader, TabsCountAsBlanksToTheNextTabStop) {
+  auto got = lines("\tG(X)\n  ab\tc\n\t\t\t\t\t\t\t\t\t\tz\n" + std::string(70, 'q') + "\t\tr\n");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], fit("        G(X)", 80)); // G in column 9
+  EXPECT_EQ(got[1], fit("  ab    c", 80));    // c in column 9
+  EXPECT_EQ(got[2], std::string(80, ' '));    // tabs past column 80: a blank line
+  EXPECT_EQ(got[3], fit(std::string(70, 'q'), 80));
+}
+
 TEST(LineReader, LinesAcrossChunkBoundaries) {
   // Lines that straddle the reader's 64 KiB chunks, a CR right at a boundary.
   std::string text;

@@ -211,12 +211,15 @@ TEST(Par2latex, Stops) {
     const char* term;
   };
   const Case cases[] = {
-      {"    G(LIQUID,AL;0)+H298(FCC_A1,AL;0)  = +1\n\n", "", " Error in G parameter on line  0\n"},
+      {"    G(LIQUID,AL;0)+H298(FCC_A1,AL;0)  = +1\n\n", "error in G parameter", " Error in G parameter on line  0\n"},
       {"    G(LIQUID,ZN;0)-H298(HCP_A3,ZN;0)  = +1\n\n", "unkown element", ""},
       // The scan would come back to the same column: rejected, never a loop.
-      {"    G(LIQUID,AL;0)-H298\n(FCC_A1,AL;0)  = +1\n\n", "", " Error in G parameter on line  0\n"},
-      {"    G(LIQUID,AL;0)-2 H298\n(FCC_A1,AL;0)  = +1\n\n", "", " Error in G parameter on line  0\n"},
-      {"    G(LIQUID,AL;0)-2\n      H298 (FCC_A1,AL;0) x\n", "", " Error in G parameter on line  1\n"},
+      {"    G(LIQUID,AL;0)-H298\n(FCC_A1,AL;0)  = +1\n\n", "error in G parameter",
+       " Error in G parameter on line  0\n"},
+      {"    G(LIQUID,AL;0)-2 H298\n(FCC_A1,AL;0)  = +1\n\n", "error in G parameter",
+       " Error in G parameter on line  0\n"},
+      {"    G(LIQUID,AL;0)-2\n      H298 (FCC_A1,AL;0) x\n", "error in G parameter",
+       " Error in G parameter on line  1\n"},
   };
   for (const Case& c : cases) {
     Harness h;

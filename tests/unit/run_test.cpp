@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "driver/run.hpp"
@@ -9,29 +10,28 @@
 namespace vellum {
 namespace {
 
-TEST(FileNames, ListingAndDocumentNames) {
+TEST(FileNames, ListingDocumentAndTableBesideIt) {
   struct Case {
-    std::string answer, listing, document;
+    std::string name, listing, document, phnames;
   };
-  const std::string n80(80, 'n');
-  const std::string n77(77, 'n');
+  const std::string longdir = std::string(90, 'd') + "/";
   const Case cases[] = {
-      {"alzn", "alzn.dat", "alzn.tex"},
-      {"alzn.lis", "alzn.lis", "alzn.tex"},
-      {"data.old.txt", "data.old.txt", "data.tex"},
-      {"../up/x.dat", "../up/x.dat", ".tex"}, // cut at the first "."
-      {"", ".dat", ".tex"},
-      {"   alzn", ".dat", ".tex"}, // the first blank is column 1
-      {"my file", "my.dat", "my.tex"},
-      {"alzn.lis   ", "alzn.lis", "alzn.tex"},     // trailing blanks are no part of it
-      {n77, n77 + ".da", n77 + ".tex"},            // past 76 characters ".dat" is cut
-      {n80, n80 + ".dat", n80 + ".tex"},           // 80 columns without a blank
-      {n80 + "x.dat", n80 + ".dat", n80 + ".tex"}, // past column 80 the answer is cut
+      {"alzn", "alzn.dat", "alzn.tex", "phnames.lis"},
+      {"alzn.lis", "alzn.lis", "alzn.tex", "phnames.lis"},
+      {"data.old.txt", "data.old.txt", "data.tex", "phnames.lis"},
+      {"./alzn.dat", "./alzn.dat", "./alzn.tex", "./phnames.lis"},
+      {"../x/data.old.txt", "../x/data.old.txt", "../x/data.tex", "../x/phnames.lis"},
+      {"v1.2/alzn.dat", "v1.2/alzn.dat", "v1.2/alzn.tex", "v1.2/phnames.lis"}, // a dotted folder
+      {"../x/alzn", "../x/alzn.dat", "../x/alzn.tex", "../x/phnames.lis"},     // no "." in the file name
+      {"my listing", "my listing.dat", "my listing.tex", "phnames.lis"},       // blanks belong to the name
+      {longdir + "alzn", longdir + "alzn.dat", longdir + "alzn.tex", longdir + "phnames.lis"},
+      {"/abs/.hidden", "/abs/.hidden", "/abs/.tex", "/abs/phnames.lis"},
   };
   for (const Case& c : cases) {
-    FileNames names = filenames(c.answer);
-    EXPECT_EQ(names.listing, c.listing) << '"' << c.answer << '"';
-    EXPECT_EQ(names.document, c.document) << '"' << c.answer << '"';
+    FileNames names = filenames(c.name);
+    EXPECT_EQ(names.listing, c.listing) << '"' << c.name << '"';
+    EXPECT_EQ(names.document, c.document) << '"' << c.name << '"';
+    EXPECT_EQ(names.phnames, c.phnames) << '"' << c.name << '"';
   }
 }
 
@@ -94,6 +94,49 @@ TEST(Convert, NeverReplacesItsListing) {
   std::stringstream text;
   text << back.rdbuf();
   EXPECT_EQ(text.str(), kListing);
+}
+
+std::set<std::string> folder(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST(Convert, StopLeavesTheEarlierDocumentAndNothingElse) {
+  Session r;
+  std::ofstream(r.dir.path() / "alzn.tex") << "hand edits\n";
+  std::ofstream(r.dir.path() / "bad.dat") << " ELEMENT\n\n";
+  std::ofstream(r.dir.path() / "bad.tex") << "earlier\n";
+  std::ofstream(r.dir.path() / "phnames.lis") << "";
+  const auto before = folder(r.dir.path());
+  Outcome o = convert(r.env, "bad");
+  EXPECT_EQ(o.status, kStopped);
+  EXPECT_EQ(o.message, "vellum: bad.dat:2: error reading element data");
+  EXPECT_EQ(folder(r.dir.path()), before); // no fragment, no temporary file
+  std::ifstream back(r.dir.path() / "bad.tex");
+  std::stringstream text;
+  text << back.rdbuf();
+  EXPECT_EQ(text.str(), "earlier\n");
+
+  // A completed run replaces its document.
+  EXPECT_EQ(convert(r.env, "alzn").status, kCompleted);
+  std::ifstream done(r.dir.path() / "alzn.tex");
+  std::stringstream doc;
+  doc << done.rdbuf();
+  EXPECT_EQ(doc.str().rfind("\\documentclass", 0), 0u);
+  EXPECT_EQ(folder(r.dir.path()), before);
+}
+
+TEST(Dialogue, AnswerLosesTheBlanksAroundIt) {
+  Session r;
+  r.in.str("   \n");
+  Outcome o = dialogue(r.env);
+  EXPECT_EQ(o.status, kFailed);
+  EXPECT_EQ(o.message, "vellum: no listing name given");
+  r.in.clear();
+  r.in.str("  alzn  \n");
+  EXPECT_EQ(dialogue(r.env).status, kCompleted);
 }
 
 TEST(Dialogue, BannerPromptAndAnswer) {

@@ -42,8 +42,23 @@ bool LineReader::read(Line& line) {
   std::size_t filled = 0;
   bool got = next([&](const char* p, std::size_t n) {
     std::size_t take = std::min(n, kLineWidth - filled);
-    std::memcpy(d + filled, p, take);
-    filled += take;
+    if (take == 0)
+      return;
+    if (!std::memchr(p, '\t', take)) {
+      std::memcpy(d + filled, p, take);
+      filled += take;
+      return;
+    }
+    // A tab counts as blanks up to the next tab stop (columns 9, 17, ...).
+    for (std::size_t i = 0; i < n && filled < kLineWidth; ++i) {
+      if (p[i] != '\t') {
+        d[filled++] = p[i];
+        continue;
+      }
+      const std::size_t stop = std::min<std::size_t>((filled / 8 + 1) * 8, kLineWidth);
+      std::memset(d + filled, ' ', stop - filled);
+      filled = stop;
+    }
   });
   if (!got)
     return false;
@@ -60,6 +75,7 @@ bool Listing::next(Line& line, int& nlines) {
   if (!reader_.read(line))
     return false;
   ++nlines;
+  ++count_;
   return true;
 }
 

@@ -12,8 +12,9 @@
 namespace vellum {
 
 // Reads one line of `in` into `line`: columns past 80 are dropped (the whole
-// line is still consumed), shorter lines are blank-filled, and a carriage
-// return right before the line end belongs to the line end. Returns false at
+// line is still consumed), shorter lines are blank-filled, a tab counts as
+// blanks up to the next tab stop (columns 9, 17, ...), and a carriage return
+// right before the line end belongs to the line end. Returns false at
 // the end of the input.
 class LineReader {
 public:
@@ -43,10 +44,14 @@ public:
   // Reads up to the first non-blank line that holds `header` from column 2
   // on; the lines before it are skipped, whatever they hold.
   void skipto(Line& line, int& nlines, std::string_view header);
+  // The number of lines read so far: where a stop is reported.
+  int count() const { return count_; }
+  const std::string& name() const { return name_; }
 
 private:
   LineReader reader_;
   std::string name_;
+  int count_ = 0;
 };
 
 } // namespace vellum
