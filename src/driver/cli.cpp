@@ -10,24 +10,23 @@ namespace vellum {
 namespace {
 
 constexpr std::string_view kUsage = "usage: vellum [--pdf] [--phnames FILE] [--] [LISTING...]\n";
-constexpr std::string_view kHelp =
-    "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
-    "\n"
-    "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
-    "converted as if its name had been typed there: a file name without \".\" gets\n"
-    "\".dat\", and the document, in the listing's folder, is its file name up to the\n"
-    "first \".\" followed by \"tex\". It takes its name only when the run completes.\n"
-    "\n"
-    "options:\n"
-    "  --pdf            run pdflatex on each completed document\n"
-    "  --phnames FILE   take phase names from FILE, not the phnames.lis beside\n"
-    "                   the listing\n"
-    "  -h, --help       show this text\n"
-    "  --version        show the version\n"
-    "  --               end of options\n"
-    "\n"
-    "exit status: 0 completed, 1 stopped on the listing's content, 2 a file,\n"
-    "stream or pdflatex failed, or a usage error.\n";
+constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
+                                   "\n"
+                                   "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
+                                   "converted as if its name had been typed there: a file name without \".\" gets\n"
+                                   "\".dat\", and the document, in the listing's folder, is its file name up to the\n"
+                                   "first \".\" followed by \"tex\". It takes its name only when the run completes.\n"
+                                   "\n"
+                                   "options:\n"
+                                   "  --pdf            run pdflatex on each completed document\n"
+                                   "  --phnames FILE   take phase names from FILE, not the phnames.lis beside\n"
+                                   "                   the listing\n"
+                                   "  -h, --help       show this text\n"
+                                   "  --version        show the version\n"
+                                   "  --               end of options\n"
+                                   "\n"
+                                   "exit status: 0 completed, 1 stopped on the listing's content, 2 a file,\n"
+                                   "stream or pdflatex failed, or a usage error.\n";
 
 struct Options {
   bool pdf = false;

@@ -24,6 +24,8 @@ public:
 private:
   void item();
   void range(int start);
+  std::string bounds(int start, int lt, int colon) const;
+  void rowend();
   Context& ctx_;
   Translator tr_;
   Line& line_;
@@ -31,6 +33,10 @@ private:
   int& nlines_;
   const bool table_;
   bool rangeopen_ = false;
+  // In a table cell: the ranges met so far, and the first one's bounds,
+  // shown only once a second range follows.
+  int ranges_ = 0;
+  std::string firstbounds_;
 };
 
 // An item line: the name in 8 columns (an "_" written as "\_" so that the
@@ -70,16 +76,42 @@ void Block::range(int start) {
       ctx_.doc.exact(kRangeBegin);
       rangeopen_ = true;
     }
-    const int bound = functions_ ? 6 : start;
-    std::string rec = "\\item $";
-    rec += line_.cols(bound, lt - 1);
-    rec += " \\leq \\ ";
-    rec += line_.cols(lt + 1, colon);
-    rec += "$ ";
-    ctx_.doc.exact(rec);
+    ctx_.doc.exact("\\item " + bounds(functions_ ? 6 : start, lt, colon));
+  } else if (ranges_++ == 0) {
+    // A table cell shows its ranges only when there are two or more: the
+    // first range's lines wait until a second one comes or the cell ends.
+    firstbounds_ = bounds(start, lt, colon);
+    ctx_.doc.hold();
+  } else {
+    if (ranges_ == 2)
+      ctx_.doc.release(firstbounds_);
+    // One table row per range: the later ones leave the first two columns
+    // empty.
+    ctx_.doc.exact(kRowEnd);
+    ctx_.doc.exact("& & ");
+    ctx_.doc.exact(bounds(start, lt, colon));
   }
   tr_.open();
   tr_.translate(line_, colon + 1);
+}
+
+// A range's bounds as math: the lower bound from column `bound`, then the
+// upper part up to its ":", such as "$ 298.15 \leq \ T< 1000.00:$ ".
+std::string Block::bounds(int bound, int lt, int colon) const {
+  std::string rec = "$";
+  rec += line_.cols(bound, lt - 1);
+  rec += " \\leq \\ ";
+  rec += line_.cols(lt + 1, colon);
+  rec += "$ ";
+  return rec;
+}
+
+// The end of a table row: a single range's lines as they are, without their
+// bounds, then "\\".
+void Block::rowend() {
+  if (ranges_ == 1)
+    ctx_.doc.release("");
+  ctx_.doc.exact(kRowEnd);
 }
 
 int Block::run(int position) {
@@ -101,7 +133,7 @@ int Block::run(int position) {
     p = 1;
     if (eoline(line_, p)) {
       if (table_)
-        ctx_.doc.exact(kRowEnd);
+        rowend();
       break;
     }
     if (p <= 4) {
@@ -114,7 +146,7 @@ int Block::run(int position) {
     }
     if (!functions_ && line_.find(';') != 0) {
       if (table_)
-        ctx_.doc.exact(kRowEnd);
+        rowend();
       break;
     }
     range(p);

@@ -139,7 +139,15 @@ void Translator::name(const Line& line, int& col) {
     ++col;
     return;
   }
-  out_ << "{\\rm " << line.cols(col, end - 1) << '}';
+  // Set upright; an "_" inside the name is a character of it, not a
+  // subscript.
+  out_ << "{\\rm ";
+  for (const char ch : line.cols(col, end - 1)) {
+    if (ch == '_')
+      out_ << '\\';
+    out_ << ch;
+  }
+  out_ << '}';
   afternum_ = false;
   col = end;
 }

@@ -92,12 +92,17 @@ private:
 bool Parameters::run() {
   if (!eoline(cur_, p_)) {
     for (;;) {
-      if (!identify())
+      if (!identify()) {
+        // No phase and array after the identifier: the phase ends here, its
+        // list or table closed, and the caller goes on from its own line.
+        finish();
         return false;
+      }
       if (!constituents()) {
-        // The array goes on past the line: what was typeset is written and
-        // the next line is read as a parameter of its own.
-        out_ << '$';
+        // The array goes on past the line: what was typeset is written, its
+        // subscript group closed, and the next line is read as a parameter
+        // of its own.
+        out_ << "}$";
         writeexact();
         out_.clear();
         ctx_.listing.need(cur_, nlines_);

@@ -52,13 +52,14 @@ void PhaseNames::refresh() {
   entries_.clear();
   LineReader reader(in);
   std::string text;
-  while (reader.readtext(text, 48)) {
-    std::string row = fit(text, 48);
+  while (reader.readtext(text, std::string::npos)) {
     // The name column without its trailing blanks: comparing these is
-    // comparing the blank-filled columns.
-    std::string name = row.substr(0, 24);
+    // comparing the blank-filled columns. The form runs from column 25 to
+    // its first blank, whatever its length.
+    std::string name = fit(text, 24);
     name.erase(name.find_last_not_of(' ') + 1);
-    entries_.emplace_back(std::move(name), row.substr(24, 24));
+    const std::string_view rest = std::string_view(text).substr(std::min<std::size_t>(text.size(), 24));
+    entries_.emplace_back(std::move(name), std::string(sig(rest)));
   }
   loaded_ = true;
   dev_ = st.st_dev;
@@ -75,17 +76,55 @@ const std::string* PhaseNames::find(std::string_view name) {
   return hit == entries_.end() ? nullptr : &hit->second;
 }
 
+namespace {
+
+// The fallback form of a name missing from the table: the name with every
+// "_" turned into "-", and the characters that LaTeX would take for commands
+// escaped, so that it typesets as it reads in math mode.
+std::string fallback(std::string_view name) {
+  std::string form;
+  for (const char ch : sig(name)) {
+    switch (ch) {
+    case '_':
+      form += '-';
+      break;
+    case '#':
+    case '%':
+    case '&':
+    case '$':
+    case '{':
+    case '}':
+      form += '\\';
+      form += ch;
+      break;
+    case '^':
+      form += "\\mbox{\\textasciicircum}";
+      break;
+    case '~':
+      form += "\\mbox{\\textasciitilde}";
+      break;
+    case '\\':
+      form += "{\\backslash}";
+      break;
+    default:
+      form += ch;
+    }
+  }
+  return form;
+}
+
+} // namespace
+
 void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length) {
   if (const std::string* hit = table.find(name)) {
     form = *hit;
   } else {
-    std::string key = fit(name, 24);
+    const std::string key = fit(name, 24);
     table.term() << " Phase " << key << " unknown\n"
                  << " Please add in file \"" << table.label() << "\"\n";
-    form = key;
-    std::replace(form.begin(), form.end(), '_', '-');
+    form = fallback(key);
   }
-  length = siglen(form);
+  length = static_cast<std::int32_t>(form.size());
 }
 
 } // namespace vellum

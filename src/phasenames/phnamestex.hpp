@@ -24,7 +24,8 @@ public:
   PhaseNames(const PhaseNames&) = delete;
   PhaseNames& operator=(const PhaseNames&) = delete;
 
-  // The form of `name` (24 columns), or nullptr when the table lacks it.
+  // The form of `name` (from column 25 to its first blank), or nullptr when
+  // the table lacks it.
   const std::string* find(std::string_view name);
   std::ostream& term() { return term_; }
   // The file's name as the not-found report gives it.
@@ -40,15 +41,15 @@ private:
   bool create_;
   std::ostream& term_;
   std::string label_;
-  std::vector<std::pair<std::string, std::string>> entries_; // name without trailing blanks, 24-column form
+  std::vector<std::pair<std::string, std::string>> entries_; // name without trailing blanks, form
   bool loaded_ = false;
   std::uint64_t dev_ = 0, ino_ = 0, size_ = 0;
   std::int64_t mtime_ = 0;
 };
 
-// Fills `form` (24 columns) and `length` (first-blank rule) for `name`. A name
-// missing from the table is reported on the terminal and typeset as itself
-// with every "_" turned into "-".
+// Fills `form` and its `length` for `name`. A name missing from the table is
+// reported on the terminal and typeset as itself with every "_" turned into
+// "-" and the characters special to LaTeX escaped.
 void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length);
 
 } // namespace vellum

@@ -69,7 +69,7 @@ TEST(Elements, SharedRecords) {
   EXPECT_EQ(h.ctx.quire1.eltex[1], "C ");
   EXPECT_EQ(h.ctx.quire2.leltex[1], 1);
   EXPECT_EQ(h.ctx.quire1.refph[1], fit("GRAPHITE", 24));
-  EXPECT_EQ(h.ctx.quire1.reftex[0], fit("fcc", 24));
+  EXPECT_EQ(h.ctx.quire1.reftex[0], "fcc");
   EXPECT_EQ(h.ctx.quire2.lreftex[1], 8); // GRAPHITE is not in the table
   EXPECT_EQ(h.document(), "\\begin{center}\n{\\Large \\bf System Al--C}\n\\end{center}\n");
   EXPECT_EQ(h.term.str(), " Phase GRAPHITE                 unknown\n Please add in file \"phnames.lis\"\n");

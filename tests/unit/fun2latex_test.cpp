@@ -61,7 +61,7 @@ TEST(Fun2latex, FunctionListItemsAndUnderscores) {
                               "\\item $  298.15 \\leq \\ T< 500.00:$ \n"
                               "$ +1$ \n"
                               "\\end{description}         %% T-range end\n"
-                              "\\item ABC\\_1    = $ +{\\rm ABC_1}$ \n"
+                              "\\item ABC\\_1    = $ +{\\rm ABC\\_1}$ \n"
                               "\\end{description}      %% symbols list end\n");
 }
 
@@ -82,14 +82,30 @@ TEST(Fun2latex, ParameterExpressionWithRanges) {
   EXPECT_EQ(nlines, 2);
 }
 
-TEST(Fun2latex, TableCellLeavesRangesOut) {
-  Harness h("       1000.00<T< 6000.00: +400-5*T\n"
-            "\n");
-  Line line("    L(LIQUID,CR,NI;0)  = 298.15<T< 1000.00: +318-7.3318*T");
-  int position = 24, nlines = 0;
-  fun2latex(h.ctx, line, position, 2, nlines, 1);
-  EXPECT_EQ(h.document(), "$ +318 -7.3318\\,\\,T$ \n$ +400 -5\\,\\,T$ \n\\\\\n");
-  EXPECT_EQ(position, 81);
+TEST(Fun2latex, TableCellRowPerRange) {
+  struct Case {
+    const char* name;
+    std::string rest; // the lines after the parameter line
+    std::string doc;
+  };
+  const Case cases[] = {
+      {"one range: not shown", "       +2*T\n\n", "$ +318 -7.3318\\,\\,T$ \n$ +2\\,\\,T$ \n\\\\\n"},
+      {"two ranges: a row each", "       1000.00<T< 3000.00: +7000-5*T\n\n",
+       "$ 298.15 \\leq \\ T< 1000.00:$ \n$ +318 -7.3318\\,\\,T$ \n\\\\\n"
+       "& & \n$1000.00 \\leq \\ T< 3000.00:$ \n$ +7000 -5\\,\\,T$ \n\\\\\n"},
+      {"three ranges, a continuation, then the next parameter",
+       "       +2*T\n       1000.00<T< 3000.00: +7000\n       3000.00<T< 6000.00: +1\n    L(X,A,B;1) = +1\n",
+       "$ 298.15 \\leq \\ T< 1000.00:$ \n$ +318 -7.3318\\,\\,T$ \n$ +2\\,\\,T$ \n\\\\\n"
+       "& & \n$1000.00 \\leq \\ T< 3000.00:$ \n$ +7000$ \n\\\\\n"
+       "& & \n$3000.00 \\leq \\ T< 6000.00:$ \n$ +1$ \n\\\\\n"},
+  };
+  for (const Case& c : cases) {
+    Harness h(c.rest);
+    Line line("    L(LIQUID,CR,NI;0)  = 298.15<T< 1000.00: +318-7.3318*T");
+    int position = 25, nlines = 0; // where par2latex hands an L expression over
+    fun2latex(h.ctx, line, position, 2, nlines, 1);
+    EXPECT_EQ(h.document(), c.doc) << c.name;
+  }
 }
 
 TEST(Fun2latex, ContinuationWithoutRangeAndRangeWithoutColon) {

@@ -127,9 +127,15 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
        "Liquid",
        "    TC(LIQUID,AL:CU\n    BMAGN(LIQUID,AL;0)  = +1\n\n",
        kBegin +
-           "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al:$\n"
+           "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Liquid}_{\\rm Al:}$\n"
            "\\item $~^{\\circ}\\beta^{\\rm Liquid}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" +
            kEndList + kEnd},
+      {"unfinished array in the table",
+       {"AL", "CU"},
+       "Liquid",
+       "    L(LIQUID,AL,\n    L(LIQUID,AL,CU;1)  = +2\n\n",
+       kSwitch.substr(kSwitch.find('\n') + 1) + "$^0L^{\\rm Liquid}_{\\rm Al,}$\n" +
+           "$^1L^{\\rm Liquid}_{\\rm Al,Cu}$ & = &  \n$ +2$ \n\\\\\n" + kEndTable + kEnd},
       {"interactions after end members",
        {"CR", "NI"},
        "Liquid",
@@ -234,18 +240,29 @@ TEST(Par2latex, Stops) {
   }
 }
 
-TEST(Par2latex, EarlyReturnLeavesTheCallersLine) {
-  Harness h;
-  h.system({"AL"});
-  h.phase("L");
-  h.in.str("\n");
-  Line line("    G(NOCOMMA;0)  = +1");
-  const Line before = line;
-  int position = 1, mode = 0, nlines = 0;
-  par2latex(h.ctx, line, position, mode, nlines);
-  EXPECT_EQ(line.cols(1, 80), before.cols(1, 80));
-  EXPECT_EQ(position, 1);
-  EXPECT_EQ(h.document(), "");
+TEST(Par2latex, EarlyReturnEndsThePhaseAndLeavesTheCallersLine) {
+  struct Case {
+    std::string first, rest, doc;
+  };
+  const Case cases[] = {
+      {"    G(NOCOMMA;0)  = +1", "\n", kEnd},
+      // The list was opened by an item before: it is closed.
+      {"    TC(L,AL;0)  = +1", "    G(NOCOMMA;0)  = +1\n",
+       kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm L}_{\\rm Al}$ = \\hspace{3mm}\n$ +1$ \n" + kEndList + kEnd},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.system({"AL"});
+    h.phase("L");
+    h.in.str(c.rest);
+    Line line(c.first);
+    const Line before = line;
+    int position = 1, mode = 0, nlines = 0;
+    par2latex(h.ctx, line, position, mode, nlines);
+    EXPECT_EQ(line.cols(1, 80), before.cols(1, 80)) << c.first;
+    EXPECT_EQ(position, 1) << c.first;
+    EXPECT_EQ(h.document(), c.doc) << c.first;
+  }
 }
 
 TEST(Par2latex, EndOfListing) {

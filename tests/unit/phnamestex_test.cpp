@@ -15,7 +15,8 @@ using test::Harness;
 const std::string kTable = "FCC_A1                  fcc\n"
                            "FCC_A1                  second\n"
                            "HCP_ZN\n"
-                           "LIQUID                  Liquid                  ignored after column 48\r\n";
+                           "LIQUID                  Liquid                  ignored after column 48\r\n"
+                           "LONG                    \\mathrm{Liquid}_{\\mathrm{phase}} after a blank\n";
 
 TEST(PhaseNames, LookupAndFallback) {
   struct Case {
@@ -29,13 +30,17 @@ TEST(PhaseNames, LookupAndFallback) {
       {"HCP_ZN", "", 0, ""},       // a line with only a name
       {"fcc_a1", "fcc-a1", 6, " Phase fcc_a1                   unknown\n Please add in file \"phnames.lis\"\n"},
       {"BCC_A2", "BCC-A2", 6, " Phase BCC_A2                   unknown\n Please add in file \"phnames.lis\"\n"},
+      {"LONG", "\\mathrm{Liquid}_{\\mathrm{phase}}", 32, ""}, // past column 48, to its first blank
+      {"FCC_A1#2", "FCC-A1\\#2", 9, " Phase FCC_A1#2                 unknown\n Please add in file \"phnames.lis\"\n"},
+      {"A%&$^{}~\\B", "A\\%\\&\\$\\mbox{\\textasciicircum}\\{\\}\\mbox{\\textasciitilde}{\\backslash}B", 69,
+       " Phase A%&$^{}~\\B               unknown\n Please add in file \"phnames.lis\"\n"},
   };
   for (const Case& c : cases) {
     Harness h("", kTable);
     std::string form;
     std::int32_t length = -1;
     phnamestex(h.names, fit(c.name, 24), form, length);
-    EXPECT_EQ(form, fit(c.form, 24)) << c.name;
+    EXPECT_EQ(form, c.form) << c.name;
     EXPECT_EQ(length, c.length) << c.name;
     EXPECT_EQ(h.term.str(), c.term) << c.name;
   }

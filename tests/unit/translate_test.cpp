@@ -51,7 +51,9 @@ TEST(Translate, CharacterTable) {
       {"T**0.5", "\\,T^{0}\\ .5"}, // only an integer exponent is raised
       {"T**3)", "\\,T^{3}\\ )"},
       {"AB*T", "{\\rm AB}\\,\\,T"},
-      {"ABC_1", "{\\rm ABC_1}"},
+      {"ABC_1", "{\\rm ABC\\_1}"},
+      {"+UN_ASS", " +{\\rm UN\\_ASS}"},
+      {"X_", "{\\rm X\\_}"},
       {"TC*T", "\\,T{\\rm C}\\,\\,T"},
       {"1.5E+00+T", "1.5 +\\,T"}, // a zero exponent vanishes
       {"1.29223E-07", "1.29223\\cdot~10^{-7}"},

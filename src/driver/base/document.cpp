@@ -13,6 +13,10 @@ Document::~Document() {
 }
 
 void Document::put(std::string_view text) {
+  if (holding_) {
+    held_ += text;
+    return;
+  }
   while (!text.empty()) {
     if (len_ == buf_.size())
       drain();
@@ -21,6 +25,14 @@ void Document::put(std::string_view text) {
     len_ += n;
     text.remove_prefix(n);
   }
+}
+
+void Document::release(std::string_view before) {
+  holding_ = false;
+  if (!before.empty())
+    exact(before);
+  put(held_);
+  held_.clear();
 }
 
 void Document::drain() {

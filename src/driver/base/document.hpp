@@ -39,12 +39,23 @@ public:
     exact(text);
   }
 
+  // Holds back the records that follow, until release(): a renderer that
+  // learns only later what must stand before them.
+  void hold() { holding_ = true; }
+  // Writes the formatted record `before` (unless empty), then the records
+  // held back, and writes on as usual.
+  void release(std::string_view before);
+
   // Writes out what is buffered and checks the stream; called once the run
   // has written all.
   void finish();
 
 private:
   void put(char ch) {
+    if (holding_) {
+      held_ += ch;
+      return;
+    }
     if (len_ == buf_.size())
       drain();
     buf_[len_++] = ch;
@@ -55,6 +66,8 @@ private:
   std::string name_;
   std::array<char, 1 << 16> buf_;
   std::size_t len_ = 0;
+  bool holding_ = false;
+  std::string held_;
 };
 
 } // namespace vellum
