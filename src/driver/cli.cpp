@@ -9,7 +9,9 @@ namespace vellum {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: vellum [--pdf] [--phnames FILE] [--] [LISTING...]\n";
+constexpr std::string_view kUsage =
+    "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--keep-going] [--listing]\n"
+    "              [--] [LISTING|DATABASE.tdb...]\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
                                    "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
@@ -17,11 +19,19 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "\".dat\", and the document, in the listing's folder, is its file name up to the\n"
                                    "first \".\" followed by \"tex\". It takes its name only when the run completes.\n"
                                    "\n"
-                                   "options:\n"
+                                   "A name ending in .tdb is a TDB database: the listing of its system (every\n"
+    "element, or those of --elements) is made from it and converted; the document\n"
+    "is x.tex for x.tdb, x-al-zn.tex with --elements zn,al.\n"
+    "\n"
+    "options:\n"
                                    "  --pdf            run pdflatex on each completed document\n"
                                    "  --phnames FILE   take phase names from FILE, not the phnames.lis beside\n"
                                    "                   the listing\n"
-                                   "  -h, --help       show this text\n"
+                                   "  --elements EL,EL,...  the system to take from a database (any case)\n"
+    "  --keep-going     write the document without the database items that\n"
+    "                   cannot be written in a listing (status 1 still)\n"
+    "  --listing        write a database's listing on standard output instead\n"
+    "  -h, --help       show this text\n"
                                    "  --version        show the version\n"
                                    "  --               end of options\n"
                                    "\n"
@@ -37,6 +47,7 @@ struct Options {
 
 int cli(const std::vector<std::string>& args, Environment& env, std::ostream& err) {
   Options opt;
+  env.err = &err;
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -52,6 +63,33 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       return kCompleted;
     } else if (a == "--pdf") {
       opt.pdf = true;
+    } else if (a == "--keep-going") {
+      env.tdb.keepgoing = true;
+    } else if (a == "--listing") {
+      env.listingonly = true;
+    } else if (a == "--elements" || a.rfind("--elements=", 0) == 0) {
+      std::string list;
+      if (a == "--elements") {
+        if (i + 1 == args.size()) {
+          err << "vellum: --elements needs a list of elements\n" << kUsage;
+          return kFailed;
+        }
+        list = args[++i];
+      } else {
+        list = a.substr(11);
+      }
+      env.tdb.elements.clear();
+      std::size_t start = 0;
+      for (std::size_t k = 0; k <= list.size(); ++k)
+        if (k == list.size() || list[k] == ',') {
+          if (k > start)
+            env.tdb.elements.push_back(list.substr(start, k - start));
+          start = k + 1;
+        }
+      if (env.tdb.elements.empty()) {
+        err << "vellum: --elements needs a list of elements\n" << kUsage;
+        return kFailed;
+      }
     } else if (a == "--phnames" || a.rfind("--phnames=", 0) == 0) {
       if (a == "--phnames") {
         if (i + 1 == args.size()) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "driver/base/atomicfile.hpp"
@@ -13,6 +14,7 @@
 #include "phasenames/phnamestex.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
+#include "tdb/frontend.hpp"
 
 namespace vellum {
 
@@ -147,12 +149,55 @@ Outcome dialogue(Environment& env) {
 
 Outcome convert(Environment& env, std::string_view name) {
   Outcome outcome;
-  const FileNames names = filenames(name);
+  FileNames names = filenames(name);
+  const bool database = tdb::isdatabase(names.listing);
+  if (database) {
+    // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
+    const std::size_t slash = names.document.rfind('/') + 1;
+    const std::string stem = names.document.substr(0, names.document.size() - 4);
+    names.document = stem.substr(0, slash) + tdb::documentstem(stem.substr(slash), env.tdb) + ".tex";
+  }
   std::optional<Listing> lines;
+  tdb::Prepared::Result partial = tdb::Prepared::Ready;
+  std::string summary;
   try {
     const std::filesystem::path listpath = env.workdir / names.listing;
     const std::filesystem::path docpath = env.workdir / names.document;
-    auto listing = env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing);
+    std::unique_ptr<std::istream> listing =
+        env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing);
+    if (database) {
+      // The database is read whole and turned into the listing of its
+      // system, which the run below converts like any other.
+      std::string text;
+      {
+        std::ostringstream whole;
+        whole << listing->rdbuf();
+        if (listing->bad())
+          throw IoFailure{names.listing + ": cannot read the database"};
+        text = std::move(whole).str();
+      }
+      tdb::Prepared prepared = tdb::prepare(text, names.listing, env.tdb);
+      text.clear();
+      text.shrink_to_fit();
+      if (env.err)
+        for (const std::string& r : prepared.reports)
+          *env.err << r << '\n';
+      if (prepared.result == tdb::Prepared::NoElement)
+        return {kFailed, prepared.summary, {}};
+      if (prepared.result == tdb::Prepared::Failed)
+        return {kStopped, prepared.summary, {}};
+      partial = prepared.result;
+      summary = prepared.summary;
+      if (env.listingonly) {
+        env.out << prepared.listing << std::flush;
+        if (!env.out)
+          throw IoFailure{"standard output: cannot write the listing"};
+        return {partial == tdb::Prepared::Partial ? kStopped : kCompleted, summary, {}};
+      }
+      listing = std::make_unique<std::istringstream>(std::move(prepared.listing));
+    } else if (env.listingonly) {
+      return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
+    }
     if (samefile(listpath, docpath))
       throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
     // The document is written under a temporary name and takes its own only
@@ -178,6 +223,10 @@ Outcome convert(Environment& env, std::string_view name) {
       file->commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
+    if (partial == tdb::Prepared::Partial) {
+      outcome.status = kStopped;
+      outcome.message = summary;
+    }
   } catch (const Stop& stop) {
     env.out.flush();
     outcome.status = kStopped;

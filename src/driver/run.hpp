@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "driver/base/errors.hpp"
+#include "tdb/frontend.hpp"
 
 namespace vellum {
 
@@ -27,6 +28,13 @@ struct Environment {
   // files, tests and the fuzz target put streams in their place.
   std::function<std::unique_ptr<std::istream>(const std::filesystem::path&)> openlisting;
   std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)> createdoc;
+  // Reports on a database (notes, what cannot be written), one line each;
+  // none when null.
+  std::ostream* err = nullptr;
+  // A database's system and whether to leave out what cannot be written.
+  tdb::Options tdb = {};
+  // Write a database's listing on the terminal output instead of a document.
+  bool listingonly = false;
 };
 
 // How a run ended: completed, stopped with `message` (possibly empty), or a

@@ -40,18 +40,33 @@ private:
 };
 
 // An item line: the name in 8 columns (an "_" written as "\_" so that the
-// text-mode name compiles), then the value from column 24.
+// text-mode name compiles), then the value from column 24. A name that runs
+// past column 13 is read whole, up to its first blank, and its value follows
+// the status field after it.
 void Block::item() {
   OutLine& out = tr_.out();
   out.assign("\\item ");
-  for (char ch : line_.cols(6, 13)) {
+  std::string_view name = line_.cols(6, 13);
+  int value = 24;
+  if (line_(13) != ' ' && line_(14) != ' ') {
+    int end = 14;
+    while (end <= kLineWidth && line_(end) != ' ')
+      ++end;
+    name = line_.cols(6, end - 1);
+    value = end;
+    while (value <= kLineWidth && line_(value) == ' ')
+      ++value;
+    while (value <= kLineWidth && line_(value) != ' ')
+      ++value;
+  }
+  for (char ch : name) {
     if (ch == '_')
       out << '\\';
     out << ch;
   }
   out << " = $";
   tr_.clearnumber();
-  tr_.translate(line_, 24);
+  tr_.translate(line_, value);
 }
 
 // A continuation line from its scan start column: a plain continuation, or a

@@ -1,0 +1,513 @@
+#include "tdb/database.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "tdb/statements.hpp"
+
+namespace vellum::tdb {
+
+namespace {
+
+struct Syntax {
+  int line;
+  std::string what;
+};
+
+bool isblank(char c) {
+  return c == ' ';
+}
+
+// A cursor over one statement's body.
+class Cursor {
+public:
+  explicit Cursor(const Statement& st) : st_(st), s_(st.body) {}
+
+  void skip() {
+    while (i_ < s_.size() && isblank(s_[i_]))
+      ++i_;
+  }
+  bool end() {
+    skip();
+    return i_ >= s_.size();
+  }
+  // The next blank-delimited word ("" at the end).
+  std::string word() {
+    skip();
+    const std::size_t a = i_;
+    while (i_ < s_.size() && !isblank(s_[i_]))
+      ++i_;
+    return s_.substr(a, i_ - a);
+  }
+  std::string rest() {
+    skip();
+    std::string r = s_.substr(i_);
+    i_ = s_.size();
+    while (!r.empty() && r.back() == ' ')
+      r.pop_back();
+    return r;
+  }
+  char peek() {
+    skip();
+    return i_ < s_.size() ? s_[i_] : '\0';
+  }
+  std::size_t pos() const { return i_; }
+  void seek(std::size_t p) { i_ = p; }
+  int line() const { return st_.lineat(i_); }
+  const std::string& body() const { return s_; }
+  [[noreturn]] void fail(const std::string& what) const { throw Syntax{line(), what}; }
+
+private:
+  const Statement& st_;
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+std::optional<Decimal> number(std::string_view w) {
+  return Decimal::parse(w);
+}
+
+// "low expr; high Y expr; ... high N [ref]".
+Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int start) {
+  Ranged r;
+  r.low = db.tlow;
+  // The low limit: a number (or ",,") followed by more before the ";".
+  {
+    const std::size_t at = (c.skip(), c.pos());
+    const std::string w = c.word();
+    const std::size_t semi = c.body().find(';', at);
+    if (w.rfind(",,", 0) == 0) {
+      c.seek(at + 2);
+    } else if (auto d = number(w); d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
+      r.low = *d;
+    } else {
+      c.seek(at);
+    }
+  }
+  for (;;) {
+    c.skip();
+    Range range;
+    range.line = c.line();
+    const std::size_t a = c.pos();
+    const std::size_t semi = c.body().find(';', a);
+    if (semi == std::string::npos)
+      c.fail("no \";\" after the expression");
+    range.expr = c.body().substr(a, semi - a);
+    c.seek(semi + 1);
+    // The high limit.
+    range.high = db.thigh;
+    c.skip();
+    const std::size_t hp = c.pos();
+    const std::string w = c.word();
+    if (w.rfind(",,", 0) == 0) {
+      c.seek(hp + 2);
+    } else if (auto d = number(w)) {
+      range.high = *d;
+    } else {
+      c.seek(hp);
+    }
+    r.ranges.push_back(std::move(range));
+    const char flag = c.peek();
+    if (flag == 'Y') {
+      c.seek(c.pos() + 1);
+      continue;
+    }
+    if (flag == 'N')
+      return r; // the rest is the reference
+    const bool more = c.body().find(';', c.pos()) != std::string::npos;
+    notes.push_back({r.ranges.back().line == 0 ? start : c.line(),
+                     more ? "no Y after a limit that a further range follows; read as Y"
+                          : "no N after the last limit; read as N"});
+    if (!more)
+      return r;
+  }
+}
+
+void element(Cursor& c, Database& db) {
+  Element e;
+  e.line = c.line();
+  e.symbol = c.word();
+  if (e.symbol.empty())
+    c.fail("ELEMENT without a symbol");
+  e.refphase = c.word();
+  e.mass = c.word();
+  e.h298 = c.word();
+  e.s298 = c.word();
+  if (db.element(e.symbol)) {
+    db.notes.push_back({e.line, "element " + e.symbol + " defined again; the first definition is kept"});
+    return;
+  }
+  db.elements.push_back(std::move(e));
+}
+
+// A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or two
+// letters) each followed by an optional amount, then an optional charge.
+void species(Cursor& c, Database& db) {
+  Species s;
+  s.line = c.line();
+  s.name = c.word();
+  std::string f = c.word();
+  if (s.name.empty())
+    c.fail("SPECIES without a name");
+  if (f.empty())
+    f = s.name;
+  const std::size_t slash = f.find('/');
+  if (slash != std::string::npos) {
+    s.charge = f.substr(slash + 1);
+    f.erase(slash);
+  }
+  for (std::size_t i = 0; i < f.size();) {
+    auto isl = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+    if (!isl(f[i]))
+      c.fail("species " + s.name + ": cannot read the stoichiometry " + f);
+    std::string sym(1, f[i]);
+    if (i + 1 < f.size() && isl(f[i + 1]) && db.element(f.substr(i, 2)))
+      sym = f.substr(i, 2);
+    else if (i + 1 < f.size() && isl(f[i + 1]) && !db.element(sym))
+      sym = f.substr(i, 2);
+    i += sym.size();
+    std::size_t j = i;
+    while (j < f.size() && ((f[j] >= '0' && f[j] <= '9') || f[j] == '.'))
+      ++j;
+    Decimal amount = Decimal::of(1);
+    if (j > i) {
+      auto d = number(f.substr(i, j - i));
+      if (!d)
+        c.fail("species " + s.name + ": cannot read the amount in " + f);
+      amount = *d;
+    }
+    i = j;
+    s.formula.emplace_back(sym, amount);
+  }
+  if (db.findspecies(s.name)) {
+    db.notes.push_back({s.line, "species " + s.name + " defined again; the first definition is kept"});
+    return;
+  }
+  db.species.push_back(std::move(s));
+}
+
+void function(Cursor& c, Database& db, std::unordered_map<std::string, std::size_t>& index) {
+  Function f;
+  f.line = c.line();
+  f.name = c.word();
+  if (f.name.empty())
+    c.fail("FUNCTION without a name");
+  f.def = ranged(c, db, db.notes, f.line);
+  if (index.count(f.name)) {
+    db.notes.push_back({f.line, "function " + f.name + " defined again; the first definition is kept"});
+    return;
+  }
+  index.emplace(f.name, db.functions.size());
+  db.functions.push_back(std::move(f));
+}
+
+// The phase's name without its options (LIQUID:L is LIQUID).
+std::string phasename(const std::string& w) {
+  return w.substr(0, w.find(':'));
+}
+
+void phase(Cursor& c, Database& db) {
+  Phase p;
+  p.line = c.line();
+  p.name = phasename(c.word());
+  if (p.name.empty())
+    c.fail("PHASE without a name");
+  std::vector<std::string> words;
+  for (std::string w = c.word(); !w.empty(); w = c.word())
+    words.push_back(w);
+  std::size_t k = 0;
+  if (!words.empty() && !number(words[0]))
+    p.types = words[k++];
+  std::vector<Decimal> nums;
+  for (; k < words.size(); ++k) {
+    auto d = number(words[k]);
+    if (!d)
+      c.fail("phase " + p.name + ": cannot read the number " + words[k]);
+    nums.push_back(*d);
+  }
+  if (nums.empty())
+    c.fail("phase " + p.name + ": no sublattices");
+  const auto count = nums[0].whole();
+  if (count && *count >= 1 && static_cast<std::size_t>(*count) == nums.size() - 1 && !nums[0].neg) {
+    p.sites.assign(nums.begin() + 1, nums.end());
+  } else {
+    p.sites = nums;
+    db.notes.push_back({p.line, "phase " + p.name + ": no sublattice count; the " + std::to_string(nums.size()) +
+                                    " numbers given are taken as its site counts"});
+  }
+  if (db.phase(p.name)) {
+    db.notes.push_back({p.line, "phase " + p.name + " defined again; the first definition is kept"});
+    return;
+  }
+  db.phases.push_back(std::move(p));
+}
+
+void constituent(Cursor& c, Database& db) {
+  const int line = c.line();
+  std::string w = c.word();
+  std::string lists;
+  // The lists may begin inside the first word (NAME:A,B:C:) unless what
+  // follows its ":" is only the phase's options (LIQUID:L).
+  const std::size_t colon = w.find(':');
+  const std::string name = w.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string after = w.substr(colon + 1);
+    if (after.find(':') != std::string::npos || after.find(',') != std::string::npos)
+      lists = w.substr(colon);
+  }
+  lists += " " + c.rest();
+  Phase* p = db.phase(name);
+  if (!p)
+    c.fail("CONSTITUENT for phase " + name + ", which no PHASE defines before it");
+  if (p->hasconstituents) {
+    db.notes.push_back({line, "constituents of phase " + name + " given again; the first are kept"});
+    return;
+  }
+  const std::size_t first = lists.find(':');
+  if (first == std::string::npos)
+    c.fail("phase " + name + ": no \":\" before the constituents");
+  std::vector<std::vector<std::string>> subs;
+  std::string cur;
+  std::vector<std::string> sub;
+  auto flush = [&] {
+    if (!cur.empty())
+      sub.push_back(cur);
+    cur.clear();
+  };
+  for (std::size_t i = first + 1; i < lists.size(); ++i) {
+    const char ch = lists[i];
+    if (ch == ':') {
+      flush();
+      subs.push_back(sub);
+      sub.clear();
+    } else if (ch == ',' || ch == ' ') {
+      flush();
+    } else if (ch != '%') {
+      cur += ch;
+    }
+  }
+  flush();
+  if (!sub.empty())
+    subs.push_back(sub);
+  while (!subs.empty() && subs.back().empty())
+    subs.pop_back();
+  if (subs.size() != p->sites.size())
+    c.fail("phase " + name + ": " + std::to_string(subs.size()) + " constituent lists for " +
+           std::to_string(p->sites.size()) + " sublattices");
+  for (const auto& s : subs)
+    if (s.empty())
+      c.fail("phase " + name + ": a sublattice without constituents");
+  p->constituents = std::move(subs);
+  p->hasconstituents = true;
+}
+
+void parameter(Cursor& c, Database& db) {
+  Parameter par;
+  par.line = c.line();
+  c.skip();
+  const std::string& s = c.body();
+  const std::size_t open = s.find('(', c.pos());
+  const std::size_t close = open == std::string::npos ? open : s.find(')', open);
+  if (open == std::string::npos || close == std::string::npos)
+    c.fail("PARAMETER without its (phase,constituents;order)");
+  std::string ident = s.substr(c.pos(), open - c.pos());
+  while (!ident.empty() && ident.back() == ' ')
+    ident.pop_back();
+  if (ident.empty())
+    c.fail("PARAMETER without an identifier");
+  if (ident == "BM" || ident == "BMAG")
+    ident = "BMAGN";
+  par.ident = ident;
+  std::string inside;
+  for (std::size_t i = open + 1; i < close; ++i)
+    if (s[i] != ' ')
+      inside += s[i];
+  const std::size_t comma = inside.find(',');
+  if (comma == std::string::npos)
+    c.fail("PARAMETER " + ident + ": no \",\" after the phase");
+  par.phase = inside.substr(0, comma);
+  if (par.phase.find('&') != std::string::npos) {
+    par.mobility = true;
+    par.phase.erase(par.phase.find('&'));
+  }
+  par.phase = phasename(par.phase);
+  std::string array = inside.substr(comma + 1);
+  const std::size_t semi = array.find(';');
+  if (semi != std::string::npos) {
+    par.order = array.substr(semi + 1);
+    array.erase(semi);
+    if (par.order.empty())
+      par.order = "0";
+  }
+  std::vector<std::string> sub;
+  std::string cur;
+  for (std::size_t i = 0; i <= array.size(); ++i) {
+    if (i == array.size() || array[i] == ':' || array[i] == ',') {
+      if (cur.empty())
+        c.fail("PARAMETER " + ident + ": an empty constituent in " + array);
+      sub.push_back(cur);
+      cur.clear();
+      if (i == array.size() || array[i] == ':') {
+        par.array.push_back(sub);
+        sub.clear();
+      }
+    } else {
+      cur += array[i];
+    }
+  }
+  c.seek(close + 1);
+  par.def = ranged(c, db, db.notes, par.line);
+  db.parameters.push_back(std::move(par));
+}
+
+// A type definition, applied once every phase is read (it may come before
+// or after its PHASE).
+void applytype(int line, const std::string& body, Database& db) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (char ch : body) {
+    if (ch == ' ' || ch == ',') {
+      if (!cur.empty())
+        w.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (!cur.empty())
+    w.push_back(cur);
+  if (w.size() >= 2 && w[1] == "SEQ")
+    return;
+  if (w.size() >= 4 && w[1] == "GES" && (w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION")) {
+    Phase* p = db.phase(phasename(w[3]));
+    if (!p) {
+      db.notes.push_back({line, "type definition for phase " + w[3] + ", which is not defined; ignored"});
+      return;
+    }
+    if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
+      p->magnetic = true;
+      p->aff = w.size() > 5 ? w[5] : "";
+      p->structure = w.size() > 6 ? w[6] : "";
+      return;
+    }
+    if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
+      p->dispart = phasename(w[5]);
+      return;
+    }
+  }
+  db.notes.push_back({line, "type definition " + (w.empty() ? std::string() : w[0]) + " (" + body.substr(0, 40) +
+                                ") is not used"});
+}
+
+} // namespace
+
+const Element* Database::element(std::string_view symbol) const {
+  for (const Element& e : elements)
+    if (e.symbol == symbol)
+      return &e;
+  return nullptr;
+}
+
+const Species* Database::findspecies(std::string_view name) const {
+  for (const Species& s : species)
+    if (s.name == name)
+      return &s;
+  return nullptr;
+}
+
+const Function* Database::function(std::string_view name) const {
+  for (const Function& f : functions)
+    if (f.name == name)
+      return &f;
+  return nullptr;
+}
+
+Phase* Database::phase(std::string_view name) {
+  for (Phase& p : phases)
+    if (p.name == name)
+      return &p;
+  return nullptr;
+}
+
+Database readdatabase(std::string_view text, std::optional<Report>& error) {
+  Database db;
+  error.reset();
+  const Scan scan = statements(text);
+  std::unordered_map<std::string, std::size_t> functions;
+  std::vector<std::pair<int, std::string>> types;
+  try {
+    for (const Statement& st : scan.statements) {
+      Cursor c(st);
+      if (st.ambiguous)
+        throw Syntax{st.line, "the command " + st.word + " is ambiguous"};
+      switch (st.keyword) {
+      case Keyword::Element:
+        element(c, db);
+        break;
+      case Keyword::Species:
+        species(c, db);
+        break;
+      case Keyword::Function:
+        function(c, db, functions);
+        break;
+      case Keyword::Phase:
+        phase(c, db);
+        break;
+      case Keyword::Constituent:
+        constituent(c, db);
+        break;
+      case Keyword::Parameter:
+        parameter(c, db);
+        break;
+      case Keyword::TypeDefinition:
+        types.emplace_back(c.line(), c.body());
+        break;
+      case Keyword::TemperatureLimits: {
+        auto lo = number(c.word());
+        auto hi = number(c.word());
+        if (!lo || !hi)
+          c.fail("TEMPERATURE_LIMITS needs two numbers");
+        db.tlow = *lo;
+        db.thigh = *hi;
+        break;
+      }
+      case Keyword::Unknown:
+        db.notes.push_back({st.line, "unknown command " + st.word + " skipped"});
+        break;
+      default: // database information, defaults, references: not typeset
+        break;
+      }
+    }
+    if (scan.unterminated)
+      throw Syntax{scan.unterminated, "the file ends inside a command (no \"!\")"};
+  } catch (const Syntax& s) {
+    error = Report{s.line, s.what};
+    return db;
+  }
+  for (const auto& [line, body] : types)
+    applytype(line, body, db);
+  // Duplicate parameters: the first is kept.
+  std::set<std::string> seen;
+  std::vector<Parameter> kept;
+  kept.reserve(db.parameters.size());
+  for (Parameter& p : db.parameters) {
+    std::string key = p.ident + "(" + p.phase + (p.mobility ? "&" : "") + ",";
+    for (const auto& s : p.array) {
+      for (const auto& x : s)
+        key += x + ",";
+      key += ":";
+    }
+    key += ";" + p.order;
+    if (!seen.insert(key).second) {
+      db.notes.push_back({p.line, "parameter " + key.substr(0, key.find('(')) + "(" + p.phase +
+                                      ",...) given again; the first is kept"});
+      continue;
+    }
+    kept.push_back(std::move(p));
+  }
+  db.parameters = std::move(kept);
+  return db;
+}
+
+} // namespace vellum::tdb

@@ -1,0 +1,366 @@
+#include "tdb/expression.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace vellum::tdb {
+
+namespace {
+
+constexpr int kMaxDepth = 100;
+constexpr std::size_t kMaxTerms = 4096;
+
+struct Fail {
+  std::string why;
+};
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+bool isdig(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isletter(char c) {
+  return (c >= 'A' && c <= 'Z');
+}
+
+Sum single(Term t) {
+  return Sum{std::move(t)};
+}
+
+Sum number(const Decimal& d) {
+  Term t;
+  t.coef = d;
+  return single(std::move(t));
+}
+
+Sum negate(Sum s) {
+  for (Term& t : s)
+    t.coef = -t.coef;
+  return s;
+}
+
+Sum product(const Sum& a, const Sum& b) {
+  if (a.size() * b.size() > kMaxTerms)
+    throw Fail{"a product too large to expand"};
+  Sum r;
+  for (const Term& x : a)
+    for (const Term& y : b) {
+      Term t;
+      t.coef = x.coef * y.coef;
+      t.factors = x.factors;
+      t.factors.insert(t.factors.end(), y.factors.begin(), y.factors.end());
+      r.push_back(std::move(t));
+    }
+  return r;
+}
+
+// A pure number: one term without factors.
+std::optional<Decimal> constant(const Sum& s) {
+  if (s.size() == 1 && s[0].factors.empty())
+    return s[0].coef;
+  return std::nullopt;
+}
+
+Sum power(const Sum& base, const Sum& exponent) {
+  const auto e = constant(exponent);
+  if (!e)
+    throw Fail{"a power that is not a number"};
+  const auto n = e->whole();
+  if (!n)
+    throw Fail{"a power that is not a whole number (" + e->str() + ")"};
+  if (*n == 0)
+    return number(Decimal::of(1));
+  if (base.size() == 1) {
+    Term t = base[0];
+    Decimal c = Decimal::of(1);
+    const Decimal b = *n > 0 ? t.coef : [&] {
+      auto r = reciprocal(t.coef);
+      if (!r)
+        throw Fail{"a negative power of " + t.coef.str()};
+      return *r;
+    }();
+    for (int i = 0; i < std::abs(*n) && i < 64; ++i)
+      c = c * b;
+    if (std::abs(*n) >= 64 && !t.coef.one())
+      throw Fail{"a power too large"};
+    t.coef = c;
+    for (Factor& f : t.factors)
+      f.power *= *n;
+    return single(std::move(t));
+  }
+  if (*n < 0 || *n > 16)
+    throw Fail{"a power of a sum"};
+  Sum r = base;
+  for (int i = 1; i < *n; ++i)
+    r = product(r, base);
+  return r;
+}
+
+Sum quotient(const Sum& a, const Sum& b) {
+  if (b.size() != 1)
+    throw Fail{"a division by a sum"};
+  Term inv;
+  const auto r = reciprocal(b[0].coef);
+  if (!r)
+    throw Fail{"a division by " + b[0].coef.str() + ", whose reciprocal does not end"};
+  inv.coef = *r;
+  for (const Factor& f : b[0].factors) {
+    if (f.kind != Factor::Var)
+      throw Fail{"a division by " + f.name};
+    Factor g = f;
+    g.power = -f.power;
+    inv.factors.push_back(g);
+  }
+  return product(a, single(std::move(inv)));
+}
+
+} // namespace
+
+// Recursive descent over the text without blanks and "#", upper case.
+class Reader {
+public:
+  Reader(std::string text, Expression& out) : s_(std::move(text)), out_(out) {}
+
+  Sum all() {
+    Sum r = sum(0);
+    if (i_ != s_.size())
+      throw Fail{std::string("an unexpected \"") + s_[i_] + "\""};
+    return r;
+  }
+
+private:
+  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  bool at2(const char* two) const { return i_ + 1 < s_.size() && s_[i_] == two[0] && s_[i_ + 1] == two[1]; }
+
+  // A run of signs, folded: true for minus.
+  bool signs() {
+    bool neg = false;
+    while (at('+') || at('-'))
+      neg ^= s_[i_++] == '-';
+    return neg;
+  }
+
+  Sum sum(int depth) {
+    if (depth > kMaxDepth)
+      throw Fail{"parentheses nested too deep"};
+    Sum r;
+    bool neg = signs();
+    for (;;) {
+      Sum t = term(depth);
+      if (neg)
+        t = negate(std::move(t));
+      r.insert(r.end(), t.begin(), t.end());
+      if (r.size() > kMaxTerms)
+        throw Fail{"an expression too large"};
+      if (!at('+') && !at('-'))
+        return r;
+      neg = signs();
+    }
+  }
+
+  Sum term(int depth) {
+    Sum r = factor(depth);
+    for (;;) {
+      if (at2("**"))
+        throw Fail{"a power of a power"};
+      if (at('*')) {
+        ++i_;
+        const bool neg = signs();
+        Sum f = factor(depth);
+        r = product(r, neg ? negate(std::move(f)) : f);
+      } else if (at('/')) {
+        ++i_;
+        const bool neg = signs();
+        Sum f = factor(depth);
+        r = quotient(r, neg ? negate(std::move(f)) : f);
+      } else {
+        return r;
+      }
+    }
+  }
+
+  Sum factor(int depth) {
+    Sum base = primary(depth);
+    if (at2("**")) {
+      i_ += 2;
+      const bool neg = signs();
+      Sum e = primary(depth);
+      base = power(base, neg ? negate(std::move(e)) : e);
+    }
+    return base;
+  }
+
+  Sum primary(int depth) {
+    if (i_ == s_.size())
+      throw Fail{"an expression that ends too early"};
+    const char c = s_[i_];
+    if (c == '(') {
+      ++i_;
+      Sum r = sum(depth + 1);
+      if (!at(')'))
+        throw Fail{"a \"(\" without its \")\""};
+      ++i_;
+      return r;
+    }
+    if (isdig(c) || c == '.')
+      return number(numeral());
+    if (isletter(c)) {
+      std::size_t j = i_;
+      while (j < s_.size() && (isletter(s_[j]) || isdig(s_[j]) || s_[j] == '_'))
+        ++j;
+      std::string name = s_.substr(i_, j - i_);
+      i_ = j;
+      if (at('('))
+        return call(name, depth);
+      Term t;
+      Factor f;
+      f.kind = name == "T" || name == "P" ? Factor::Var : Factor::Name;
+      f.name = name;
+      if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
+        out_.names_.push_back(name);
+      t.factors.push_back(std::move(f));
+      return single(std::move(t));
+    }
+    throw Fail{std::string("an unexpected \"") + c + "\""};
+  }
+
+  Sum call(const std::string& name, int depth) {
+    std::string fn = name;
+    if (fn == "LOG") {
+      out_.log_ = true;
+      fn = "LN";
+    }
+    if (fn != "LN" && fn != "EXP")
+      throw Fail{"the function " + name};
+    ++i_;
+    Factor f;
+    f.kind = Factor::Func;
+    f.name = fn;
+    f.inner = sum(depth + 1);
+    if (!at(')'))
+      throw Fail{"a \"(\" without its \")\""};
+    ++i_;
+    Term t;
+    t.factors.push_back(std::move(f));
+    return single(std::move(t));
+  }
+
+  Decimal numeral() {
+    std::size_t j = i_;
+    while (j < s_.size() && (isdig(s_[j]) || s_[j] == '.'))
+      ++j;
+    // An exponent field: E or D, an optional sign and digits.
+    if (j < s_.size() && (s_[j] == 'E' || s_[j] == 'D')) {
+      std::size_t k = j + 1;
+      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-'))
+        ++k;
+      if (k < s_.size() && isdig(s_[k])) {
+        while (k < s_.size() && isdig(s_[k]))
+          ++k;
+        j = k;
+      }
+    }
+    const auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
+    if (!d)
+      throw Fail{"the number " + s_.substr(i_, j - i_)};
+    i_ = j;
+    return *d;
+  }
+
+  std::string s_;
+  std::size_t i_ = 0;
+  Expression& out_;
+};
+
+Expression Expression::parse(std::string_view source) {
+  Expression e;
+  std::string text;
+  for (char c : source)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
+      text += upper(c);
+  if (text.empty()) {
+    e.error_ = "an empty expression";
+    return e;
+  }
+  try {
+    Reader reader(std::move(text), e);
+    e.sum_ = reader.all();
+  } catch (const Fail& f) {
+    e.error_ = f.why;
+  }
+  return e;
+}
+
+namespace {
+
+struct Printer {
+  const std::function<const std::string&(const std::string&)>* rename;
+  Printed out;
+
+  void num(const Decimal& d) {
+    if (d.eform && !d.zero() && std::abs(d.sciexp()) > 99)
+      out.error = "the number " + d.str() + ", whose exponent has more than two digits";
+    out.text += d.str();
+  }
+
+  void pow(int p) {
+    if (p == 1)
+      return;
+    out.text += "**";
+    out.text += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
+  }
+
+  void factor(const Factor& f) {
+    if (f.kind == Factor::Func) {
+      out.text += f.name + "(";
+      sum(f.inner, false);
+      out.text += ")";
+    } else if (f.kind == Factor::Name && rename) {
+      out.text += (*rename)(f.name);
+    } else {
+      out.text += f.name;
+    }
+    pow(f.power);
+  }
+
+  // Every term with its sign; inside a function's parentheses the first
+  // term drops a "+".
+  void sum(const Sum& s, bool top) {
+    bool first = true;
+    for (const Term& t : s) {
+      if (!out.text.empty() && !(first && !top))
+        out.breaks.push_back(out.text.size());
+      const bool neg = t.coef.neg;
+      if (neg)
+        out.text += '-';
+      else if (top || !first)
+        out.text += '+';
+      first = false;
+      Decimal mag = t.coef;
+      mag.neg = false;
+      const bool showcoef = !(mag.one() && !t.factors.empty()) || t.factors.empty();
+      if (showcoef)
+        num(mag);
+      bool sep = showcoef;
+      for (const Factor& f : t.factors) {
+        if (f.power == 0)
+          continue;
+        if (sep)
+          out.text += '*';
+        factor(f);
+        sep = true;
+      }
+    }
+  }
+};
+
+} // namespace
+
+Printed Expression::print(const std::function<const std::string&(const std::string&)>* rename) const {
+  Printer p{rename, {}};
+  p.sum(sum_, true);
+  return std::move(p.out);
+}
+
+} // namespace vellum::tdb

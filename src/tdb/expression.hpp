@@ -1,0 +1,66 @@
+// Database expressions in the form the listing prints them: "#" and blanks
+// dropped, one sign before every term, sign runs folded, numbers as the
+// listing writes them, exact algebra only (a product distributed over a
+// parenthesised sum, a division by a power of T or P or by a number whose
+// reciprocal is a finite decimal). Anything else is not expressible and says
+// why.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tdb/decimal.hpp"
+
+namespace vellum::tdb {
+
+struct Term;
+
+struct Factor {
+  enum Kind { Var, Name, Func } kind = Var;
+  std::string name; // T or P, a function's name, or LN / EXP
+  int power = 1;
+  std::vector<Term> inner; // the argument of LN or EXP
+};
+
+struct Term {
+  Decimal coef = Decimal::of(1);
+  std::vector<Factor> factors;
+};
+
+using Sum = std::vector<Term>;
+
+// A printed expression and the offsets before which a line may break (the
+// sign of a term).
+struct Printed {
+  std::string text;
+  std::vector<std::size_t> breaks;
+  std::string error; // a number the listing cannot write
+};
+
+class Expression {
+public:
+  // Reads one expression of a database (one temperature range's).
+  static Expression parse(std::string_view source);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  // The functions it references, in order of appearance, without "#".
+  const std::vector<std::string>& names() const { return names_; }
+  // It used LOG, read as the natural logarithm.
+  bool usedlog() const { return log_; }
+
+  // The listing form; function names pass through `rename` (nullptr: as
+  // they are).
+  Printed print(const std::function<const std::string&(const std::string&)>* rename = nullptr) const;
+
+private:
+  Sum sum_;
+  std::string error_;
+  std::vector<std::string> names_;
+  bool log_ = false;
+  friend class Reader;
+};
+
+} // namespace vellum::tdb

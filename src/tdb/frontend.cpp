@@ -1,0 +1,114 @@
+#include "tdb/frontend.hpp"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "tdb/database.hpp"
+#include "tdb/system.hpp"
+#include "tdb/writer.hpp"
+
+namespace vellum::tdb {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 32);
+  return s;
+}
+
+std::string at(const std::string& label, int line) {
+  return "vellum: " + label + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+}
+
+} // namespace
+
+bool isdatabase(std::string_view name) {
+  if (name.size() < 4)
+    return false;
+  return upper(std::string(name.substr(name.size() - 4))) == ".TDB";
+}
+
+std::string documentstem(const std::string& stem, const Options& options) {
+  std::set<std::string> symbols;
+  for (const std::string& e : options.elements) {
+    std::string u = upper(e);
+    if (u != "VA" && u != "/-")
+      symbols.insert(u);
+  }
+  std::string s = stem;
+  for (std::string e : symbols) {
+    for (char& c : e)
+      if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
+    s += "-" + e;
+  }
+  return s;
+}
+
+Prepared prepare(std::string_view text, const std::string& label, const Options& options) {
+  Prepared out;
+  std::optional<Report> error;
+  const Database db = readdatabase(text, error);
+  for (const Report& n : db.notes)
+    out.reports.push_back(at(label, n.line) + "note: " + n.text);
+  if (error) {
+    out.result = Prepared::Failed;
+    out.summary = at(label, error->line) + error->text;
+    return out;
+  }
+  std::vector<std::string> symbols;
+  for (const std::string& e : options.elements)
+    symbols.push_back(upper(e));
+  std::string unknown;
+  const System sys = choose(db, symbols, unknown);
+  if (!unknown.empty()) {
+    std::string have;
+    for (const Element& e : db.elements)
+      if (e.symbol != "VA" && e.symbol != "/-")
+        have += (have.empty() ? "" : ", ") + e.symbol;
+    out.result = Prepared::NoElement;
+    out.summary = "vellum: " + label + ": no element " + unknown + " (the database has " + have + ")";
+    return out;
+  }
+  for (const Report& n : sys.notes)
+    out.reports.push_back(at(label, n.line) + "note: " + n.text);
+  if (sys.phases.empty()) {
+    out.result = Prepared::Failed;
+    out.summary = "vellum: " + label + ": no phase of the database has constituents in this system";
+    return out;
+  }
+  std::vector<Report> errors = sys.errors;
+  std::ostringstream listing;
+  writelisting(db, sys, label, listing, errors);
+  for (const Report& e : errors)
+    out.reports.push_back(at(label, e.line) + e.text);
+  if (errors.empty()) {
+    out.listing = listing.str();
+    return out;
+  }
+  if (!options.keepgoing) {
+    out.result = Prepared::Failed;
+    out.summary = "vellum: " + label + ": " + std::to_string(errors.size()) +
+                  (errors.size() == 1 ? " item cannot" : " items cannot") +
+                  " be written in a listing; no document (--keep-going leaves them out)";
+    return out;
+  }
+  // What was left out, by name.
+  for (const KeptPhase& k : sys.phases)
+    for (const Parameter* p : k.parameters)
+      if (sys.leftparameters.count(p))
+        out.reports.push_back(at(label, p->line) + "left out: parameter " + describe(*p));
+  for (const Function* f : sys.functions)
+    if (sys.leftfunctions.count(f))
+      out.reports.push_back(at(label, f->line) + "left out: function " + f->name);
+  out.result = Prepared::Partial;
+  out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
+                std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");
+  out.listing = listing.str();
+  return out;
+}
+
+} // namespace vellum::tdb

@@ -1,0 +1,41 @@
+// The database front end: reads a TDB database whole, chooses the system and
+// gives the listing the conversion core reads, with every note and error on
+// the database reported at its line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum::tdb {
+
+struct Options {
+  std::vector<std::string> elements; // the system; empty: every element
+  bool keepgoing = false;            // leave out what cannot be written
+};
+
+struct Prepared {
+  enum Result {
+    Ready,     // the listing is complete
+    Partial,   // items were left out (--keep-going): the run ends with status 1
+    Failed,    // a syntax error or items that cannot be written: no document
+    NoElement, // a symbol the database does not define: a usage failure
+  } result = Ready;
+  // One line each, "vellum: DB:LINE: ...", notes first.
+  std::vector<std::string> reports;
+  // The closing line of a run that did not complete, or of a partial one.
+  std::string summary;
+  std::string listing;
+};
+
+// `label` names the database in reports (its path as given).
+Prepared prepare(std::string_view text, const std::string& label, const Options& options);
+
+// The document's name for a database: "cost" and the system's symbols in
+// lower case, system order ("cost-al-zn"), when they were chosen.
+std::string documentstem(const std::string& stem, const Options& options);
+
+// A listing name that names a database: it ends in ".tdb", any case.
+bool isdatabase(std::string_view name);
+
+} // namespace vellum::tdb

@@ -1,0 +1,65 @@
+// The statements of a TDB database: commands that end at "!", "$" comments
+// to the line end, line breaks and tabs as blanks, a carriage return before
+// a line end part of the line end. Each statement keeps the line where it
+// starts, and the lines of its pieces, for reports.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum::tdb {
+
+enum class Keyword {
+  Element,
+  Species,
+  Function,
+  Phase,
+  Constituent,
+  Parameter,
+  TypeDefinition,
+  TemperatureLimits,
+  DatabaseInfo,
+  DefineSystemDefault,
+  DefaultCommand,
+  ListOfReferences,
+  AddReferences,
+  AssessedSystems,
+  VersionDate,
+  ReferenceFile,
+  Unknown,
+};
+
+// The keyword a command word stands for: "-" counts as "_", each "_"-piece
+// of the word is a prefix of the keyword's piece, at least three characters
+// in all (PAR, TYPE-DEF, TEMP-LIM ...). `ambiguous` is set when the word
+// fits more than one keyword.
+Keyword keyword(std::string_view word, bool& ambiguous);
+// A keyword's full name, for notes.
+std::string_view keywordname(Keyword k);
+
+struct Statement {
+  Keyword keyword = Keyword::Unknown;
+  std::string word; // the command word as written, upper case
+  std::string body; // the rest up to "!", upper case, blanks for line breaks
+  int line = 0;     // where the command starts
+  // Line of each character of `body`, for reports on a piece of it.
+  std::vector<int> lines;
+  int lineat(std::size_t offset) const {
+    return lines.empty() ? line : lines[std::min(offset, lines.size() - 1)];
+  }
+  bool ambiguous = false;
+};
+
+struct Scan {
+  std::vector<Statement> statements;
+  // A command that the file ends inside of (no "!"), reported with its line.
+  int unterminated = 0;
+};
+
+// Splits a whole database text into its statements. Text after a "!" on
+// the same line that does not begin a command is reference text and
+// ignored.
+Scan statements(std::string_view text);
+
+} // namespace vellum::tdb

@@ -1,0 +1,236 @@
+#include "tdb/system.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vellum::tdb {
+
+namespace {
+
+bool special(const std::string& s) {
+  return s == "VA" || s == "/-";
+}
+
+} // namespace
+
+std::string describe(const Parameter& p) {
+  std::string s = (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + ",";
+  for (std::size_t i = 0; i < p.array.size(); ++i) {
+    if (i)
+      s += ':';
+    for (std::size_t j = 0; j < p.array[i].size(); ++j)
+      s += (j ? "," : "") + p.array[i][j];
+  }
+  return s + ";" + p.order + ")";
+}
+
+System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown) {
+  System sys;
+  unknown.clear();
+  std::set<std::string> els;
+  if (symbols.empty()) {
+    for (const Element& e : db.elements)
+      if (!special(e.symbol))
+        els.insert(e.symbol);
+  } else {
+    for (const std::string& s : symbols) {
+      if (special(s))
+        continue;
+      if (!db.element(s)) {
+        unknown = s;
+        return sys;
+      }
+      els.insert(s);
+    }
+  }
+  for (const std::string& s : els)
+    sys.elements.push_back(db.element(s));
+
+  // Species whose elements are all in the system; elements and VA are
+  // species of their own.
+  std::set<std::string> kept;
+  for (const std::string& s : els)
+    kept.insert(s);
+  kept.insert("VA");
+  for (const Species& sp : db.species) {
+    bool in = !sp.formula.empty();
+    for (const auto& [el, amount] : sp.formula)
+      in = in && (els.count(el) || el == "VA");
+    if (in)
+      kept.insert(sp.name);
+  }
+  sys.species.assign(kept.begin(), kept.end());
+
+  // Phases every sublattice of which keeps a constituent.
+  std::unordered_map<std::string, std::size_t> phaseindex;
+  for (const Phase& p : db.phases) {
+    if (!p.hasconstituents) {
+      sys.notes.push_back({p.line, "phase " + p.name + " has no CONSTITUENT command; left out"});
+      continue;
+    }
+    KeptPhase k;
+    k.phase = &p;
+    bool all = true;
+    for (const auto& sub : p.constituents) {
+      std::vector<std::string> keep;
+      for (const std::string& c : sub)
+        if (kept.count(c))
+          keep.push_back(c);
+      all = all && !keep.empty();
+      k.constituents.push_back(std::move(keep));
+    }
+    if (!all)
+      continue;
+    phaseindex.emplace(p.name, sys.phases.size());
+    sys.phases.push_back(std::move(k));
+    if (!p.dispart.empty())
+      sys.notes.push_back({p.line, "phase " + p.name + " and its disordered part " + p.dispart +
+                                       " are listed as two phases; the link between them is not shown"});
+  }
+
+  // Parameters of kept phases whose constituents are all kept.
+  int mobility = 0;
+  std::vector<std::vector<const Parameter*>> interactions(sys.phases.size());
+  for (const Parameter& par : db.parameters) {
+    auto it = phaseindex.find(par.phase);
+    if (it == phaseindex.end())
+      continue;
+    bool in = true;
+    for (const auto& sub : par.array)
+      for (const std::string& c : sub)
+        in = in && (c == "*" || kept.count(c));
+    if (!in)
+      continue;
+    if (par.mobility) {
+      ++mobility;
+      continue;
+    }
+    if (par.interaction())
+      interactions[it->second].push_back(&par);
+    else
+      sys.phases[it->second].parameters.push_back(&par);
+  }
+  for (std::size_t i = 0; i < sys.phases.size(); ++i)
+    sys.phases[i].parameters.insert(sys.phases[i].parameters.end(), interactions[i].begin(), interactions[i].end());
+  if (mobility)
+    sys.notes.push_back({0, std::to_string(mobility) + " mobility parameters (PHASE&SPECIES) left out"});
+
+  // What every item can be written as, and the functions it reaches.
+  bool lognoted = false;
+  std::unordered_map<const Function*, std::vector<std::string>> fnames;
+  std::unordered_map<std::string, const Function*> byname;
+  for (const Function& f : db.functions)
+    byname.emplace(f.name, &f);
+  std::set<const Function*> bad;
+  auto parse = [&](const Ranged& def, std::vector<std::string>& names, const std::string& what) {
+    bool ok = true;
+    for (const Range& r : def.ranges) {
+      const Expression e = Expression::parse(r.expr);
+      if (!e.ok()) {
+        sys.errors.push_back({r.line, what + " cannot be written in a listing: " + e.error()});
+        ok = false;
+        continue;
+      }
+      if (e.usedlog() && !lognoted) {
+        sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
+        lognoted = true;
+      }
+      for (const std::string& n : e.names())
+        if (std::find(names.begin(), names.end(), n) == names.end())
+          names.push_back(n);
+    }
+    return ok;
+  };
+  // The functions the parameters reach, directly or through others; an
+  // undefined name is an error at its first use.
+  std::set<std::string> undefined;
+  std::set<const Function*> reached;
+  std::vector<const Function*> work;
+  auto use = [&](const std::vector<std::string>& names, int line, const std::string& what) {
+    bool ok = true;
+    for (const std::string& n : names) {
+      if (n == "R" || n == "RTLNP")
+        continue;
+      auto it = byname.find(n);
+      if (it == byname.end()) {
+        if (undefined.insert(n).second)
+          sys.errors.push_back({line, what + " uses the function " + n + ", which the database does not define"});
+        ok = false;
+      } else if (reached.insert(it->second).second) {
+        work.push_back(it->second);
+      }
+    }
+    return ok;
+  };
+  std::unordered_map<const Parameter*, std::vector<std::string>> pnames;
+  for (KeptPhase& k : sys.phases) {
+    for (const Parameter* p : k.parameters) {
+      std::vector<std::string> names;
+      const std::string what = "parameter " + describe(*p);
+      const bool own = parse(p->def, names, what);
+      if (!use(names, p->line, what) || !own)
+        sys.leftparameters.insert(p);
+      pnames[p] = std::move(names);
+    }
+  }
+  while (!work.empty()) {
+    const Function* f = work.back();
+    work.pop_back();
+    std::vector<std::string> names;
+    const std::string what = "function " + f->name;
+    if (!parse(f->def, names, what))
+      bad.insert(f);
+    if (!use(names, f->line, what))
+      bad.insert(f);
+    fnames[f] = std::move(names);
+  }
+  // A function that reaches one that cannot be written cannot be either,
+  // and nor can a parameter that reaches it.
+  auto badname = [&](const std::string& n) {
+    auto it = byname.find(n);
+    return it == byname.end() ? n != "R" && n != "RTLNP" : bad.count(it->second) > 0;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Function* f : reached)
+      if (!bad.count(f) && std::any_of(fnames[f].begin(), fnames[f].end(), badname)) {
+        bad.insert(f);
+        changed = true;
+      }
+  }
+  for (const auto& [p, names] : pnames)
+    if (std::any_of(names.begin(), names.end(), badname))
+      sys.leftparameters.insert(p);
+  sys.leftfunctions = bad;
+  for (const Function& f : db.functions) {
+    if (!reached.count(&f))
+      continue;
+    if (f.name == "R" || f.name == "RTLNP") {
+      sys.notes.push_back({f.line, "function " + f.name + " is the listing's own; the database's is not used"});
+      continue;
+    }
+    sys.functions.push_back(&f);
+  }
+
+  // A function whose name the expression translation would read as T, P
+  // or an exponent field gets a name of its own.
+  std::set<std::string> taken;
+  for (const Function& f : db.functions)
+    taken.insert(f.name);
+  for (const Function* f : sys.functions) {
+    const std::string& n = f->name;
+    if (n.size() <= 2 && (n[0] == 'T' || n[0] == 'P' || n[0] == 'E')) {
+      std::string fresh = "F" + n;
+      for (int i = 1; taken.count(fresh); ++i)
+        fresh = "F" + n + std::to_string(i);
+      taken.insert(fresh);
+      sys.renames[n] = fresh;
+      sys.notes.push_back({f->line, "function " + n + " is listed as " + fresh +
+                                        ", since a name of one or two characters beginning with " + n.substr(0, 1) +
+                                        " reads as a variable or an exponent"});
+    }
+  }
+  return sys;
+}
+
+} // namespace vellum::tdb

@@ -1,0 +1,48 @@
+// The system chosen from a database: its elements, the species, phases,
+// parameters and functions that belong to it, and what cannot be written in
+// a listing.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tdb/database.hpp"
+#include "tdb/expression.hpp"
+
+namespace vellum::tdb {
+
+struct KeptPhase {
+  const Phase* phase = nullptr;
+  std::vector<std::vector<std::string>> constituents; // the kept ones
+  std::vector<const Parameter*> parameters;           // end members first, then interactions
+};
+
+struct System {
+  std::vector<const Element*> elements; // alphabetical, without VA and /-
+  std::vector<std::string> species;     // every kept species name, elements and VA included, alphabetical
+  std::vector<KeptPhase> phases;
+  std::vector<const Function*> functions; // referenced, in database order
+  std::map<std::string, std::string> renames;
+  std::vector<Report> notes;
+  // Items that cannot be written in a listing (or reach one that cannot),
+  // reported one by one; with --keep-going they are left out.
+  std::vector<Report> errors;
+  std::set<const Parameter*> leftparameters;
+  std::set<const Function*> leftfunctions;
+
+  const std::string& name(const std::string& function) const {
+    auto it = renames.find(function);
+    return it == renames.end() ? function : it->second;
+  }
+};
+
+// Chooses the system of `symbols` (empty: every element but /- and VA).
+// `unknown` receives a symbol the database does not define.
+System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown);
+
+// "G(LIQUID,AL;0)" for reports.
+std::string describe(const Parameter& p);
+
+} // namespace vellum::tdb

@@ -1,0 +1,350 @@
+#include "tdb/writer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace vellum::tdb {
+
+namespace {
+
+constexpr std::size_t kWidth = 80;
+const std::string kIndent = "       "; // continuation lines: text from column 8
+
+struct Laid {
+  bool ok = true;
+  std::string why;
+};
+
+// Lines of one item, collected before they are written so that an item that
+// does not fit leaves nothing behind.
+struct Block {
+  std::vector<std::string> lines;
+  std::string cur;
+  void emit() {
+    lines.push_back(cur);
+    cur.clear();
+  }
+};
+
+std::string right(const std::string& s, std::size_t w) {
+  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
+
+std::string left(const std::string& s, std::size_t w) {
+  return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
+}
+
+// Lays `p` out after what `b.cur` holds, breaking before a term's sign so
+// that no line passes column 80; further lines begin in column 8.
+Laid flow(Block& b, const Printed& p) {
+  const std::string& t = p.text;
+  std::size_t pos = 0;
+  while (pos < t.size()) {
+    const std::size_t room = kWidth > b.cur.size() ? kWidth - b.cur.size() : 0;
+    if (t.size() - pos <= room) {
+      b.cur += t.substr(pos);
+      return {};
+    }
+    std::size_t cut = 0;
+    for (std::size_t k : p.breaks)
+      if (k > pos && k - pos <= room)
+        cut = k;
+    if (cut) {
+      b.cur += t.substr(pos, cut - pos);
+      pos = cut;
+      b.emit();
+      b.cur = kIndent;
+      continue;
+    }
+    if (b.cur.find_first_not_of(' ') == std::string::npos)
+      return {false, "a term too long for a listing line"};
+    b.emit();
+    b.cur = kIndent;
+  }
+  return {};
+}
+
+class Writer {
+public:
+  Writer(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
+         std::vector<Report>& errors)
+      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {
+    rename_ = [this](const std::string& n) -> const std::string& { return sys_.name(n); };
+  }
+
+  void run() {
+    header();
+    elements();
+    species();
+    for (const KeptPhase& k : sys_.phases)
+      phase(k);
+    functions();
+  }
+
+private:
+  void put(const std::string& line) { out_ << line << '\n'; }
+
+  void header() {
+    put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
+    put(" FROM DATABASE: " + dbname_);
+    put(" ALL DATA IN SI UNITS");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow.limit(), 10) + "<T<" + right(db_.thigh.limit(), 9) + " K");
+    put(" UNLESS OTHER LIMITS STATED");
+    put("");
+  }
+
+  static std::string data(const Element* e) {
+    if (!e)
+      return "0.0000E+00  0.0000E+00  0.0000E+00";
+    return left(e->mass, 10) + "  " + left(e->h298, 10) + "  " + e->s298;
+  }
+
+  void elements() {
+    put(" ELEMENT STABLE ELEMENT REFERENCE  MASS        H298-H0     S298");
+    put(" -1  /-   ELECTRON_GAS             " + data(db_.element("/-")));
+    put("  0  VA   VACUUM                   " + data(db_.element("VA")));
+    int i = 0;
+    for (const Element* e : sys_.elements) {
+      char num[16];
+      std::snprintf(num, sizeof num, "%3d", ++i);
+      put(std::string(num) + " " + left(e->symbol, 4) + " " + left(e->refphase, 24) + " " + data(e));
+    }
+    put("");
+  }
+
+  void species() {
+    put(" SPECIES                   STOICHIOMETRY");
+    int i = 0;
+    for (const std::string& s : sys_.species) {
+      std::string formula = s;
+      if (const Species* sp = db_.findspecies(s)) {
+        formula.clear();
+        for (const auto& [el, amount] : sp->formula)
+          formula += el + (amount.one() ? "" : amount.str());
+        if (!sp->charge.empty())
+          formula += "/" + sp->charge;
+      }
+      char num[16];
+      std::snprintf(num, sizeof num, "%4d", ++i);
+      put(std::string(num) + " " + left(s, 25) + " " + formula);
+    }
+    put("");
+  }
+
+  // The amount of each system element in an end member: site count times
+  // its amount in each constituent, summed over the sublattices.
+  std::vector<std::pair<const Element*, Decimal>> amounts(const Phase& ph, const Parameter& p) const {
+    std::map<std::string, Decimal> sum;
+    for (std::size_t i = 0; i < p.array.size() && i < ph.sites.size(); ++i) {
+      const std::string& c = p.array[i][0];
+      if (c == "VA" || c == "*")
+        continue;
+      if (const Species* sp = db_.findspecies(c); sp && !db_.element(c)) {
+        for (const auto& [el, amount] : sp->formula)
+          sum[el] = sum[el] + ph.sites[i] * amount;
+      } else {
+        sum[c] = sum[c] + ph.sites[i];
+      }
+    }
+    std::vector<std::pair<const Element*, Decimal>> r;
+    for (const Element* e : sys_.elements) {
+      auto it = sum.find(e->symbol);
+      if (it != sum.end() && !it->second.zero())
+        r.emplace_back(e, it->second);
+    }
+    return r;
+  }
+
+  std::string arraytext(const Parameter& p) const {
+    std::string s;
+    for (std::size_t i = 0; i < p.array.size(); ++i) {
+      if (i)
+        s += ':';
+      for (std::size_t j = 0; j < p.array[i].size(); ++j)
+        s += (j ? "," : "") + p.array[i][j];
+    }
+    return s;
+  }
+
+  bool defaultlimits(const Ranged& r) const {
+    return r.ranges.size() == 1 && r.low == db_.tlow && r.ranges[0].high == db_.thigh;
+  }
+
+  // The expression of an item: its ranges shown unless it has one range
+  // with the default limits. `b.cur` holds the item's first line so far;
+  // the first range may follow on it (`inlinefirst`); the lower bound of a
+  // range on a line of its own stands in columns 6-13.
+  Laid expression(Block& b, const Ranged& r, bool inlinefirst) {
+    const bool shown = !defaultlimits(r);
+    Decimal low = r.low;
+    for (std::size_t i = 0; i < r.ranges.size(); ++i) {
+      const Range& range = r.ranges[i];
+      const Expression e = Expression::parse(range.expr);
+      const Printed p = e.print(&rename_);
+      if (!p.error.empty())
+        return {false, p.error};
+      if (shown) {
+        const std::string bounds = low.limit() + "<T<" + right(range.high.limit(), 8) + ": ";
+        if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
+          b.cur += " " + bounds;
+        } else {
+          if (b.cur.find_first_not_of(' ') != std::string::npos)
+            b.emit();
+          b.cur = "     " + right(low.limit(), 8) + bounds.substr(low.limit().size());
+        }
+      } else {
+        b.cur += " ";
+      }
+      const Laid l = flow(b, p);
+      if (!l.ok)
+        return l;
+      low = range.high;
+    }
+    b.emit();
+    return {};
+  }
+
+  void phase(const KeptPhase& k) {
+    const Phase& ph = *k.phase;
+    Block b;
+    b.lines.push_back(" " + ph.name);
+    b.lines.push_back("                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU");
+    if (ph.magnetic) {
+      b.lines.push_back("                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING");
+      b.lines.push_back("       ANTIFERROMAGNETIC FACTOR " + ph.aff + "  STRUCTURE FACTOR " + ph.structure);
+    }
+    if (ph.sites.size() > 1) {
+      char num[16];
+      std::snprintf(num, sizeof num, "%3zu", ph.sites.size());
+      std::string line = std::string(num) + " SUBLATTICES, SITES  ";
+      for (std::size_t i = 0; i < ph.sites.size(); ++i)
+        line += (i ? ":  " : "") + ph.sites[i].str();
+      if (line.size() > kWidth) {
+        errors_.push_back({ph.line, "phase " + ph.name + ": its site counts do not fit in a listing line; left out"});
+        return;
+      }
+      b.lines.push_back(line);
+    }
+    // The constituent list, continued after a "," or a " :" when it is
+    // long.
+    b.cur = "    CONSTITUENTS: ";
+    for (std::size_t i = 0; i < k.constituents.size(); ++i) {
+      for (std::size_t j = 0; j < k.constituents[i].size(); ++j) {
+        std::string piece = k.constituents[i][j];
+        if (j + 1 < k.constituents[i].size())
+          piece += ",";
+        else if (i + 1 < k.constituents.size())
+          piece += " :";
+        const bool joined = j == 0 && i > 0;
+        if (b.cur.size() + (joined ? 1 : 0) + piece.size() > kWidth) {
+          b.emit();
+          b.cur = "      ";
+        } else if (joined) {
+          b.cur += ' ';
+        }
+        if (b.cur.size() + piece.size() > kWidth) {
+          errors_.push_back({ph.line, "phase " + ph.name + ": a constituent name too long for a listing line"});
+          return;
+        }
+        b.cur += piece;
+      }
+    }
+    b.emit();
+    b.lines.push_back("");
+    for (const std::string& l : b.lines)
+      put(l);
+    for (const Parameter* p : k.parameters)
+      if (!sys_.leftparameters.count(p))
+        parameter(ph, *p);
+    put("");
+  }
+
+  void parameter(const Phase& ph, const Parameter& p) {
+    Block b;
+    const bool interaction = p.interaction();
+    const std::string ident = p.ident == "G" && interaction ? "L" : p.ident;
+    b.cur = "    " + ident + "(" + p.phase + "," + arraytext(p) + ";" + p.order + ")";
+    const bool g = ident == "G";
+    if (b.cur.size() + 4 > kWidth) {
+      errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
+      return;
+    }
+    if (g) {
+      for (const auto& [e, amount] : amounts(ph, p)) {
+        const std::string term =
+            "-" + (amount.one() ? "" : amount.str() + " ") + "H298(" + e->refphase + "," + e->symbol + ";0)";
+        if (b.cur.size() + term.size() > kWidth) {
+          b.emit();
+          b.cur = kIndent;
+        }
+        b.cur += term;
+      }
+      if (b.cur.size() + 3 > kWidth) {
+        b.emit();
+        b.cur = kIndent + "=";
+      } else {
+        b.cur += "  =";
+      }
+    } else {
+      b.cur += "  =";
+    }
+    const Laid l = expression(b, p.def, true);
+    if (!l.ok) {
+      errors_.push_back({p.line, "parameter " + describe(p) + ": " + l.why + "; left out"});
+      return;
+    }
+    for (const std::string& line : b.lines)
+      put(line);
+  }
+
+  void functions() {
+    put(" SYMBOL  STATUS    VALUE/FUNCTION");
+    put("   1 R        80000000 8.31451000E+00");
+    put("   2 RTLNP    20000000 +R*T*LN(1E-05*P)");
+    int i = 2;
+    for (const Function* f : sys_.functions) {
+      if (sys_.leftfunctions.count(f))
+        continue;
+      ++i;
+      char num[16];
+      if (i < 10000)
+        std::snprintf(num, sizeof num, "%4d", i);
+      else
+        std::snprintf(num, sizeof num, "****");
+      Block b;
+      b.cur = std::string(num) + " " + left(sys_.name(f->name), 8) + " 20000000";
+      // A function's ranges stand on lines of their own: its item line is
+      // never read for one.
+      const Laid l = expression(b, f->def, false);
+      if (!l.ok) {
+        errors_.push_back({f->line, "function " + f->name + ": " + l.why + "; left out"});
+        continue;
+      }
+      for (const std::string& line : b.lines) {
+        // An item line without a value ends at its status field.
+        std::string s = line;
+        while (!s.empty() && s.back() == ' ')
+          s.pop_back();
+        put(s);
+      }
+    }
+    put("");
+  }
+
+  const Database& db_;
+  const System& sys_;
+  const std::string& dbname_;
+  std::ostream& out_;
+  std::vector<Report>& errors_;
+  std::function<const std::string&(const std::string&)> rename_;
+};
+
+} // namespace
+
+void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
+                  std::vector<Report>& errors) {
+  Writer(db, sys, dbname, out, errors).run();
+}
+
+} // namespace vellum::tdb
