@@ -116,9 +116,9 @@ Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int sta
     if (flag == 'N')
       return r; // the rest is the reference
     const bool more = c.body().find(';', c.pos()) != std::string::npos;
-    notes.push_back({r.ranges.back().line == 0 ? start : c.line(),
-                     more ? "no Y after a limit that a further range follows; read as Y"
-                          : "no N after the last limit; read as N"});
+    notes.push_back(
+        {r.ranges.back().line == 0 ? start : c.line(),
+         more ? "no Y after a limit that a further range follows; read as Y" : "no N after the last limit; read as N"});
     if (!more)
       return r;
   }
@@ -396,8 +396,8 @@ void applytype(int line, const std::string& body, Database& db) {
       return;
     }
   }
-  db.notes.push_back({line, "type definition " + (w.empty() ? std::string() : w[0]) + " (" + body.substr(0, 40) +
-                                ") is not used"});
+  db.notes.push_back(
+      {line, "type definition " + (w.empty() ? std::string() : w[0]) + " (" + body.substr(0, 40) + ") is not used"});
 }
 
 } // namespace

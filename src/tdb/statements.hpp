@@ -45,9 +45,7 @@ struct Statement {
   int line = 0;     // where the command starts
   // Line of each character of `body`, for reports on a piece of it.
   std::vector<int> lines;
-  int lineat(std::size_t offset) const {
-    return lines.empty() ? line : lines[std::min(offset, lines.size() - 1)];
-  }
+  int lineat(std::size_t offset) const { return lines.empty() ? line : lines[std::min(offset, lines.size() - 1)]; }
   bool ambiguous = false;
 };
 

@@ -212,6 +212,14 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
     sys.functions.push_back(&f);
   }
 
+  // Reports in the order of the database's lines.
+  auto byline = [](const Report& x, const Report& y) { return x.line < y.line; };
+  std::stable_sort(sys.errors.begin(), sys.errors.end(), byline);
+  for (const Element* e : sys.elements)
+    if (e->refphase.size() > 24)
+      sys.notes.push_back({e->line, "the reference phase " + e->refphase + " of " + e->symbol +
+                                        " is longer than the 24 columns the element table gives it"});
+
   // A function whose name the expression translation would read as T, P
   // or an exponent field gets a name of its own.
   std::set<std::string> taken;

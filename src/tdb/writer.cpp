@@ -22,6 +22,8 @@ struct Block {
   std::vector<std::string> lines;
   std::string cur;
   void emit() {
+    while (!cur.empty() && cur.back() == ' ')
+      cur.pop_back();
     lines.push_back(cur);
     cur.clear();
   }
@@ -321,13 +323,8 @@ private:
         errors_.push_back({f->line, "function " + f->name + ": " + l.why + "; left out"});
         continue;
       }
-      for (const std::string& line : b.lines) {
-        // An item line without a value ends at its status field.
-        std::string s = line;
-        while (!s.empty() && s.back() == ' ')
-          s.pop_back();
-        put(s);
-      }
+      for (const std::string& line : b.lines)
+        put(line);
     }
     put("");
   }

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "tdb/database.hpp"
+#include "tdb/statements.hpp"
+
+namespace vellum::tdb {
+namespace {
+
+TEST(Statements, KeywordsAndAbbreviations) {
+  struct Case {
+    const char* word;
+    Keyword key;
+    bool ambiguous;
+  };
+  const Case cases[] = {
+      {"PAR", Keyword::Parameter, false},
+      {"PARA", Keyword::Parameter, false},
+      {"param", Keyword::Parameter, false},
+      {"CONST", Keyword::Constituent, false},
+      {"FUN", Keyword::Function, false},
+      {"FUNCT", Keyword::Function, false},
+      {"TYPE-DEF", Keyword::TypeDefinition, false},
+      {"TYPE_DEFINITION", Keyword::TypeDefinition, false},
+      {"SPECIE", Keyword::Species, false},
+      {"ELEM", Keyword::Element, false},
+      {"TEMP-LIM", Keyword::TemperatureLimits, false},
+      {"DEFAULT-COM", Keyword::DefaultCommand, false},
+      {"LIST-OF-REFERENCE", Keyword::ListOfReferences, false},
+      {"ASSESSED_SYSTEM", Keyword::AssessedSystems, false},
+      {"DEF", Keyword::Unknown, true}, // DEFINE_SYSTEM_DEFAULT or DEFAULT_COMMAND
+      {"PA", Keyword::Unknown, false}, // under three characters
+      {"PHASES", Keyword::Unknown, false},
+      {"TYPE_DEF_X", Keyword::Unknown, false},
+  };
+  for (const Case& c : cases) {
+    bool ambiguous = false;
+    EXPECT_EQ(keyword(c.word, ambiguous), c.key) << c.word;
+    EXPECT_EQ(ambiguous, c.ambiguous) << c.word;
+  }
+}
+
+TEST(Statements, CommandsCommentsLinesAndReferenceText) {
+  const Scan s = statements("$ a comment ! with a bang\r\n"
+                            " ELEMENT AL FCC_A1 26.98 ! text after the bang\r\n"
+                            "\tfun GA 298.15 +1 $ comment inside\n"
+                            "   +2; 6000 N !PAR G(L,AL;0) 298.15 +GA#;\n"
+                            " 6000 N !\n"
+                            " DATABASE_INFO 'a ! quoted $ text' !\n"
+                            " PHASE X % 1 1\n");
+  ASSERT_EQ(s.statements.size(), 4u);
+  EXPECT_EQ(s.statements[0].keyword, Keyword::Element);
+  EXPECT_EQ(s.statements[0].line, 2);
+  EXPECT_EQ(s.statements[0].body, " AL FCC_A1 26.98 ");
+  EXPECT_EQ(s.statements[1].keyword, Keyword::Function);
+  EXPECT_EQ(s.statements[1].line, 3);
+  EXPECT_EQ(s.statements[1].body, " GA 298.15 +1     +2; 6000 N "); // the comment gone, the line break a blank
+  EXPECT_EQ(s.statements[1].lineat(s.statements[1].body.find("+2")), 4);
+  EXPECT_EQ(s.statements[2].keyword, Keyword::Parameter); // after "!" on the same line
+  EXPECT_EQ(s.statements[2].line, 4);
+  EXPECT_EQ(s.statements[3].keyword, Keyword::DatabaseInfo);
+  EXPECT_EQ(s.unterminated, 7);
+}
+
+Database read(const std::string& text, std::optional<Report>& error) {
+  return readdatabase(text, error);
+}
+
+TEST(Database, RangesLimitsAndFlags) {
+  std::optional<Report> error;
+  const Database db = read(" TEMP-LIM 300 5000 !\n"
+                           " FUNCTION A 298.15 +1; 700 Y +2; 933.473 Y\n +3; 6000 N REF1 !\n"
+                           " FUNCTION B ,, +1; ,, N !\n"
+                           " FUNCTION C +1; 6000 N !\n"
+                           " FUNCTION D 298.15 +1; 700 +2; 900 !\n"
+                           " FUNCTION E 298.15 +1; 6000 N17WANA !\n"
+                           " FUNCTION A 1 +9; 2 N !\n",
+                           error);
+  ASSERT_FALSE(error) << error->text;
+  ASSERT_EQ(db.functions.size(), 5u);
+  const Function& a = db.functions[0];
+  ASSERT_EQ(a.def.ranges.size(), 3u);
+  EXPECT_EQ(a.def.low.limit(), "298.15");
+  EXPECT_EQ(a.def.ranges[1].high.limit(), "933.473");
+  EXPECT_EQ(a.def.ranges[2].expr, "+3");
+  EXPECT_EQ(a.def.ranges[2].line, 3);
+  const Function& b = db.functions[1]; // ",," takes the limits of TEMP-LIM
+  EXPECT_EQ(b.def.low.limit(), "300.00");
+  EXPECT_EQ(b.def.ranges[0].high.limit(), "5000.00");
+  EXPECT_EQ(db.functions[2].def.low.limit(), "300.00"); // low left out
+  ASSERT_EQ(db.functions[3].def.ranges.size(), 2u);     // missing Y read as Y, missing N as N
+  EXPECT_EQ(db.functions[4].def.ranges.size(), 1u);
+  int flags = 0, again = 0;
+  for (const Report& n : db.notes) {
+    flags += n.text.find("read as") != std::string::npos;
+    again += n.text.find("defined again") != std::string::npos;
+  }
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(again, 1);
+}
+
+TEST(Database, PhasesConstituentsParametersAndTypes) {
+  std::optional<Report> error;
+  const Database db = read(" ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT FE BCC_A2 1 2 3 !\n"
+                           " SPECIES AL2FE AL2FE1 !\n SPECIES FE+2 FE/+2 !\n"
+                           " PHASE LIQUID:L % 1 1.0 !\n CONSTITUENT LIQUID:L :AL,FE%,AL2FE: !\n"
+                           " PHASE B2 %& 3 .5 .5 3 !\n CONSTITUENT B2 :AL FE:AL,FE:VA: !\n"
+                           " TYPE_DEFINITION & GES A_P_D B2 DIS_PART BCC,,,!\n"
+                           " TYPE_DEFINITION - GES A_P_D B2 MAGNETIC -1.0 0.4 !\n"
+                           " PHASE X % 0.35 0.37 0.28 !\n"
+                           " PAR G(LIQUID,AL,FE) 298.15 +1; 6000 N !\n"
+                           " PARAMETER BM(B2,FE:*:VA;1) 298.15 +2; 6000 N !\n"
+                           " PARAMETER MQ(B2&FE,FE:FE:VA;0) 298.15 +3; 6000 N !\n"
+                           " PARAMETER G(LIQUID,AL,FE;0) 298.15 +4; 6000 N !\n"
+                           " TYPE_DEFINITION Y IF (X) THEN ... !\n",
+                           error);
+  ASSERT_FALSE(error) << error->text;
+  ASSERT_EQ(db.species.size(), 2u);
+  EXPECT_EQ(db.species[0].formula.size(), 2u);
+  EXPECT_EQ(db.species[1].charge, "+2");
+  ASSERT_EQ(db.phases.size(), 3u);
+  EXPECT_EQ(db.phases[0].name, "LIQUID");
+  EXPECT_EQ(db.phases[0].constituents, (std::vector<std::vector<std::string>>{{"AL", "FE", "AL2FE"}}));
+  EXPECT_EQ(db.phases[1].constituents.size(), 3u);
+  EXPECT_EQ(db.phases[1].constituents[0], (std::vector<std::string>{"AL", "FE"}));
+  EXPECT_EQ(db.phases[1].dispart, "BCC");
+  EXPECT_TRUE(db.phases[1].magnetic);
+  EXPECT_EQ(db.phases[1].aff, "-1.0");
+  EXPECT_EQ(db.phases[2].sites.size(), 3u); // no sublattice count: the numbers are the sites
+  ASSERT_EQ(db.parameters.size(), 3u);      // the second G(LIQUID,AL,FE;0) is a duplicate
+  EXPECT_EQ(db.parameters[0].order, "0");
+  EXPECT_TRUE(db.parameters[0].interaction());
+  EXPECT_EQ(db.parameters[1].ident, "BMAGN");
+  EXPECT_EQ(db.parameters[1].array[1], (std::vector<std::string>{"*"}));
+  EXPECT_TRUE(db.parameters[2].mobility);
+  std::string notes;
+  for (const Report& n : db.notes)
+    notes += n.text + "\n";
+  EXPECT_NE(notes.find("site counts"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("given again"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("is not used"), std::string::npos) << notes;
+}
+
+TEST(Database, SyntaxErrorsStopWithTheirLine) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* what;
+  };
+  const Case cases[] = {
+      {" ELEMENT AL A !\n PARAMETER G(X,AL;0) 298.15 +1 6000 N !\n", 2, "no \";\""},
+      {"\n\n FUNCTION F 298.15 +1; 6000 N\n", 3, "ends inside"},
+      {" DEF X !\n", 1, "ambiguous"},
+      {" PHASE X % 2 1 1 !\n CONSTITUENT X :A: !\n", 2, "constituent lists"},
+      {" CONSTITUENT Y :A: !\n", 1, "no PHASE"},
+      {" PARAMETER G X 298.15 +1; 6000 N !\n", 1, "phase,constituents"},
+  };
+  for (const Case& c : cases) {
+    std::optional<Report> error;
+    read(c.text, error);
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(error->line, c.line) << c.text;
+    EXPECT_NE(error->text.find(c.what), std::string::npos) << error->text;
+  }
+}
+
+} // namespace
+} // namespace vellum::tdb

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "tdb/expression.hpp"
+
+namespace vellum::tdb {
+namespace {
+
+TEST(Expression, ListingForm) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"+GHSERAL#", "+GHSERAL"},
+      {"-7976.15+137.0715*T-24.36720*T*LN(T)-1.884662E-3*T**2",
+       "-7976.15+137.0715*T-24.3672*T*LN(T)-1.884662E-03*T**2"},
+      {"  +74092*T**(-1)", "+74092*T**(-1)"},
+      {"0.0", "+0"},
+      {"1234.26E25*T**(-9)", "+1.23426E+28*T**(-9)"},
+      {"+-5", "-5"},
+      {"--5-+T", "+5-T"},
+      {"T**(2.0)", "+T**2"},
+      {"(T)", "+T"},
+      {"-(5)", "-5"},
+      {"4.13175064E-6*(P-101325)", "+4.13175064E-06*P-4.18649633598E-01"},
+      {"3.68203821E-7*T*(P-101325)", "+3.68203821E-07*T*P-3.7308252162825E-02*T"},
+      {"-500/T", "-500*T**(-1)"},
+      {"1000/T**2", "+1000*T**(-2)"},
+      {"T/4", "+.25*T"},
+      {"1.0*T", "+T"},
+      {"ghseral#+10*t*ln(t)", "+GHSERAL+10*T*LN(T)"},
+      {"+R*T*LN(1E-05*P)", "+R*T*LN(1E-05*P)"},
+      {"EXP(-500/T)", "+EXP(-500*T**(-1))"},
+      {"LOG(T)", "+LN(T)"},
+      {"-1.47721\nE-06*T**3", "-1.47721E-06*T**3"},
+      {"(T+1)**2", "+T*T+T+T+1"},
+      {"2*(GA#+GB#)", "+2*GA+2*GB"},
+      {"1D3*T", "+1E+03*T"},
+  };
+  for (const Case& c : cases) {
+    const Expression e = Expression::parse(c.in);
+    ASSERT_TRUE(e.ok()) << c.in << ": " << e.error();
+    EXPECT_EQ(e.print().text, c.out) << c.in;
+  }
+}
+
+TEST(Expression, WhatCannotBeWritten) {
+  struct Case {
+    const char* in;
+    const char* why; // part of the reason
+  };
+  const Case cases[] = {
+      {"GEIN(300/T)", "GEIN"}, {"T**0.5", "whole number"}, {"T/3", "does not end"},
+      {"T/(T+1)", "sum"},      {"T/GHSERAL", "GHSERAL"},   {"(T+1)**(-1)", "power of a sum"},
+      {"", "empty"},           {"T+", "ends too early"},   {"(T", "\")\""},
+      {"T;", "unexpected"},    {"T**T", "not a number"},   {"1E-100*T", "two digits"},
+  };
+  for (const Case& c : cases) {
+    const Expression e = Expression::parse(c.in);
+    std::string why = e.error();
+    if (e.ok())
+      why = e.print().error;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.in << " gave: " << why;
+  }
+  std::string deep(500, '(');
+  EXPECT_FALSE(Expression::parse(deep + "T" + std::string(500, ')')).ok());
+}
+
+TEST(Expression, NamesBreaksAndRenames) {
+  const Expression e = Expression::parse("+GA#+2*GB#*LN(T+GA#)-P1#");
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(e.names(), (std::vector<std::string>{"GA", "GB", "P1"}));
+  const std::string fp1 = "FP1";
+  std::function<const std::string&(const std::string&)> rename = [&](const std::string& n) -> const std::string& {
+    return n == "P1" ? fp1 : n;
+  };
+  const Printed p = e.print(&rename);
+  EXPECT_EQ(p.text, "+GA+2*GB*LN(T+GA)-FP1");
+  // Before every term's sign but the first, inside LN( too.
+  EXPECT_EQ(p.breaks, (std::vector<std::size_t>{3, 13, 17}));
+}
+
+} // namespace
+} // namespace vellum::tdb
