@@ -29,6 +29,14 @@ else
   echo "SKIPPED the shared real listings: $shared/listings not found (set VELLUM_SHARED)"
 fi
 
+# The shared real databases, each with the phase-name table of the listing
+# made from it when there is one.
+if [ -d "$shared/tdb-samples" ]; then
+  for f in "$shared"/tdb-samples/*.tdb; do listings+=("$f"); done
+else
+  echo "SKIPPED the shared real databases: $shared/tdb-samples not found (set VELLUM_SHARED)"
+fi
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail=0
@@ -40,6 +48,10 @@ for listing in "${listings[@]}"; do
   cp "$listing" "$work/"
   dir=$(dirname "$listing")
   [ -f "$dir/phnames.lis" ] && cp "$dir/phnames.lis" "$work/"
+  case "$listing" in *.tdb)
+    table="$shared/listings/tdb-derived/$(basename "${listing%.tdb}")/phnames.lis"
+    [ -f "$table" ] && cp "$table" "$work/" ;;
+  esac
   name=$(basename "$listing")
   (cd "$work" && echo "$name" | "$vellum" >terminal.txt 2>errors.txt)
   status=$?
@@ -56,9 +68,9 @@ for listing in "${listings[@]}"; do
     fail=1
   fi
 done
-# The documents of the golden cases whose run completed compile too.
+# The documents of the golden cases compile too (a run that leaves items
+# out of a database writes its document with status 1).
 for exp in "$src"/tests/golden/*/expected; do
-  [ "$(cat "$exp/status")" = 0 ] || continue
   while IFS= read -r doc; do
     n=$((n + 1))
     work="$scratch/$n"

@@ -396,11 +396,26 @@ void applytype(int line, const std::string& body, Database& db) {
       return;
     }
   }
-  db.notes.push_back(
-      {line, "type definition " + (w.empty() ? std::string() : w[0]) + " (" + body.substr(0, 40) + ") is not used"});
+  std::string text;
+  for (const std::string& x : w)
+    text += (text.empty() ? "" : " ") + x;
+  if (text.size() > 40)
+    text = text.substr(0, 40) + "...";
+  db.notes.push_back({line, "type definition " + text + " is not used"});
 }
 
 } // namespace
+
+std::string describe(const Parameter& p) {
+  std::string s = (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + (p.mobility ? "&" : "") + ",";
+  for (std::size_t i = 0; i < p.array.size(); ++i) {
+    if (i)
+      s += ':';
+    for (std::size_t j = 0; j < p.array[i].size(); ++j)
+      s += (j ? "," : "") + p.array[i][j];
+  }
+  return s + ";" + p.order + ")";
+}
 
 const Element* Database::element(std::string_view symbol) const {
   for (const Element& e : elements)
@@ -500,8 +515,7 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
     }
     key += ";" + p.order;
     if (!seen.insert(key).second) {
-      db.notes.push_back({p.line, "parameter " + key.substr(0, key.find('(')) + "(" + p.phase +
-                                      ",...) given again; the first is kept"});
+      db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
       continue;
     }
     kept.push_back(std::move(p));

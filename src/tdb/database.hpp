@@ -78,6 +78,9 @@ struct Parameter {
   }
 };
 
+// "G(LIQUID,AL;0)" for reports; a G of an interaction is an L.
+std::string describe(const Parameter& p);
+
 struct Database {
   std::vector<Element> elements;
   std::vector<Species> species;

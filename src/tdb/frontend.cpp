@@ -1,6 +1,7 @@
 #include "tdb/frontend.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <sstream>
 
@@ -52,9 +53,9 @@ Prepared prepare(std::string_view text, const std::string& label, const Options&
   Prepared out;
   std::optional<Report> error;
   const Database db = readdatabase(text, error);
-  for (const Report& n : db.notes)
-    out.reports.push_back(at(label, n.line) + "note: " + n.text);
   if (error) {
+    for (const Report& n : db.notes)
+      out.reports.push_back(at(label, n.line) + "note: " + n.text);
     out.result = Prepared::Failed;
     out.summary = at(label, error->line) + error->text;
     return out;
@@ -73,7 +74,14 @@ Prepared prepare(std::string_view text, const std::string& label, const Options&
     out.summary = "vellum: " + label + ": no element " + unknown + " (the database has " + have + ")";
     return out;
   }
-  for (const Report& n : sys.notes)
+  // Notes in the order of the database's lines; those on the whole
+  // database last.
+  std::vector<Report> notes = db.notes;
+  notes.insert(notes.end(), sys.notes.begin(), sys.notes.end());
+  std::stable_sort(notes.begin(), notes.end(), [](const Report& a, const Report& b) {
+    return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
+  });
+  for (const Report& n : notes)
     out.reports.push_back(at(label, n.line) + "note: " + n.text);
   if (sys.phases.empty()) {
     out.result = Prepared::Failed;

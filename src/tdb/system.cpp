@@ -13,17 +13,6 @@ bool special(const std::string& s) {
 
 } // namespace
 
-std::string describe(const Parameter& p) {
-  std::string s = (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + ",";
-  for (std::size_t i = 0; i < p.array.size(); ++i) {
-    if (i)
-      s += ':';
-    for (std::size_t j = 0; j < p.array[i].size(); ++j)
-      s += (j ? "," : "") + p.array[i][j];
-  }
-  return s + ";" + p.order + ")";
-}
-
 System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown) {
   System sys;
   unknown.clear();
@@ -113,7 +102,9 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
   for (std::size_t i = 0; i < sys.phases.size(); ++i)
     sys.phases[i].parameters.insert(sys.phases[i].parameters.end(), interactions[i].begin(), interactions[i].end());
   if (mobility)
-    sys.notes.push_back({0, std::to_string(mobility) + " mobility parameters (PHASE&SPECIES) left out"});
+    sys.notes.push_back(
+        {0, std::to_string(mobility) + (mobility == 1 ? " mobility parameter (PHASE&SPECIES) left out"
+                                                      : " mobility parameters (PHASE&SPECIES) left out")});
 
   // What every item can be written as, and the functions it reaches.
   bool lognoted = false;

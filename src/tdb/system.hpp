@@ -42,7 +42,4 @@ struct System {
 // `unknown` receives a symbol the database does not define.
 System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown);
 
-// "G(LIQUID,AL;0)" for reports.
-std::string describe(const Parameter& p);
-
 } // namespace vellum::tdb
