@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# Builds the fuzz target and fuzzes the conversion for SECONDS (default 60),
-# starting from a seed corpus of the bundled examples and the golden cases'
-# listings. Findings are written to build/fuzz/findings/.
-#   fuzz/run.sh [SECONDS] [extra libFuzzer flags...]
+# Builds the fuzz targets and fuzzes one for SECONDS (default 60): "convert"
+# (the whole conversion of a listing, the default) or "tdb" (the database
+# front end and the conversion of the listings it gives). The seed corpus
+# holds the bundled examples and the golden cases' inputs; for "tdb" the
+# shared real databases are read in place as a second corpus when they are
+# there. Findings are written to build/fuzz/findings/.
+#   fuzz/run.sh [SECONDS] [convert|tdb] [extra libFuzzer flags...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-shift || true
+target=${2:-convert}
+shift $(($# > 2 ? 2 : $#)) || true
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
-corpus=$PWD/build/fuzz/corpus
+corpus=$PWD/build/fuzz/corpus-$target
 findings=$PWD/build/fuzz/findings
 mkdir -p "$corpus" "$findings"
-for f in examples/*/*.dat tests/golden/*/input/*; do
-  [ -f "$f" ] || continue
-  case "$f" in *.lis | */.keep) continue ;; esac
-  cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
-done
+extra=()
+case "$target" in
+convert)
+  for f in examples/*/*.dat tests/golden/*/input/*; do
+    [ -f "$f" ] || continue
+    case "$f" in *.lis | *.tdb | */.keep) continue ;; esac
+    cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
+  done
+  ;;
+tdb)
+  for f in tests/golden/*/input/*.tdb; do
+    [ -f "$f" ] && cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
+  done
+  [ -d ../shared/tdb-samples ] && extra+=("$(realpath ../shared/tdb-samples)")
+  ;;
+*)
+  echo "fuzz/run.sh: no target $target (convert or tdb)" >&2
+  exit 2
+  ;;
+esac
 # libFuzzer writes its logs (fuzz-N.log with -fork) in the working
 # directory: run it from build/fuzz.
 cd build/fuzz
-exec fuzz/fuzz_convert "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+exec "fuzz/fuzz_$target" "$corpus" "${extra[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -artifact_prefix="$findings/" -print_final_stats=1 "$@"
