@@ -41,6 +41,7 @@ void elements(Context& ctx, Line& line, int& nlines) {
     phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
   }
 
+  indexelements(q1, q2);
   // Two or more elements: the system title names them all, in listing order.
   if (q2.nel >= 2) {
     std::string title = "{\\Large \\bf System ";

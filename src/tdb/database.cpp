@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <unordered_map>
 
 #include "tdb/statements.hpp"
@@ -503,17 +504,26 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
   for (const auto& [line, body] : types)
     applytype(line, body, db);
   // Duplicate parameters: the first is kept.
-  std::set<std::string> seen;
+  std::unordered_set<std::string> seen;
+  seen.reserve(db.parameters.size());
   std::vector<Parameter> kept;
   kept.reserve(db.parameters.size());
+  std::string key;
   for (Parameter& p : db.parameters) {
-    std::string key = p.ident + "(" + p.phase + (p.mobility ? "&" : "") + ",";
+    key.clear();
+    key += p.ident;
+    key += '(';
+    key += p.phase;
+    key += p.mobility ? "&," : ",";
     for (const auto& s : p.array) {
-      for (const auto& x : s)
-        key += x + ",";
-      key += ":";
+      for (const auto& x : s) {
+        key += x;
+        key += ',';
+      }
+      key += ':';
     }
-    key += ";" + p.order;
+    key += ';';
+    key += p.order;
     if (!seen.insert(key).second) {
       db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
       continue;

@@ -33,7 +33,10 @@ struct Species {
 
 // One temperature range of a function or parameter.
 struct Range {
-  std::string expr; // as written, upper case
+  std::string expr;                // as written, upper case; once chosen, the listing form
+  std::vector<std::size_t> breaks; // where a line of the listing form may break
+  std::vector<std::string> names;  // the functions it references
+  bool printed = false;
   Decimal high;
   int line = 0; // where the range's expression starts
 };

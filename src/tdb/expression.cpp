@@ -28,19 +28,23 @@ Sum single(Term t) {
   return Sum{std::move(t)};
 }
 
-Sum number(const Decimal& d) {
-  Term t;
-  t.coef = d;
-  return single(std::move(t));
-}
-
 Sum negate(Sum s) {
   for (Term& t : s)
     t.coef = -t.coef;
   return s;
 }
 
-Sum product(const Sum& a, const Sum& b) {
+// a times b, in place when b is a single term (the common case: a factor).
+Sum product(Sum a, const Sum& b) {
+  if (b.size() == 1) {
+    const Term& y = b[0];
+    for (Term& x : a) {
+      if (!y.coef.one())
+        x.coef = x.coef * y.coef;
+      x.factors.insert(x.factors.end(), y.factors.begin(), y.factors.end());
+    }
+    return a;
+  }
   if (a.size() * b.size() > kMaxTerms)
     throw Fail{"a product too large to expand"};
   Sum r;
@@ -70,7 +74,7 @@ Sum power(const Sum& base, const Sum& exponent) {
   if (!n)
     throw Fail{"a power that is not a whole number (" + e->str() + ")"};
   if (*n == 0)
-    return number(Decimal::of(1));
+    return single(Term{});
   if (base.size() == 1) {
     Term t = base[0];
     Decimal c = Decimal::of(1);
@@ -93,27 +97,58 @@ Sum power(const Sum& base, const Sum& exponent) {
     throw Fail{"a power of a sum"};
   Sum r = base;
   for (int i = 1; i < *n; ++i)
-    r = product(r, base);
+    r = product(std::move(r), base);
   return r;
 }
 
-Sum quotient(const Sum& a, const Sum& b) {
-  if (b.size() != 1)
-    throw Fail{"a division by a sum"};
+// 1/b for a single term b: the reciprocal of its number and the negated
+// powers of T and P.
+Term inverse(const Term& b) {
   Term inv;
-  const auto r = reciprocal(b[0].coef);
+  const auto r = reciprocal(b.coef);
   if (!r)
-    throw Fail{"a division by " + b[0].coef.str() + ", whose reciprocal does not end"};
+    throw Fail{"a division by " + b.coef.str() + ", whose reciprocal does not end"};
   inv.coef = *r;
-  for (const Factor& f : b[0].factors) {
+  for (const Factor& f : b.factors) {
     if (f.kind != Factor::Var)
       throw Fail{"a division by " + f.name};
     Factor g = f;
     g.power = -f.power;
     inv.factors.push_back(g);
   }
-  return product(a, single(std::move(inv)));
+  return inv;
 }
+
+void multiply(Term& x, Term&& y) {
+  if (!y.coef.one())
+    x.coef = x.coef * y.coef;
+  for (Factor& f : y.factors)
+    x.factors.push_back(std::move(f));
+}
+
+// A factor's value: one term (the common case, kept out of a Sum) or a sum.
+struct Value {
+  Term term;
+  Sum sum;
+  bool isterm = true;
+  Sum take() { return isterm ? single(std::move(term)) : std::move(sum); }
+  static Value of(Sum s) {
+    Value v;
+    if (s.size() == 1) {
+      v.term = std::move(s[0]);
+    } else {
+      v.sum = std::move(s);
+      v.isterm = false;
+    }
+    return v;
+  }
+  void negate() {
+    if (isterm)
+      term.coef = -term.coef;
+    else
+      sum = tdb::negate(std::move(sum));
+  }
+};
 
 } // namespace
 
@@ -147,10 +182,13 @@ private:
     Sum r;
     bool neg = signs();
     for (;;) {
-      Sum t = term(depth);
+      Value t = term(depth);
       if (neg)
-        t = negate(std::move(t));
-      r.insert(r.end(), t.begin(), t.end());
+        t.negate();
+      if (t.isterm)
+        r.push_back(std::move(t.term));
+      else
+        r.insert(r.end(), t.sum.begin(), t.sum.end());
       if (r.size() > kMaxTerms)
         throw Fail{"an expression too large"};
       if (!at('+') && !at('-'))
@@ -159,39 +197,45 @@ private:
     }
   }
 
-  Sum term(int depth) {
-    Sum r = factor(depth);
+  Value term(int depth) {
+    Value r = factor(depth);
     for (;;) {
       if (at2("**"))
         throw Fail{"a power of a power"};
-      if (at('*')) {
-        ++i_;
-        const bool neg = signs();
-        Sum f = factor(depth);
-        r = product(r, neg ? negate(std::move(f)) : f);
-      } else if (at('/')) {
-        ++i_;
-        const bool neg = signs();
-        Sum f = factor(depth);
-        r = quotient(r, neg ? negate(std::move(f)) : f);
-      } else {
+      const bool times = at('*');
+      if (!times && !at('/'))
         return r;
+      ++i_;
+      const bool neg = signs();
+      Value f = factor(depth);
+      if (neg)
+        f.negate();
+      if (r.isterm && f.isterm) {
+        multiply(r.term, times ? std::move(f.term) : inverse(f.term));
+      } else if (times) {
+        r = Value::of(product(r.take(), f.take()));
+      } else {
+        if (!f.isterm)
+          throw Fail{"a division by a sum"};
+        r = Value::of(product(r.take(), single(inverse(f.term))));
       }
     }
   }
 
-  Sum factor(int depth) {
-    Sum base = primary(depth);
+  Value factor(int depth) {
+    Value base = primary(depth);
     if (at2("**")) {
       i_ += 2;
       const bool neg = signs();
-      Sum e = primary(depth);
-      base = power(base, neg ? negate(std::move(e)) : e);
+      Value e = primary(depth);
+      if (neg)
+        e.negate();
+      base = Value::of(power(base.take(), e.take()));
     }
     return base;
   }
 
-  Sum primary(int depth) {
+  Value primary(int depth) {
     if (i_ == s_.size())
       throw Fail{"an expression that ends too early"};
     const char c = s_[i_];
@@ -201,10 +245,13 @@ private:
       if (!at(')'))
         throw Fail{"a \"(\" without its \")\""};
       ++i_;
-      return r;
+      return Value::of(std::move(r));
     }
-    if (isdig(c) || c == '.')
-      return number(numeral());
+    Value v;
+    if (isdig(c) || c == '.') {
+      v.term.coef = numeral();
+      return v;
+    }
     if (isletter(c)) {
       std::size_t j = i_;
       while (j < s_.size() && (isletter(s_[j]) || isdig(s_[j]) || s_[j] == '_'))
@@ -213,19 +260,18 @@ private:
       i_ = j;
       if (at('('))
         return call(name, depth);
-      Term t;
       Factor f;
       f.kind = name == "T" || name == "P" ? Factor::Var : Factor::Name;
-      f.name = name;
       if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
         out_.names_.push_back(name);
-      t.factors.push_back(std::move(f));
-      return single(std::move(t));
+      f.name = std::move(name);
+      v.term.factors.push_back(std::move(f));
+      return v;
     }
     throw Fail{std::string("an unexpected \"") + c + "\""};
   }
 
-  Sum call(const std::string& name, int depth) {
+  Value call(const std::string& name, int depth) {
     std::string fn = name;
     if (fn == "LOG") {
       out_.log_ = true;
@@ -241,9 +287,9 @@ private:
     if (!at(')'))
       throw Fail{"a \"(\" without its \")\""};
     ++i_;
-    Term t;
-    t.factors.push_back(std::move(f));
-    return single(std::move(t));
+    Value v;
+    v.term.factors.push_back(std::move(f));
+    return v;
   }
 
   Decimal numeral() {

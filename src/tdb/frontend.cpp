@@ -52,7 +52,7 @@ std::string documentstem(const std::string& stem, const Options& options) {
 Prepared prepare(std::string_view text, const std::string& label, const Options& options) {
   Prepared out;
   std::optional<Report> error;
-  const Database db = readdatabase(text, error);
+  Database db = readdatabase(text, error);
   if (error) {
     for (const Report& n : db.notes)
       out.reports.push_back(at(label, n.line) + "note: " + n.text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vellum::tdb {
 
@@ -35,26 +36,23 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-std::vector<std::string_view> pieces(std::string_view w) {
-  std::vector<std::string_view> p;
-  std::size_t a = 0;
-  for (std::size_t i = 0; i <= w.size(); ++i)
-    if (i == w.size() || w[i] == '_') {
-      p.push_back(w.substr(a, i - a));
-      a = i + 1;
-    }
-  return p;
-}
-
+// Each "_"-piece of `word` is a non-empty prefix of the piece of `key` in
+// the same place.
 bool fits(std::string_view word, std::string_view key) {
-  const auto wp = pieces(word);
-  const auto kp = pieces(key);
-  if (wp.size() > kp.size())
-    return false;
-  for (std::size_t i = 0; i < wp.size(); ++i)
-    if (wp[i].empty() || kp[i].substr(0, wp[i].size()) != wp[i])
+  std::size_t w = 0, k = 0;
+  while (w < word.size()) {
+    const std::size_t we = std::min(word.find('_', w), word.size());
+    if (we == w || k > key.size())
       return false;
-  return true;
+    const std::size_t ke = std::min(key.find('_', k), key.size());
+    if (we - w > ke - k || key.compare(k, we - w, word, w, we - w) != 0)
+      return false;
+    w = we + 1;
+    k = ke + 1;
+    if (we == word.size())
+      break;
+  }
+  return word.empty() || word.back() != '_';
 }
 
 bool isblank(char c) {
@@ -147,7 +145,31 @@ Scan statements(std::string_view text) {
     const bool quoting = key == Keyword::DatabaseInfo;
     bool inquote = false;
     bool ended = false;
-    while (i < n) {
+    // The common command: no comment and no quote before its "!", copied in
+    // one pass.
+    if (!quoting) {
+      const void* bang = std::memchr(text.data() + i, '!', n - i);
+      const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
+      if (!std::memchr(text.data() + i, '$', end - i)) {
+        st.body.resize(end - i);
+        for (std::size_t k = 0; k < end - i; ++k) {
+          const char d = text[i + k];
+          if (d == '\n') {
+            ++line;
+            st.body[k] = ' ';
+            st.breaks.push_back(k + 1);
+          } else {
+            st.body[k] = d == '\r' || d == '\t' ? ' ' : upper(d);
+          }
+        }
+        i = end;
+        if (bang) {
+          ++i;
+          ended = true;
+        }
+      }
+    }
+    while (!ended && i < n) {
       const char d = text[i];
       if (quoting && d == '\'') {
         inquote = !inquote;
@@ -163,13 +185,11 @@ Scan statements(std::string_view text) {
       if (d == '\n') {
         ++line;
         st.body += ' ';
-        st.lines.push_back(line - 1);
+        st.breaks.push_back(st.body.size());
       } else if (d == '\r' || d == '\t') {
         st.body += ' ';
-        st.lines.push_back(line);
       } else {
         st.body += upper(d);
-        st.lines.push_back(line);
       }
       ++i;
     }

@@ -43,9 +43,15 @@ struct Statement {
   std::string word; // the command word as written, upper case
   std::string body; // the rest up to "!", upper case, blanks for line breaks
   int line = 0;     // where the command starts
-  // Line of each character of `body`, for reports on a piece of it.
-  std::vector<int> lines;
-  int lineat(std::size_t offset) const { return lines.empty() ? line : lines[std::min(offset, lines.size() - 1)]; }
+  // Where in `body` each further line of the command begins, for reports
+  // on a piece of it.
+  std::vector<std::size_t> breaks;
+  int lineat(std::size_t offset) const {
+    int l = line;
+    for (std::size_t b : breaks)
+      l += b <= offset;
+    return l;
+  }
   bool ambiguous = false;
 };
 

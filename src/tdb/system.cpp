@@ -1,6 +1,7 @@
 #include "tdb/system.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace vellum::tdb {
@@ -13,7 +14,7 @@ bool special(const std::string& s) {
 
 } // namespace
 
-System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown) {
+System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown) {
   System sys;
   unknown.clear();
   std::set<std::string> els;
@@ -34,6 +35,25 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
   }
   for (const std::string& s : els)
     sys.elements.push_back(db.element(s));
+
+  // A function whose name the expression translation would read as T, P
+  // or an exponent field gets a name of its own.
+  std::set<std::string> taken;
+  for (const Function& f : db.functions)
+    taken.insert(f.name);
+  for (const Function& f : db.functions) {
+    const std::string& n = f.name;
+    if (n.size() <= 2 && (n[0] == 'T' || n[0] == 'P' || n[0] == 'E') && !sys.renames.count(n)) {
+      std::string fresh = "F" + n;
+      for (int i = 1; taken.count(fresh); ++i)
+        fresh = "F" + n + std::to_string(i);
+      taken.insert(fresh);
+      sys.renames[n] = fresh;
+    }
+  }
+  const std::function<const std::string&(const std::string&)> rename = [&](const std::string& n) -> const std::string& {
+    return sys.name(n);
+  };
 
   // Species whose elements are all in the system; elements and VA are
   // species of their own.
@@ -79,8 +99,8 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
 
   // Parameters of kept phases whose constituents are all kept.
   int mobility = 0;
-  std::vector<std::vector<const Parameter*>> interactions(sys.phases.size());
-  for (const Parameter& par : db.parameters) {
+  std::vector<std::vector<Parameter*>> interactions(sys.phases.size());
+  for (Parameter& par : db.parameters) {
     auto it = phaseindex.find(par.phase);
     if (it == phaseindex.end())
       continue;
@@ -109,19 +129,35 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
   // What every item can be written as, and the functions it reaches.
   bool lognoted = false;
   std::unordered_map<const Function*, std::vector<std::string>> fnames;
-  std::unordered_map<std::string, const Function*> byname;
-  for (const Function& f : db.functions)
+  std::unordered_map<std::string, Function*> byname;
+  for (Function& f : db.functions)
     byname.emplace(f.name, &f);
   std::set<const Function*> bad;
-  auto parse = [&](const Ranged& def, std::vector<std::string>& names, const std::string& what) {
+  // Each range is read once: its listing form replaces its text.
+  // `what` names the item in a report; it is made only for one.
+  auto parse = [&](Ranged& def, std::vector<std::string>& names, const std::function<std::string()>& what) {
     bool ok = true;
-    for (const Range& r : def.ranges) {
+    for (Range& r : def.ranges) {
+      if (r.printed) {
+        for (const std::string& n : r.names)
+          if (std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(n);
+        continue;
+      }
       const Expression e = Expression::parse(r.expr);
-      if (!e.ok()) {
-        sys.errors.push_back({r.line, what + " cannot be written in a listing: " + e.error()});
+      Printed p;
+      if (e.ok())
+        p = e.print(&rename);
+      const std::string& why = e.ok() ? p.error : e.error();
+      if (!why.empty()) {
+        sys.errors.push_back({r.line, what() + " cannot be written in a listing: " + why});
         ok = false;
         continue;
       }
+      r.expr = std::move(p.text);
+      r.breaks = std::move(p.breaks);
+      r.names = e.names();
+      r.printed = true;
       if (e.usedlog() && !lognoted) {
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
         lognoted = true;
@@ -136,8 +172,8 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
   // undefined name is an error at its first use.
   std::set<std::string> undefined;
   std::set<const Function*> reached;
-  std::vector<const Function*> work;
-  auto use = [&](const std::vector<std::string>& names, int line, const std::string& what) {
+  std::vector<Function*> work;
+  auto use = [&](const std::vector<std::string>& names, int line, const std::function<std::string()>& what) {
     bool ok = true;
     for (const std::string& n : names) {
       if (n == "R" || n == "RTLNP")
@@ -145,7 +181,7 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
       auto it = byname.find(n);
       if (it == byname.end()) {
         if (undefined.insert(n).second)
-          sys.errors.push_back({line, what + " uses the function " + n + ", which the database does not define"});
+          sys.errors.push_back({line, what() + " uses the function " + n + ", which the database does not define"});
         ok = false;
       } else if (reached.insert(it->second).second) {
         work.push_back(it->second);
@@ -155,9 +191,9 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
   };
   std::unordered_map<const Parameter*, std::vector<std::string>> pnames;
   for (KeptPhase& k : sys.phases) {
-    for (const Parameter* p : k.parameters) {
+    for (Parameter* p : k.parameters) {
       std::vector<std::string> names;
-      const std::string what = "parameter " + describe(*p);
+      const auto what = [p] { return "parameter " + describe(*p); };
       const bool own = parse(p->def, names, what);
       if (!use(names, p->line, what) || !own)
         sys.leftparameters.insert(p);
@@ -165,10 +201,10 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
     }
   }
   while (!work.empty()) {
-    const Function* f = work.back();
+    Function* f = work.back();
     work.pop_back();
     std::vector<std::string> names;
-    const std::string what = "function " + f->name;
+    const auto what = [f] { return "function " + f->name; };
     if (!parse(f->def, names, what))
       bad.insert(f);
     if (!use(names, f->line, what))
@@ -203,6 +239,11 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
     sys.functions.push_back(&f);
   }
 
+  for (const Function* f : sys.functions)
+    if (sys.renames.count(f->name))
+      sys.notes.push_back({f->line, "function " + f->name + " is listed as " + sys.name(f->name) +
+                                        ", since a name of one or two characters beginning with " +
+                                        f->name.substr(0, 1) + " reads as a variable or an exponent"});
   // Reports in the order of the database's lines.
   auto byline = [](const Report& x, const Report& y) { return x.line < y.line; };
   std::stable_sort(sys.errors.begin(), sys.errors.end(), byline);
@@ -211,24 +252,6 @@ System choose(const Database& db, const std::vector<std::string>& symbols, std::
       sys.notes.push_back({e->line, "the reference phase " + e->refphase + " of " + e->symbol +
                                         " is longer than the 24 columns the element table gives it"});
 
-  // A function whose name the expression translation would read as T, P
-  // or an exponent field gets a name of its own.
-  std::set<std::string> taken;
-  for (const Function& f : db.functions)
-    taken.insert(f.name);
-  for (const Function* f : sys.functions) {
-    const std::string& n = f->name;
-    if (n.size() <= 2 && (n[0] == 'T' || n[0] == 'P' || n[0] == 'E')) {
-      std::string fresh = "F" + n;
-      for (int i = 1; taken.count(fresh); ++i)
-        fresh = "F" + n + std::to_string(i);
-      taken.insert(fresh);
-      sys.renames[n] = fresh;
-      sys.notes.push_back({f->line, "function " + n + " is listed as " + fresh +
-                                        ", since a name of one or two characters beginning with " + n.substr(0, 1) +
-                                        " reads as a variable or an exponent"});
-    }
-  }
   return sys;
 }
 

@@ -16,7 +16,7 @@ namespace vellum::tdb {
 struct KeptPhase {
   const Phase* phase = nullptr;
   std::vector<std::vector<std::string>> constituents; // the kept ones
-  std::vector<const Parameter*> parameters;           // end members first, then interactions
+  std::vector<Parameter*> parameters;                 // end members first, then interactions
 };
 
 struct System {
@@ -40,6 +40,7 @@ struct System {
 
 // Chooses the system of `symbols` (empty: every element but /- and VA).
 // `unknown` receives a symbol the database does not define.
-System choose(const Database& db, const std::vector<std::string>& symbols, std::string& unknown);
+// The ranges of what is chosen get their listing form (Range::printed).
+System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown);
 
 } // namespace vellum::tdb

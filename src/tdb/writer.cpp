@@ -182,8 +182,13 @@ private:
     Decimal low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
-      const Expression e = Expression::parse(range.expr);
-      const Printed p = e.print(&rename_);
+      Printed p;
+      if (range.printed) {
+        p.text = range.expr;
+        p.breaks = range.breaks;
+      } else {
+        p = Expression::parse(range.expr).print(&rename_);
+      }
       if (!p.error.empty())
         return {false, p.error};
       if (shown) {

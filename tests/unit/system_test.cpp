@@ -78,7 +78,7 @@ TEST(System, WhatCannotBeWrittenAndWhatReachesIt) {
 
 TEST(System, UnknownElementAndDefaultSystem) {
   std::optional<Report> error;
-  const Database db = readdatabase(kDb, error);
+  Database db = readdatabase(kDb, error);
   std::string unknown;
   choose(db, {"AL", "QQ"}, unknown);
   EXPECT_EQ(unknown, "QQ");
