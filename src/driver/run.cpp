@@ -158,6 +158,7 @@ Outcome convert(Environment& env, std::string_view name) {
     names.document = stem.substr(0, slash) + tdb::documentstem(stem.substr(slash), env.tdb) + ".tex";
   }
   std::optional<Listing> lines;
+  std::unique_ptr<ScratchFile> scratch;
   tdb::Prepared::Result partial = tdb::Prepared::Ready;
   std::string summary;
   try {
@@ -176,9 +177,13 @@ Outcome convert(Environment& env, std::string_view name) {
           throw IoFailure{names.listing + ": cannot read the database"};
         text = std::move(whole).str();
       }
-      tdb::Prepared prepared = tdb::prepare(text, names.listing, env.tdb);
-      text.clear();
-      text.shrink_to_fit();
+      // The listing goes to the terminal output, or to a scratch file from
+      // which the run reads it: a large database's listing is never held in
+      // memory.
+      if (!env.listingonly)
+        scratch = std::make_unique<ScratchFile>();
+      tdb::Prepared prepared =
+          tdb::prepare(std::move(text), names.listing, env.tdb, env.listingonly ? &env.out : &scratch->stream());
       if (env.err)
         for (const std::string& r : prepared.reports)
           *env.err << r << '\n';
@@ -189,12 +194,16 @@ Outcome convert(Environment& env, std::string_view name) {
       partial = prepared.result;
       summary = prepared.summary;
       if (env.listingonly) {
-        env.out << prepared.listing << std::flush;
+        env.out.flush();
         if (!env.out)
           throw IoFailure{"standard output: cannot write the listing"};
         return {partial == tdb::Prepared::Partial ? kStopped : kCompleted, summary, {}};
       }
-      listing = std::make_unique<std::istringstream>(std::move(prepared.listing));
+      scratch->stream().flush();
+      scratch->stream().seekg(0);
+      if (!scratch->stream())
+        throw IoFailure{"cannot write the listing to its scratch file"};
+      listing.reset();
     } else if (env.listingonly) {
       return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
     }
@@ -209,7 +218,7 @@ Outcome convert(Environment& env, std::string_view name) {
     else
       file = std::make_unique<AtomicFile>(docpath, names.document);
     Document doc(given ? *given : file->stream(), names.document);
-    lines.emplace(*listing, names.listing);
+    lines.emplace(listing ? *listing : static_cast<std::istream&>(scratch->stream()), names.listing);
     const bool custom = env.phnames.has_value();
     const std::string table = custom ? env.phnames->string() : names.phnames;
     PhaseNames phnames(env.workdir / table, !custom, env.out, table);

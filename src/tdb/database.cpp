@@ -139,6 +139,7 @@ void element(Cursor& c, Database& db) {
     db.notes.push_back({e.line, "element " + e.symbol + " defined again; the first definition is kept"});
     return;
   }
+  db.elementat.emplace(e.symbol, db.elements.size());
   db.elements.push_back(std::move(e));
 }
 
@@ -185,6 +186,7 @@ void species(Cursor& c, Database& db) {
     db.notes.push_back({s.line, "species " + s.name + " defined again; the first definition is kept"});
     return;
   }
+  db.speciesat.emplace(s.name, db.species.size());
   db.species.push_back(std::move(s));
 }
 
@@ -241,6 +243,7 @@ void phase(Cursor& c, Database& db) {
     db.notes.push_back({p.line, "phase " + p.name + " defined again; the first definition is kept"});
     return;
   }
+  db.phaseat.emplace(p.name, db.phases.size());
   db.phases.push_back(std::move(p));
 }
 
@@ -341,22 +344,13 @@ void parameter(Cursor& c, Database& db) {
     if (par.order.empty())
       par.order = "0";
   }
-  std::vector<std::string> sub;
-  std::string cur;
+  // Every constituent named: no empty one between the separators.
   for (std::size_t i = 0; i <= array.size(); ++i) {
-    if (i == array.size() || array[i] == ':' || array[i] == ',') {
-      if (cur.empty())
-        c.fail("PARAMETER " + ident + ": an empty constituent in " + array);
-      sub.push_back(cur);
-      cur.clear();
-      if (i == array.size() || array[i] == ':') {
-        par.array.push_back(sub);
-        sub.clear();
-      }
-    } else {
-      cur += array[i];
-    }
+    const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
+    if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
+      c.fail("PARAMETER " + ident + ": an empty constituent in " + array);
   }
+  par.text = std::move(array);
   c.seek(close + 1);
   par.def = ranged(c, db, db.notes, par.line);
   db.parameters.push_back(std::move(par));
@@ -408,52 +402,49 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  std::string s = (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + (p.mobility ? "&" : "") + ",";
-  for (std::size_t i = 0; i < p.array.size(); ++i) {
-    if (i)
-      s += ':';
-    for (std::size_t j = 0; j < p.array[i].size(); ++j)
-      s += (j ? "," : "") + p.array[i][j];
+  return (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + (p.mobility ? "&" : "") + "," + p.text +
+         ";" + p.order + ")";
+}
+
+std::vector<std::vector<std::string>> Parameter::array() const {
+  std::vector<std::vector<std::string>> subs(1);
+  std::string cur;
+  for (char ch : text) {
+    if (ch == ':' || ch == ',') {
+      subs.back().push_back(std::move(cur));
+      cur.clear();
+      if (ch == ':')
+        subs.emplace_back();
+    } else {
+      cur += ch;
+    }
   }
-  return s + ";" + p.order + ")";
+  subs.back().push_back(std::move(cur));
+  return subs;
 }
 
 const Element* Database::element(std::string_view symbol) const {
-  for (const Element& e : elements)
-    if (e.symbol == symbol)
-      return &e;
-  return nullptr;
+  auto it = elementat.find(std::string(symbol));
+  return it == elementat.end() ? nullptr : &elements[it->second];
 }
 
 const Species* Database::findspecies(std::string_view name) const {
-  for (const Species& s : species)
-    if (s.name == name)
-      return &s;
-  return nullptr;
-}
-
-const Function* Database::function(std::string_view name) const {
-  for (const Function& f : functions)
-    if (f.name == name)
-      return &f;
-  return nullptr;
+  auto it = speciesat.find(std::string(name));
+  return it == speciesat.end() ? nullptr : &species[it->second];
 }
 
 Phase* Database::phase(std::string_view name) {
-  for (Phase& p : phases)
-    if (p.name == name)
-      return &p;
-  return nullptr;
+  auto it = phaseat.find(std::string(name));
+  return it == phaseat.end() ? nullptr : &phases[it->second];
 }
 
 Database readdatabase(std::string_view text, std::optional<Report>& error) {
   Database db;
   error.reset();
-  const Scan scan = statements(text);
   std::unordered_map<std::string, std::size_t> functions;
   std::vector<std::pair<int, std::string>> types;
   try {
-    for (const Statement& st : scan.statements) {
+    const int unterminated = statements(text, [&](Statement& st) {
       Cursor c(st);
       if (st.ambiguous)
         throw Syntax{st.line, "the command " + st.word + " is ambiguous"};
@@ -494,43 +485,47 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
       default: // database information, defaults, references: not typeset
         break;
       }
-    }
-    if (scan.unterminated)
-      throw Syntax{scan.unterminated, "the file ends inside a command (no \"!\")"};
+    });
+    if (unterminated)
+      throw Syntax{unterminated, "the file ends inside a command (no \"!\")"};
   } catch (const Syntax& s) {
     error = Report{s.line, s.what};
     return db;
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
-  // Duplicate parameters: the first is kept.
-  std::unordered_set<std::string> seen;
-  seen.reserve(db.parameters.size());
-  std::vector<Parameter> kept;
-  kept.reserve(db.parameters.size());
-  std::string key;
-  for (Parameter& p : db.parameters) {
-    key.clear();
-    key += p.ident;
+  // Duplicate parameters: the first is kept. Keys are kept as hashes, the
+  // texts compared on a hash that was seen.
+  auto keyof = [](const Parameter& p) {
+    std::string key = p.ident;
     key += '(';
     key += p.phase;
     key += p.mobility ? "&," : ",";
-    for (const auto& s : p.array) {
-      for (const auto& x : s) {
-        key += x;
-        key += ',';
-      }
-      key += ':';
-    }
+    key += p.text;
     key += ';';
     key += p.order;
-    if (!seen.insert(key).second) {
+    return key;
+  };
+  std::unordered_multimap<std::size_t, std::size_t> seen;
+  seen.reserve(db.parameters.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
+    Parameter& p = db.parameters[i];
+    const std::string key = keyof(p);
+    const std::size_t h = std::hash<std::string>{}(key);
+    bool again = false;
+    for (auto [a, b] = seen.equal_range(h); a != b && !again; ++a)
+      again = keyof(db.parameters[a->second]) == key;
+    if (again) {
       db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
       continue;
     }
-    kept.push_back(std::move(p));
+    if (kept != i)
+      db.parameters[kept] = std::move(p);
+    seen.emplace(h, kept);
+    ++kept;
   }
-  db.parameters = std::move(kept);
+  db.parameters.erase(db.parameters.begin() + static_cast<std::ptrdiff_t>(kept), db.parameters.end());
   return db;
 }
 

@@ -2,9 +2,11 @@
 // references are common), with the line of every definition for reports.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tdb/decimal.hpp"
@@ -69,16 +71,15 @@ struct Parameter {
   std::string ident; // G, L, TC, BMAGN, ...
   std::string phase;
   bool mobility = false; // PHASE&SPECIES
-  std::vector<std::vector<std::string>> array;
+  // The constituent array as the listing writes it ("AL,FE:VA"), kept as
+  // one text: a large database holds very many.
+  std::string text;
   std::string order = "0";
   Ranged def;
   int line = 0;
-  bool interaction() const {
-    for (const auto& s : array)
-      if (s.size() > 1)
-        return true;
-    return false;
-  }
+  bool interaction() const { return text.find(',') != std::string::npos; }
+  // The constituents of each sublattice.
+  std::vector<std::vector<std::string>> array() const;
 };
 
 // "G(LIQUID,AL;0)" for reports; a G of an interaction is an L.
@@ -89,15 +90,17 @@ struct Database {
   std::vector<Species> species;
   std::vector<Function> functions;
   std::vector<Phase> phases;
-  std::vector<Parameter> parameters;
+  std::deque<Parameter> parameters; // many: no reallocation as it grows
   Decimal tlow = *Decimal::parse("298.15");
   Decimal thigh = *Decimal::parse("6000");
   std::vector<Report> notes;
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
-  const Function* function(std::string_view name) const;
   Phase* phase(std::string_view name);
+
+  // Where each is, by name.
+  std::unordered_map<std::string, std::size_t> elementat, speciesat, phaseat;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with

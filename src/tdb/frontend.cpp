@@ -24,6 +24,11 @@ std::string at(const std::string& label, int line) {
   return "vellum: " + label + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
 
+std::string failed(const std::string& label, std::size_t n) {
+  return "vellum: " + label + ": " + std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
+         " be written in a listing; no document (--keep-going leaves them out)";
+}
+
 } // namespace
 
 bool isdatabase(std::string_view name) {
@@ -49,10 +54,12 @@ std::string documentstem(const std::string& stem, const Options& options) {
   return s;
 }
 
-Prepared prepare(std::string_view text, const std::string& label, const Options& options) {
+Prepared prepare(std::string text, const std::string& label, const Options& options, std::ostream* sink) {
   Prepared out;
   std::optional<Report> error;
   Database db = readdatabase(text, error);
+  text.clear();
+  text.shrink_to_fit();
   if (error) {
     for (const Report& n : db.notes)
       out.reports.push_back(at(label, n.line) + "note: " + n.text);
@@ -89,19 +96,24 @@ Prepared prepare(std::string_view text, const std::string& label, const Options&
     return out;
   }
   std::vector<Report> errors = sys.errors;
-  std::ostringstream listing;
-  writelisting(db, sys, label, listing, errors);
-  for (const Report& e : errors)
-    out.reports.push_back(at(label, e.line) + e.text);
-  if (errors.empty()) {
-    out.listing = listing.str();
+  if (!errors.empty() && !options.keepgoing) {
+    for (const Report& e : errors)
+      out.reports.push_back(at(label, e.line) + e.text);
+    out.result = Prepared::Failed;
+    out.summary = failed(label, errors.size());
     return out;
   }
+  std::ostringstream held;
+  writelisting(db, sys, label, sink ? *sink : held, errors);
+  if (!sink)
+    out.listing = std::move(held).str();
+  for (const Report& e : errors)
+    out.reports.push_back(at(label, e.line) + e.text);
+  if (errors.empty())
+    return out;
   if (!options.keepgoing) {
     out.result = Prepared::Failed;
-    out.summary = "vellum: " + label + ": " + std::to_string(errors.size()) +
-                  (errors.size() == 1 ? " item cannot" : " items cannot") +
-                  " be written in a listing; no document (--keep-going leaves them out)";
+    out.summary = failed(label, errors.size());
     return out;
   }
   // What was left out, by name.
@@ -115,7 +127,6 @@ Prepared prepare(std::string_view text, const std::string& label, const Options&
   out.result = Prepared::Partial;
   out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
                 std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");
-  out.listing = listing.str();
   return out;
 }
 

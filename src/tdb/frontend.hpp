@@ -3,6 +3,7 @@
 // the database reported at its line.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,15 @@ struct Prepared {
   std::vector<std::string> reports;
   // The closing line of a run that did not complete, or of a partial one.
   std::string summary;
+  // The listing, when no stream was given for it.
   std::string listing;
 };
 
 // `label` names the database in reports (its path as given).
-Prepared prepare(std::string_view text, const std::string& label, const Options& options);
+// The text is let go as soon as it is read. The listing goes to `listing`
+// (Prepared::listing when null); nothing is written to it when the result
+// is Failed or NoElement before the listing was begun.
+Prepared prepare(std::string text, const std::string& label, const Options& options, std::ostream* listing = nullptr);
 
 // The document's name for a database: "cost" and the system's symbols in
 // lower case, system order ("cost-al-zn"), when they were chosen.

@@ -97,6 +97,12 @@ std::string_view keywordname(Keyword k) {
 
 Scan statements(std::string_view text) {
   Scan scan;
+  scan.unterminated = statements(text, [&](Statement& st) { scan.statements.push_back(std::move(st)); });
+  return scan;
+}
+
+int statements(std::string_view text, const std::function<void(Statement&)>& each) {
+  int unterminated = 0;
   int line = 1;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -194,13 +200,13 @@ Scan statements(std::string_view text) {
       ++i;
     }
     if (!ended) {
-      scan.unterminated = st.line;
+      unterminated = st.line;
       break;
     }
-    scan.statements.push_back(std::move(st));
+    each(st);
     afterbang = true;
   }
-  return scan;
+  return unterminated;
 }
 
 } // namespace vellum::tdb

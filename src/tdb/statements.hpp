@@ -4,6 +4,7 @@
 // starts, and the lines of its pieces, for reports.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,12 @@ struct Scan {
   int unterminated = 0;
 };
 
-// Splits a whole database text into its statements. Text after a "!" on
-// the same line that does not begin a command is reference text and
-// ignored.
+// Splits a whole database text into its statements, handing each to `each`
+// as it is read; returns the line of a command the text ends inside of, 0
+// when there is none. Text after a "!" on the same line that does not
+// begin a command is reference text and ignored.
+int statements(std::string_view text, const std::function<void(Statement&)>& each);
+// All statements at once.
 Scan statements(std::string_view text);
 
 } // namespace vellum::tdb

@@ -105,7 +105,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     if (it == phaseindex.end())
       continue;
     bool in = true;
-    for (const auto& sub : par.array)
+    for (const auto& sub : par.array())
       for (const std::string& c : sub)
         in = in && (c == "*" || kept.count(c));
     if (!in)
@@ -189,7 +189,6 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     }
     return ok;
   };
-  std::unordered_map<const Parameter*, std::vector<std::string>> pnames;
   for (KeptPhase& k : sys.phases) {
     for (Parameter* p : k.parameters) {
       std::vector<std::string> names;
@@ -197,7 +196,6 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       const bool own = parse(p->def, names, what);
       if (!use(names, p->line, what) || !own)
         sys.leftparameters.insert(p);
-      pnames[p] = std::move(names);
     }
   }
   while (!work.empty()) {
@@ -225,9 +223,13 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         changed = true;
       }
   }
-  for (const auto& [p, names] : pnames)
-    if (std::any_of(names.begin(), names.end(), badname))
-      sys.leftparameters.insert(p);
+  // A range that was read keeps the names it references.
+  if (!bad.empty() || !undefined.empty())
+    for (KeptPhase& k : sys.phases)
+      for (Parameter* p : k.parameters)
+        for (const Range& r : p->def.ranges)
+          if (std::any_of(r.names.begin(), r.names.end(), badname))
+            sys.leftparameters.insert(p);
   sys.leftfunctions = bad;
   for (const Function& f : db.functions) {
     if (!reached.count(&f))

@@ -138,8 +138,9 @@ private:
   // its amount in each constituent, summed over the sublattices.
   std::vector<std::pair<const Element*, Decimal>> amounts(const Phase& ph, const Parameter& p) const {
     std::map<std::string, Decimal> sum;
-    for (std::size_t i = 0; i < p.array.size() && i < ph.sites.size(); ++i) {
-      const std::string& c = p.array[i][0];
+    const auto array = p.array();
+    for (std::size_t i = 0; i < array.size() && i < ph.sites.size(); ++i) {
+      const std::string& c = array[i][0];
       if (c == "VA" || c == "*")
         continue;
       if (const Species* sp = db_.findspecies(c); sp && !db_.element(c)) {
@@ -156,17 +157,6 @@ private:
         r.emplace_back(e, it->second);
     }
     return r;
-  }
-
-  std::string arraytext(const Parameter& p) const {
-    std::string s;
-    for (std::size_t i = 0; i < p.array.size(); ++i) {
-      if (i)
-        s += ':';
-      for (std::size_t j = 0; j < p.array[i].size(); ++j)
-        s += (j ? "," : "") + p.array[i][j];
-    }
-    return s;
   }
 
   bool defaultlimits(const Ranged& r) const {
@@ -271,7 +261,7 @@ private:
     Block b;
     const bool interaction = p.interaction();
     const std::string ident = p.ident == "G" && interaction ? "L" : p.ident;
-    b.cur = "    " + ident + "(" + p.phase + "," + arraytext(p) + ";" + p.order + ")";
+    b.cur = "    " + ident + "(" + p.phase + "," + p.text + ";" + p.order + ")";
     const bool g = ident == "G";
     if (b.cur.size() + 4 > kWidth) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
