@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Measures vellum on generated listings of 1 MB and 100 MB: listing megabytes
-# per second, peak resident memory, and the ratio of its time to a
-# byte-per-byte pass (tr 'A-Z' 'a-z' into a file) over the same listing; then
-# a small real listing against the bare process start. Best of three runs.
-# Not a test: nothing here passes or fails.
-#   bench/bench.sh [BUILD_DIR]
+# Measures vellum against a byte-per-byte pass (tr 'A-Z' 'a-z' into a file)
+# over the same input, the two run in turn RUNS times (default 7) so that
+# each ratio is taken pair by pair on a machine whose speed may drift:
+#   - generated listings of 1 MB and 100 MB (three elements, many phases);
+#   - a generated TDB database of 50 MB (80 elements), converted whole;
+# then a 1.2 MB, 80-element database converted whole, and a small real
+# listing against the bare process start. CPU time (user + system) and peak
+# memory from GNU time. Not a test: nothing here passes or fails.
+#   bench/bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+src=$PWD
 build=${1:-build/default}
+runs=${2:-7}
 cmake --preset default >/dev/null
 cmake --build --preset default --target vellum >/dev/null
 vellum=$(realpath "$build/vellum")
@@ -16,35 +21,51 @@ trap 'rm -rf "$work"' EXIT
 cp bench/phnames.lis "$work/"
 cd "$work"
 
-# best of three: "seconds kilobytes" (wall time by the clock, peak memory
-# by GNU time)
-measure() {
-  local best="" rss=0 k
-  for _ in 1 2 3; do
-    local a b
-    a=$(date +%s%N)
-    /usr/bin/time -f '%M' -o t.txt "$@" >/dev/null 2>&1 || true
-    b=$(date +%s%N)
-    k=$(tail -n 1 t.txt)
-    local s=$(((b - a) / 1000))
-    if [ -z "$best" ] || [ "$s" -lt "$best" ]; then best=$s; fi
-    [ "$k" -gt "$rss" ] && rss=$k
-  done
-  awk -v us="$best" -v k="$rss" 'BEGIN{ printf "%.6f %d\n", us / 1e6, k }'
+# cpu seconds and peak kilobytes of one run of "$@"
+cpu() {
+  /usr/bin/time -f '%U %S %M' -o t.txt "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f %d\n", $1 + $2, $3 }' t.txt
 }
 
-printf '%-10s %10s %10s %12s %10s\n' listing seconds 'MB/s' 'peak RSS' 'vs tr'
+# median and range of a column of numbers
+stats() {
+  sort -g | awk '{ v[NR] = $1 } END { printf "%.2f (%.2f-%.2f)", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
+}
+
+# LABEL FILE: vellum and tr over FILE in turn; the ratio pair by pair.
+paired() {
+  local label=$1 file=$2 ratios="" peak=0 vs=""
+  for _ in $(seq "$runs"); do
+    read -r a k < <(cpu "$vellum" "$file")
+    read -r b _ < <(cpu sh -c "tr 'A-Z' 'a-z' <'$file' >tr.out")
+    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{ printf "%.4f", (b > 0 ? a / b : 0) }')"$'\n'
+    vs+="$a"$'\n'
+    [ "$k" -gt "$peak" ] && peak=$k
+  done
+  local bytes
+  bytes=$(stat -c %s "$file")
+  printf '%-22s %8.1f MB  vellum %s s  vs tr %s  peak %.1f MB\n' "$label" "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" \
+    "$(printf '%s' "$vs" | stats)" "$(printf '%s' "$ratios" | stats)" "$(awk -v k="$peak" 'BEGIN{ print k / 1024 }')"
+}
+
+echo "median (range) of $runs runs paired with tr; cpu seconds"
 for mb in 1 100; do
-  python3 "$OLDPWD/bench/genlisting.py" $((mb * 1000000)) 7 >"l$mb.dat"
-  bytes=$(stat -c %s "l$mb.dat")
-  read -r vs vk < <(measure "$vellum" "l$mb.dat")
-  read -r ts _ < <(measure sh -c "tr 'A-Z' 'a-z' <l$mb.dat >l$mb.low")
-  awk -v n="$mb MB" -v s="$vs" -v k="$vk" -v b="$bytes" -v t="$ts" 'BEGIN{
-    printf "%-10s %10.3f %10.1f %9.1f MB %10.2f\n", n, s, (s > 0 ? b / 1e6 / s : 0), k / 1024, (t > 0 ? s / t : 0) }'
+  python3 "$src/bench/genlisting.py" $((mb * 1000000)) 7 >"l$mb.dat"
+  paired "listing ${mb} MB" "l$mb.dat"
 done
+python3 "$src/bench/gentdb.py" 50000000 80 >d50.tdb
+paired "database 50 MB" d50.tdb
+
+python3 "$src/bench/gentdb.py" 1200000 80 >d1.tdb
+times=""
+for _ in $(seq "$runs"); do
+  read -r a _ < <(cpu "$vellum" d1.tdb)
+  times+="$a"$'\n'
+done
+printf 'database 1.2 MB, 80 elements, converted whole: %s s\n' "$(printf '%s' "$times" | stats)"
 
 # A small real listing against the process start alone (20 runs each).
-cp "$OLDPWD/examples/crni/crni.dat" "$OLDPWD/examples/crni/phnames.lis" .
+cp "$src/examples/crni/crni.dat" "$src/examples/crni/phnames.lis" .
 start=$(date +%s%N)
 for _ in $(seq 20); do "$vellum" --version >/dev/null; done
 mid=$(date +%s%N)

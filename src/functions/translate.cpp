@@ -1,5 +1,6 @@
 #include "functions/translate.hpp"
 
+#include <array>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -10,25 +11,58 @@ void Translator::open() {
   out_.assign("$");
 }
 
+namespace {
+
+// What each character does in an expression.
+enum Kind : unsigned char { Other, Blank, Number, Sign, Close, Star, Capital };
+
+constexpr std::array<Kind, 256> kKind = [] {
+  std::array<Kind, 256> t{};
+  t[' '] = Blank;
+  for (char c = '0'; c <= '9'; ++c)
+    t[static_cast<unsigned char>(c)] = Number;
+  t['.'] = Number;
+  t['+'] = t['-'] = Sign;
+  t[')'] = Close;
+  t['*'] = Star;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    t[static_cast<unsigned char>(c)] = Capital;
+  return t;
+}();
+
+} // namespace
+
 void Translator::translate(const Line& line, int start) {
   int col = start;
   if (eoline(line, col))
     return;
   resetnumber();
   while (col <= kLineWidth) {
-    const char ch = line(col);
-    if (ch == ' ') {
+    const char ch = line.at(col);
+    switch (kKind[static_cast<unsigned char>(ch)]) {
+    case Blank:
       if (eoline(line, col))
         return;
-      continue;
-    }
-    if (isdig(ch)) {
-      out_ << ch;
+      break;
+    case Number: {
+      // A run of digits and decimal points goes over at once.
+      int end = col;
+      while (end <= kLineWidth && kKind[static_cast<unsigned char>(line.at(end))] == Number)
+        ++end;
+      for (int c = col; c < end; ++c) {
+        if (line.at(c) == '.') {
+          dot_ = true;
+        } else {
+          ++digits_;
+          lastdigit_ = line.at(c);
+        }
+      }
+      out_ << line.cols(col, end - 1);
       afternum_ = true;
-      ++digits_;
-      lastdigit_ = ch;
-      ++col;
-    } else if (ch == '+' || ch == '-') {
+      col = end;
+      break;
+    }
+    case Sign:
       out_ << ' ' << ch;
       afternum_ = false;
       // Sign break: a long formula goes on in the next document line.
@@ -38,39 +72,40 @@ void Translator::translate(const Line& line, int start) {
       }
       resetnumber();
       ++col;
-    } else if (ch == '.') {
-      out_ << '.';
-      afternum_ = true;
-      dot_ = true;
-      ++col;
-    } else if (ch == ')') {
+      break;
+    case Close:
       out_ << ')';
       afternum_ = false;
       resetnumber();
       ++col;
-    } else if (ch == '*' && line(col + 1) == '*') {
-      power(line, col);
-    } else if (ch == '*') {
-      // A coefficient of exactly 1 before a product is dropped.
-      if (digits_ == 1 && lastdigit_ == '1' && !dot_) {
-        out_.backto(out_.fill() - 1);
-        resetnumber();
+      break;
+    case Star:
+      if (line.at(col + 1) == '*') {
+        power(line, col);
       } else {
-        out_ << "\\,";
+        // A coefficient of exactly 1 before a product is dropped.
+        if (digits_ == 1 && lastdigit_ == '1' && !dot_) {
+          out_.backto(out_.fill() - 1);
+          resetnumber();
+        } else {
+          out_ << "\\,";
+        }
+        ++col;
       }
-      ++col;
-    } else if (ch == 'L' && line(col + 1) == 'N' && line(col + 2) == '(') {
-      out_ << (afternum_ ? "~\\ln(" : "\\ln(");
+      break;
+    case Capital:
+      if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
+        out_ << (afternum_ ? "~\\ln(" : "\\ln(");
+        col += 3;
+      } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
+        out_ << (afternum_ ? "~\\exp(" : "\\exp(");
+        col += 4;
+      } else {
+        name(line, col);
+      }
       resetnumber();
-      col += 3;
-    } else if (ch == 'E' && line(col + 1) == 'X' && line(col + 2) == 'P' && line(col + 3) == '(') {
-      out_ << (afternum_ ? "~\\exp(" : "\\exp(");
-      resetnumber();
-      col += 4;
-    } else if (iscap(ch)) {
-      name(line, col);
-      resetnumber();
-    } else {
+      break;
+    case Other:
       unrecognized(ch);
     }
   }

@@ -1,6 +1,7 @@
 #include "parameters/par2latex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -18,6 +19,14 @@ constexpr std::string_view kTableEnd = "\\end{tabular}         %% excess paramet
 constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
 constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
 constexpr std::string_view kRowEnd = "\\\\";
+
+// The separators of a constituent array: ":" between sublattices, "," within
+// one, ";" at its end.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  t[':'] = t[','] = t[';'] = true;
+  return t;
+}();
 
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.
@@ -178,7 +187,12 @@ void Parameters::head() {
 // letter small, everything else as listed. False when the line ends first.
 bool Parameters::constituents() {
   for (;;) {
-    const int k = cur_.findany(":,;", p_);
+    int k = 0;
+    for (int c = std::max(p_, 1); c <= kLineWidth; ++c)
+      if (kSeparator[static_cast<unsigned char>(cur_.at(c))]) {
+        k = c;
+        break;
+      }
     if (k == 0)
       return false;
     const char found = cur_(k);

@@ -21,17 +21,16 @@ struct Quire1 {
   std::vector<std::string> reftex;          // its LaTeX form
   std::vector<std::string> elnam;           // symbol as listed (2 columns)
   std::vector<std::string> eltex;           // symbol as typeset: second letter small
-  // Element by its symbol's two columns, for the lookups of every
-  // constituent: 1 + the element's number, 0 for none. Empty until
-  // indexelements().
-  std::vector<std::int32_t> index;
+  // Each element's symbol as a two-column key (symbolkey), for the
+  // lookups of every constituent. Empty until indexelements().
+  std::vector<std::uint16_t> keys;
 };
 
 // The two columns of a symbol of at most two characters as one key.
-inline std::size_t symbolkey(std::string_view s) {
+inline std::uint16_t symbolkey(std::string_view s) {
   const auto c0 = static_cast<unsigned char>(s.size() > 0 ? s[0] : ' ');
   const auto c1 = static_cast<unsigned char>(s.size() > 1 ? s[1] : ' ');
-  return static_cast<std::size_t>(c0) << 8 | c1;
+  return static_cast<std::uint16_t>(c0 << 8 | c1);
 }
 
 struct Quire2 {
@@ -45,10 +44,14 @@ struct Quire2 {
 // The first element whose symbol, as a 2-column field, equals `symbol`; -1
 // when there is none.
 inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symbol) {
-  if (!q1.index.empty() && symbol.size() <= 2) {
+  if (!q1.keys.empty() && symbol.size() <= 2) {
     while (!symbol.empty() && symbol.back() == ' ')
       symbol.remove_suffix(1);
-    return q1.index[symbolkey(symbol)] - 1;
+    const auto key = symbolkey(symbol);
+    for (std::size_t i = 0; i < q1.keys.size(); ++i)
+      if (q1.keys[i] == key)
+        return static_cast<int>(i);
+    return -1;
   }
   const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
   for (std::size_t i = 0; i < n; ++i)
@@ -57,17 +60,15 @@ inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symb
   return -1;
 }
 
-// Builds the symbol index of the elements stored so far; the first of equal
-// symbols wins, as in the search.
+// Builds the symbol keys of the elements stored so far.
 inline void indexelements(Quire1& q1, const Quire2& q2) {
-  q1.index.assign(1 << 16, 0);
   const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
-  for (std::size_t i = n; i-- > 0;) {
+  q1.keys.clear();
+  for (std::size_t i = 0; i < n; ++i) {
     std::string_view s = q1.elnam[i];
     while (!s.empty() && s.back() == ' ')
       s.remove_suffix(1);
-    if (s.size() <= 2)
-      q1.index[symbolkey(s)] = static_cast<std::int32_t>(i + 1);
+    q1.keys.push_back(s.size() <= 2 ? symbolkey(s) : 0);
   }
 }
 

@@ -41,7 +41,11 @@ int colfind(std::string_view s, std::string_view text, int from = 1);
 int colblank(std::string_view s, int from = 1);
 
 // One listing line: exactly 80 columns, blank-filled. Every column outside
-// 1..80 reads as a blank, so look-ahead never leaves the buffer.
+// 1..80 reads as a blank, so look-ahead never leaves the buffer; the storage
+// runs on blank for kLinePad columns past 80, so that a scan that stands in
+// the line may look a few columns ahead without a test (at()).
+inline constexpr int kLinePad = 16;
+
 class Line {
 public:
   Line() { c_.fill(' '); }
@@ -51,10 +55,12 @@ public:
   void assign(std::string_view text);
 
   char operator()(int col) const { return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' '; }
+  // Column `col` for 1 <= col <= 80 + kLinePad, untested.
+  char at(int col) const { return c_[static_cast<std::size_t>(col - 1)]; }
 
   // Columns a..b, clamped to the line; empty when a > b.
   std::string_view cols(int a, int b) const { return colpart(view(), a, b); }
-  std::string_view view() const { return {c_.data(), c_.size()}; }
+  std::string_view view() const { return {c_.data(), static_cast<std::size_t>(kLineWidth)}; }
 
   // Column of the first `ch` at or after `from`, 0 when there is none.
   int find(char ch, int from = 1) const;
@@ -67,7 +73,7 @@ public:
   const char* data() const { return c_.data(); }
 
 private:
-  std::array<char, kLineWidth> c_{};
+  std::array<char, kLineWidth + kLinePad> c_{};
 };
 
 // Position of the first `text` in `s` at or after index `from`, npos when
