@@ -32,19 +32,24 @@ stats() {
   sort -g | awk '{ v[NR] = $1 } END { printf "%.2f (%.2f-%.2f)", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
 }
 
-# LABEL FILE: vellum and tr over FILE in turn; the ratio pair by pair.
+# LABEL FILE: vellum and tr over FILE in turn; the ratio pair by pair. A
+# file under 10 MB is taken 20 times in each measurement, so that the times
+# stand well above the clock's resolution.
 paired() {
-  local label=$1 file=$2 ratios="" peak=0 vs=""
+  local label=$1 file=$2 ratios="" peak=0 vs="" reps=1
+  [ "$(stat -c %s "$file")" -lt 10000000 ] && reps=20
   for _ in $(seq "$runs"); do
-    read -r a k < <(cpu "$vellum" "$file")
-    read -r b _ < <(cpu sh -c "tr 'A-Z' 'a-z' <'$file' >tr.out")
+    read -r a k < <(cpu sh -c "for i in \$(seq $reps); do '$vellum' '$file'; done")
+    read -r b _ < <(cpu sh -c "for i in \$(seq $reps); do tr 'A-Z' 'a-z' <'$file' >tr.out; done")
+    a=$(awk -v a="$a" -v r="$reps" 'BEGIN{ printf "%.4f", a / r }')
+    b=$(awk -v b="$b" -v r="$reps" 'BEGIN{ printf "%.4f", b / r }')
     ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{ printf "%.4f", (b > 0 ? a / b : 0) }')"$'\n'
     vs+="$a"$'\n'
     [ "$k" -gt "$peak" ] && peak=$k
   done
   local bytes
   bytes=$(stat -c %s "$file")
-  printf '%-22s %8.1f MB  vellum %s s  vs tr %s  peak %.1f MB\n' "$label" "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" \
+  printf '%-18s %6.1f MB  vellum %s s  vs tr %s  peak %.1f MiB\n' "$label" "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" \
     "$(printf '%s' "$vs" | stats)" "$(printf '%s' "$ratios" | stats)" "$(awk -v k="$peak" 'BEGIN{ print k / 1024 }')"
 }
 
