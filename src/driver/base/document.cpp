@@ -12,7 +12,7 @@ Document::~Document() {
   out_.flush();
 }
 
-void Document::put(std::string_view text) {
+void Document::putslow(std::string_view text) {
   if (holding_) {
     held_ += text;
     return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -60,7 +61,16 @@ private:
       drain();
     buf_[len_++] = ch;
   }
-  void put(std::string_view text);
+  void put(std::string_view text) {
+    if (!holding_ && text.size() <= buf_.size() - len_) {
+      if (!text.empty())
+        std::memcpy(buf_.data() + len_, text.data(), text.size());
+      len_ += text.size();
+      return;
+    }
+    putslow(text);
+  }
+  void putslow(std::string_view text);
   void drain();
   std::ostream& out_;
   std::string name_;

@@ -30,14 +30,6 @@ int colblank(std::string_view s, int from) {
   return k ? k : static_cast<int>(s.size()) + 1;
 }
 
-int Line::find(char ch, int from) const {
-  from = std::max(from, 1);
-  if (from > kLineWidth)
-    return 0;
-  const void* hit = std::memchr(c_.data() + (from - 1), ch, static_cast<std::size_t>(kLineWidth - from + 1));
-  return hit ? static_cast<int>(static_cast<const char*>(hit) - c_.data()) + 1 : 0;
-}
-
 std::size_t findtext(std::string_view s, std::string_view text, std::size_t from) {
   const std::size_t a = text.find_first_not_of(' ');
   if (a == std::string_view::npos || from > s.size())
@@ -100,26 +92,6 @@ std::string fit(std::string_view text, std::size_t w) {
   std::string s(text.substr(0, std::min(text.size(), w)));
   s.resize(w, ' ');
   return s;
-}
-
-bool eoline(const char* line, int& position, int width) {
-  if (position < 1)
-    position = 1;
-  // Eight columns at a time while they are all blank.
-  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
-  while (position + 7 <= width) {
-    std::uint64_t word;
-    std::memcpy(&word, line + position - 1, sizeof word);
-    if (word != blanks)
-      break;
-    position += 8;
-  }
-  while (position <= width) {
-    if (line[position - 1] != ' ')
-      return false;
-    ++position;
-  }
-  return true;
 }
 
 } // namespace vellum

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -63,7 +65,13 @@ public:
   std::string_view view() const { return {c_.data(), static_cast<std::size_t>(kLineWidth)}; }
 
   // Column of the first `ch` at or after `from`, 0 when there is none.
-  int find(char ch, int from = 1) const;
+  int find(char ch, int from = 1) const {
+    from = from < 1 ? 1 : from;
+    if (from > kLineWidth)
+      return 0;
+    const void* hit = std::memchr(c_.data() + (from - 1), ch, static_cast<std::size_t>(kLineWidth - from + 1));
+    return hit ? static_cast<int>(static_cast<const char*>(hit) - c_.data()) + 1 : 0;
+  }
   int find(std::string_view text, int from = 1) const { return colfind(view(), text, from); }
   // Column of the first of any of `chars` at or after `from`, 0 when none.
   int findany(std::string_view chars, int from = 1) const;
@@ -97,7 +105,25 @@ std::string fit(std::string_view text, std::size_t w);
 
 // Moves `position` to the first non-blank column at or after it and answers
 // whether the rest of `line` (of `width` columns) is blank.
-bool eoline(const char* line, int& position, int width);
+inline bool eoline(const char* line, int& position, int width) {
+  if (position < 1)
+    position = 1;
+  // Eight columns at a time while they are all blank.
+  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+  while (position + 7 <= width) {
+    std::uint64_t word;
+    std::memcpy(&word, line + position - 1, sizeof word);
+    if (word != blanks)
+      break;
+    position += 8;
+  }
+  while (position <= width) {
+    if (line[position - 1] != ' ')
+      return false;
+    ++position;
+  }
+  return true;
+}
 inline bool eoline(const Line& line, int& position) {
   return eoline(line.data(), position, kLineWidth);
 }
