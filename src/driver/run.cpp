@@ -45,13 +45,14 @@ constexpr std::string_view kPreamble[] = {
     "\\vspace{5mm}",
 };
 
-std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const std::string& label) {
+std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const std::string& label,
+                                       std::string_view what) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
-    throw IoFailure{label + ": cannot open the listing: it is a directory"};
+    throw IoFailure{label + ": cannot open the " + std::string(what) + ": it is a directory"};
   auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*in)
-    throw IoFailure{label + ": cannot open the listing: " + std::strerror(errno)};
+    throw IoFailure{label + ": cannot open the " + std::string(what) + ": " + std::strerror(errno)};
   return in;
 }
 
@@ -165,7 +166,7 @@ Outcome convert(Environment& env, std::string_view name) {
     const std::filesystem::path listpath = env.workdir / names.listing;
     const std::filesystem::path docpath = env.workdir / names.document;
     std::unique_ptr<std::istream> listing =
-        env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing);
+        env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing, database ? "database" : "listing");
     if (database) {
       // The database is read whole and turned into the listing of its
       // system, which the run below converts like any other.
@@ -239,8 +240,9 @@ Outcome convert(Environment& env, std::string_view name) {
   } catch (const Stop& stop) {
     env.out.flush();
     outcome.status = kStopped;
-    outcome.message =
-        "vellum: " + names.listing + ":" + std::to_string(lines ? lines->count() : 0) + ": " + stop.message;
+    // A database's run stops on a line of the listing made from it.
+    const std::string line = std::to_string(lines ? lines->count() : 0);
+    outcome.message = "vellum: " + names.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     outcome.status = kFailed;

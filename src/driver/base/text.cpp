@@ -53,16 +53,6 @@ std::size_t findtext(std::string_view s, std::string_view text, std::size_t from
   return std::string_view::npos;
 }
 
-int Line::findany(std::string_view chars, int from) const {
-  std::array<bool, 256> want{};
-  for (char c : chars)
-    want[static_cast<unsigned char>(c)] = true;
-  for (int col = std::max(from, 1); col <= kLineWidth; ++col)
-    if (want[static_cast<unsigned char>(c_[static_cast<std::size_t>(col - 1)])])
-      return col;
-  return 0;
-}
-
 bool Line::blank() const {
   int p = 1;
   return eoline(*this, p);

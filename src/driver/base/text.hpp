@@ -73,8 +73,6 @@ public:
     return hit ? static_cast<int>(static_cast<const char*>(hit) - c_.data()) + 1 : 0;
   }
   int find(std::string_view text, int from = 1) const { return colfind(view(), text, from); }
-  // Column of the first of any of `chars` at or after `from`, 0 when none.
-  int findany(std::string_view chars, int from = 1) const;
   bool blank() const;
 
   char* data() { return c_.data(); }
