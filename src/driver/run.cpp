@@ -56,6 +56,29 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
   return in;
 }
 
+// A whole database, read at its own size when the stream knows it.
+std::string readwhole(std::istream& in, const std::string& label) {
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // Not seekable, or grown while it was read: the rest as it comes.
+  in.clear();
+  std::ostringstream more;
+  more << in.rdbuf();
+  if (in.bad())
+    throw IoFailure{label + ": cannot read the database"};
+  const std::string rest = std::move(more).str();
+  if (!rest.empty())
+    text += rest;
+  return text;
+}
+
 // A text without the blanks before and after it.
 std::string_view trim(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
@@ -170,14 +193,7 @@ Outcome convert(Environment& env, std::string_view name) {
     if (database) {
       // The database is read whole and turned into the listing of its
       // system, which the run below converts like any other.
-      std::string text;
-      {
-        std::ostringstream whole;
-        whole << listing->rdbuf();
-        if (listing->bad())
-          throw IoFailure{names.listing + ": cannot read the database"};
-        text = std::move(whole).str();
-      }
+      std::string text = readwhole(*listing, names.listing);
       // The listing goes to the terminal output, or to a scratch file from
       // which the run reads it: a large database's listing is never held in
       // memory.

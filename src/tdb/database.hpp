@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,16 @@ struct Species {
 };
 
 // One temperature range of a function or parameter.
-struct Range {
-  std::string expr;                // as written, upper case; once chosen, the listing form
+// What a chosen range's listing form needs besides its text.
+struct Written {
   std::vector<std::size_t> breaks; // where a line of the listing form may break
   std::vector<std::string> names;  // the functions it references
-  bool printed = false;
+};
+
+struct Range {
+  std::string expr; // as written, upper case; once chosen, the listing form
+  // Set once chosen; apart, since a large database holds very many ranges.
+  std::unique_ptr<Written> written;
   Decimal high;
   int line = 0; // where the range's expression starts
 };

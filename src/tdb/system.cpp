@@ -138,8 +138,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   auto parse = [&](Ranged& def, std::vector<std::string>& names, const std::function<std::string()>& what) {
     bool ok = true;
     for (Range& r : def.ranges) {
-      if (r.printed) {
-        for (const std::string& n : r.names)
+      if (r.written) {
+        for (const std::string& n : r.written->names)
           if (std::find(names.begin(), names.end(), n) == names.end())
             names.push_back(n);
         continue;
@@ -155,9 +155,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         continue;
       }
       r.expr = std::move(p.text);
-      r.breaks = std::move(p.breaks);
-      r.names = e.names();
-      r.printed = true;
+      r.written = std::make_unique<Written>();
+      r.written->breaks = std::move(p.breaks);
+      r.written->names = e.names();
       if (e.usedlog() && !lognoted) {
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
         lognoted = true;
@@ -228,7 +228,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     for (KeptPhase& k : sys.phases)
       for (Parameter* p : k.parameters)
         for (const Range& r : p->def.ranges)
-          if (std::any_of(r.names.begin(), r.names.end(), badname))
+          if (r.written && std::any_of(r.written->names.begin(), r.written->names.end(), badname))
             sys.leftparameters.insert(p);
   sys.leftfunctions = bad;
   for (const Function& f : db.functions) {

@@ -173,9 +173,9 @@ private:
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
       Printed p;
-      if (range.printed) {
+      if (range.written) {
         p.text = range.expr;
-        p.breaks = range.breaks;
+        p.breaks = range.written->breaks;
       } else {
         p = Expression::parse(range.expr).print(&rename_);
       }
