@@ -249,6 +249,11 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // Reports in the order of the database's lines.
   auto byline = [](const Report& x, const Report& y) { return x.line < y.line; };
   std::stable_sort(sys.errors.begin(), sys.errors.end(), byline);
+  for (const KeptPhase& k : sys.phases)
+    if (k.phase->name.size() > 24)
+      sys.notes.push_back({k.phase->line, "the name of phase " + k.phase->name +
+                                              " is longer than the 24 columns a listing gives it; it is looked up "
+                                              "in phnames.lis by its first 24"});
   for (const Element* e : sys.elements)
     if (e->refphase.size() > 24)
       sys.notes.push_back({e->line, "the reference phase " + e->refphase + " of " + e->symbol +
