@@ -188,8 +188,9 @@ Outcome convert(Environment& env, std::string_view name) {
   try {
     const std::filesystem::path listpath = env.workdir / names.listing;
     const std::filesystem::path docpath = env.workdir / names.document;
-    std::unique_ptr<std::istream> listing =
-        env.openlisting ? env.openlisting(listpath) : openfile(listpath, names.listing, database ? "database" : "listing");
+    std::unique_ptr<std::istream> listing = env.openlisting
+                                                ? env.openlisting(listpath)
+                                                : openfile(listpath, names.listing, database ? "database" : "listing");
     if (database) {
       // The database is read whole and turned into the listing of its
       // system, which the run below converts like any other.
@@ -258,7 +259,8 @@ Outcome convert(Environment& env, std::string_view name) {
     outcome.status = kStopped;
     // A database's run stops on a line of the listing made from it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
-    outcome.message = "vellum: " + names.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
+    outcome.message =
+        "vellum: " + names.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     outcome.status = kFailed;

@@ -47,17 +47,18 @@ void Translator::translate(const Line& line, int start) {
     case Number: {
       // A run of digits and decimal points goes over at once.
       int end = col;
-      while (end <= kLineWidth && kKind[static_cast<unsigned char>(line.at(end))] == Number)
-        ++end;
-      for (int c = col; c < end; ++c) {
-        if (line.at(c) == '.') {
+      for (; end <= kLineWidth; ++end) {
+        const char d = line.at(end);
+        if (d >= '0' && d <= '9') {
+          ++digits_;
+          lastdigit_ = d;
+        } else if (d == '.') {
           dot_ = true;
         } else {
-          ++digits_;
-          lastdigit_ = line.at(c);
+          break;
         }
       }
-      out_ << line.cols(col, end - 1);
+      out_ << std::string_view(line.data() + (col - 1), static_cast<std::size_t>(end - col));
       afternum_ = true;
       col = end;
       break;

@@ -92,7 +92,8 @@ private:
   bool listopen_ = false;
   bool coef_ = false;
   // The parameter being read.
-  std::string form_;
+  std::string_view form_; // a row of texpid, "L", or uprightform_
+  std::string uprightform_;
   int entry_ = 0;
   char order_ = '0';
   int headend_ = 0;
@@ -140,25 +141,27 @@ bool Parameters::run() {
 // The identifier up to "(", its LaTeX form, the phase name up to ",", the
 // order character and the item or row head.
 bool Parameters::identify() {
-  std::string ident(8, ' ');
+  // The identifier as an 8-column field: the text before "(", cut to 8.
+  std::string_view ident;
   if (int k = cur_.find('(', p_)) {
-    ident = fit(cur_.cols(p_, k - 1), 8);
+    ident = cur_.cols(p_, k - 1).substr(0, 8);
     p_ = k + 1;
   }
-  if (ident[0] == 'L' && ident[1] == ' ') {
+  if (!ident.empty() && ident[0] == 'L' && (ident.size() == 1 || ident[1] == ' ')) {
     form_ = "L";
     entry_ = 0;
   } else {
     // Equal as blank-filled fields: the identifier without its trailing
     // blanks equals the row's text.
-    const std::string_view id(ident.data(), ident.find_last_not_of(' ') + 1);
+    const std::string_view id = ident.substr(0, ident.find_last_not_of(' ') + 1);
     const auto row = std::find(tdbpid.begin(), tdbpid.end(), id);
     if (row != tdbpid.end()) {
       entry_ = static_cast<int>(row - tdbpid.begin()) + 1;
       form_ = texpid[static_cast<std::size_t>(entry_ - 1)];
     } else {
       entry_ = 0;
-      form_ = upright(ident);
+      uprightform_ = upright(ident);
+      form_ = uprightform_;
     }
   }
   const int comma = cur_.find(',', p_);
