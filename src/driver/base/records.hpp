@@ -21,10 +21,17 @@ struct Quire1 {
   std::vector<std::string> reftex;          // its LaTeX form
   std::vector<std::string> elnam;           // symbol as listed (2 columns)
   std::vector<std::string> eltex;           // symbol as typeset: second letter small
-  // Each element's symbol as a two-column key (symbolkey), for the
-  // lookups of every constituent. Empty until indexelements().
+  // The elements by their symbols' two-column keys (symbolkey), for the
+  // lookups of every constituent: an open-addressed table of 1 + the
+  // element's number (0: a free slot), its size a power of two at least
+  // twice the number of elements. Empty until indexelements().
   std::vector<std::uint16_t> keys;
+  std::vector<std::int32_t> slots;
 };
+
+inline std::size_t symbolslot(std::uint16_t key, std::size_t size) {
+  return (static_cast<std::size_t>(key) * 40503u >> 4) & (size - 1);
+}
 
 // The two columns of a symbol of at most two characters as one key.
 inline std::uint16_t symbolkey(std::string_view s) {
@@ -48,10 +55,13 @@ inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symb
     while (!symbol.empty() && symbol.back() == ' ')
       symbol.remove_suffix(1);
     const auto key = symbolkey(symbol);
-    for (std::size_t i = 0; i < q1.keys.size(); ++i)
-      if (q1.keys[i] == key)
-        return static_cast<int>(i);
-    return -1;
+    for (std::size_t at = symbolslot(key, q1.slots.size());; at = (at + 1) & (q1.slots.size() - 1)) {
+      const std::int32_t e = q1.slots[at];
+      if (e == 0)
+        return -1;
+      if (q1.keys[static_cast<std::size_t>(e - 1)] == key)
+        return e - 1;
+    }
   }
   const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
   for (std::size_t i = 0; i < n; ++i)
@@ -69,6 +79,18 @@ inline void indexelements(Quire1& q1, const Quire2& q2) {
     while (!s.empty() && s.back() == ' ')
       s.remove_suffix(1);
     q1.keys.push_back(s.size() <= 2 ? symbolkey(s) : 0);
+  }
+  std::size_t size = 8;
+  while (size < 2 * n)
+    size *= 2;
+  q1.slots.assign(size, 0);
+  // The first of equal symbols wins, as in the search by listing order.
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t at = symbolslot(q1.keys[i], size);
+    while (q1.slots[at] != 0 && q1.keys[static_cast<std::size_t>(q1.slots[at] - 1)] != q1.keys[i])
+      at = (at + 1) & (size - 1);
+    if (q1.slots[at] == 0)
+      q1.slots[at] = static_cast<std::int32_t>(i + 1);
   }
 }
 
