@@ -2,8 +2,6 @@
 // for the default system and for a two-element one, and the conversion core
 // on every listing it gives. Runs in a private temporary working directory
 // that holds a small fixed phnames.lis; document and terminal are discarded.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,37 +12,16 @@
 #include <string>
 
 #include "driver/run.hpp"
+#include "harness.hpp"
 #include "tdb/frontend.hpp"
 
-namespace {
-
-class Discard : public std::streambuf {
-protected:
-  int overflow(int ch) override { return ch == traits_type::eof() ? 0 : ch; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-const std::filesystem::path& workdir() {
-  static const std::filesystem::path dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vellum-fuzz-tdb-XXXXXX").string();
-    std::filesystem::path d = ::mkdtemp(tmpl.data());
-    std::ofstream(d / "phnames.lis") << "LIQUID                  Liquid\n"
-                                        "FCC_A1                  fcc\n"
-                                        "BCC_A2                  bcc\n";
-    return d;
-  }();
-  return dir;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Discard sink;
+  static fuzz::Discard sink;
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (int pass = 0; pass < 2; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;
-    vellum::Environment env{in, term, workdir(), {}, {}, {}};
+    vellum::Environment env{in, term, fuzz::workdir(), {}, {}, {}};
     env.err = &term;
     env.tdb.keepgoing = true;
     if (pass == 1)
