@@ -1,6 +1,7 @@
 #include "phasenames/phnamestex.hpp"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +21,41 @@ PhaseNames::PhaseNames(std::filesystem::path file, bool create, std::ostream& te
   const std::filesystem::path dir = file_.parent_path();
   dirfd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   leaf_ = file_.filename().string();
+  notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 }
 
 PhaseNames::~PhaseNames() {
   if (dirfd_ >= 0)
     ::close(dirfd_);
+  if (notify_ >= 0)
+    ::close(notify_);
+}
+
+// Whether anything happened to the watched file since the last look: the
+// events are read and dropped. Without a watch, as if it had changed.
+bool PhaseNames::touched() {
+  if (notify_ < 0 || watch_ < 0)
+    return true;
+  bool any = false;
+  alignas(struct inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t n = ::read(notify_, events, sizeof events);
+    if (n > 0) {
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    return any || (n < 0 && errno != EAGAIN);
+  }
 }
 
 void PhaseNames::refresh() {
+  // Any change to the file (written, replaced, removed) queues an event on
+  // its watch; without one the file is as it was at the last look.
+  if (loaded_ && !touched())
+    return;
+  watch_ = -1;
   struct stat st {};
   auto look = [&] { return dirfd_ >= 0 ? ::fstatat(dirfd_, leaf_.c_str(), &st, 0) : ::stat(file_.c_str(), &st); };
   if (look() != 0) {
@@ -42,6 +70,14 @@ void PhaseNames::refresh() {
   }
   if (S_ISDIR(st.st_mode))
     throw IoFailure{label_ + ": is a directory"};
+  // The watch is set before the file is looked at again, so that a change
+  // made while it is read is seen at the next lookup.
+  if (notify_ >= 0) {
+    watch_ = ::inotify_add_watch(notify_, file_.c_str(),
+                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (watch_ >= 0 && look() != 0)
+      throw IoFailure{label_ + ": " + std::strerror(errno)};
+  }
   std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   if (loaded_ && dev_ == st.st_dev && ino_ == st.st_ino && size_ == static_cast<std::uint64_t>(st.st_size) &&
       mtime_ == mtime)

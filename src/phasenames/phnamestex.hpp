@@ -13,8 +13,9 @@
 namespace vellum {
 
 // The table file. Every lookup sees the file as it is at that moment; its
-// entries are kept in memory only while the file's identity, size and
-// modification time stay the same.
+// entries are kept in memory while no event on the file's watch says it was
+// written, replaced or removed (without a watch: while its identity, size
+// and modification time stay the same).
 class PhaseNames {
 public:
   // `create` makes a missing file as an empty one (the default table in the
@@ -33,10 +34,15 @@ public:
 
 private:
   void refresh();
+  bool touched();
   std::filesystem::path file_;
   // The file's folder, held open so that each lookup's look at the file
   // walks one name, not the whole path.
   int dirfd_ = -1;
+  // A watch on the file: a lookup looks at the file again only after an
+  // event on it.
+  int notify_ = -1;
+  int watch_ = -1;
   std::string leaf_;
   bool create_;
   std::ostream& term_;
