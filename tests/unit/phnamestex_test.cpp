@@ -55,6 +55,18 @@ TEST(PhaseNames, SeesTheFileAsItIsAtEachLookup) {
   std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   \\sigma\n";
   phnamestex(h.names, "SIGMA", form, length);
   EXPECT_EQ(sig(form), "\\sigma");
+  // Replaced by another file, as editors save; then removed and made anew.
+  std::ofstream(h.dir.path() / "new.lis") << "SIGMA                   \\Sigma\n";
+  std::filesystem::rename(h.dir.path() / "new.lis", h.dir.path() / "phnames.lis");
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "\\Sigma");
+  std::filesystem::remove(h.dir.path() / "phnames.lis");
+  std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   s\n";
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "s");
+  // Unchanged: no new reading, the same form.
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "s");
 }
 
 TEST(PhaseNames, MissingFileIsCreatedDirectoryIsAFailure) {
