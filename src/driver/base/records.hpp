@@ -55,6 +55,13 @@ inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symb
     while (!symbol.empty() && symbol.back() == ' ')
       symbol.remove_suffix(1);
     const auto key = symbolkey(symbol);
+    // A few elements are compared in turn, many looked up in the table.
+    if (q1.keys.size() <= 8) {
+      for (std::size_t i = 0; i < q1.keys.size(); ++i)
+        if (q1.keys[i] == key)
+          return static_cast<int>(i);
+      return -1;
+    }
     for (std::size_t at = symbolslot(key, q1.slots.size());; at = (at + 1) & (q1.slots.size() - 1)) {
       const std::int32_t e = q1.slots[at];
       if (e == 0)
