@@ -1,6 +1,7 @@
 // The conversion core: the dialogue, the file names, and one run over a
-// listing. It takes its streams and working directory from its caller and
-// reports how the run ended instead of exiting.
+// listing or a database (through the listing made from it). It takes its
+// streams and working directory from its caller and reports how the run
+// ended instead of exiting.
 #pragma once
 
 #include <filesystem>
@@ -37,8 +38,10 @@ struct Environment {
   bool listingonly = false;
 };
 
-// How a run ended: completed, stopped with `message` (possibly empty), or a
-// file or stream failed (`message` begins with "vellum: ").
+// How a run ended: completed (a database's run that left items out counts
+// as stopped), stopped on the input's content, or a file, stream or usage
+// failure. `message` is the one "vellum: " line for the error stream, empty
+// for a completed run.
 struct Outcome {
   Status status = kCompleted;
   std::string message;

@@ -11,8 +11,9 @@ namespace vellum {
 // content, a file, stream or usage failure.
 enum Status : int { kCompleted = 0, kStopped = 1, kFailed = 2 };
 
-// A condition the converter tests for: the run stops at once with this
-// message (possibly empty) on the error stream, exit status 1.
+// A condition the converter tests for: the run stops at once; the message
+// ("unkown element", "error in G parameter" ...) goes to the error stream
+// with the listing's name and line, exit status 1.
 struct Stop {
   std::string message;
 };
