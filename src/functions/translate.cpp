@@ -49,7 +49,7 @@ void Translator::translate(const Line& line, int start) {
       int end = col;
       for (; end <= kLineWidth; ++end) {
         const char d = line.at(end);
-        if (d >= '0' && d <= '9') {
+        if (isdig(d)) {
           ++digits_;
           lastdigit_ = d;
         } else if (d == '.') {

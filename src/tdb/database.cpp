@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <unordered_map>
 
+#include "driver/base/text.hpp"
 #include "tdb/statements.hpp"
 
 namespace vellum::tdb {
@@ -160,17 +161,16 @@ void species(Cursor& c, Database& db) {
     f.erase(slash);
   }
   for (std::size_t i = 0; i < f.size();) {
-    auto isl = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
-    if (!isl(f[i]))
+    if (!iscap(f[i]))
       c.fail("species " + s.name + ": cannot read the stoichiometry " + f);
     std::string sym(1, f[i]);
-    if (i + 1 < f.size() && isl(f[i + 1]) && db.element(f.substr(i, 2)))
+    if (i + 1 < f.size() && iscap(f[i + 1]) && db.element(f.substr(i, 2)))
       sym = f.substr(i, 2);
-    else if (i + 1 < f.size() && isl(f[i + 1]) && !db.element(sym))
+    else if (i + 1 < f.size() && iscap(f[i + 1]) && !db.element(sym))
       sym = f.substr(i, 2);
     i += sym.size();
     std::size_t j = i;
-    while (j < f.size() && ((f[j] >= '0' && f[j] <= '9') || f[j] == '.'))
+    while (j < f.size() && (isdig(f[j]) || f[j] == '.'))
       ++j;
     Decimal amount = Decimal::of(1);
     if (j > i) {

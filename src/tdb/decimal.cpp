@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "driver/base/text.hpp"
+
 namespace vellum::tdb {
 
 namespace {
-
-bool isdig(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Drops leading and trailing zeros of the digit string; trailing ones move
 // into the exponent.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "driver/base/text.hpp"
+
 namespace vellum::tdb {
 
 namespace {
@@ -13,16 +15,6 @@ constexpr std::size_t kMaxTerms = 4096;
 struct Fail {
   std::string why;
 };
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-bool isdig(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isletter(char c) {
-  return (c >= 'A' && c <= 'Z');
-}
 
 Sum single(Term t) {
   return Sum{std::move(t)};
@@ -252,9 +244,9 @@ private:
       v.term.coef = numeral();
       return v;
     }
-    if (isletter(c)) {
+    if (iscap(c)) {
       std::size_t j = i_;
-      while (j < s_.size() && (isletter(s_[j]) || isdig(s_[j]) || s_[j] == '_'))
+      while (j < s_.size() && (iscap(s_[j]) || isdig(s_[j]) || s_[j] == '_'))
         ++j;
       std::string name = s_.substr(i_, j - i_);
       i_ = j;
@@ -324,7 +316,7 @@ Expression Expression::parse(std::string_view source) {
   std::string text;
   for (char c : source)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
-      text += upper(c);
+      text += upcase(c);
   if (text.empty()) {
     e.error_ = "an empty expression";
     return e;

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/base/text.hpp"
 #include "tdb/database.hpp"
 #include "tdb/system.hpp"
 #include "tdb/writer.hpp"
@@ -15,8 +16,7 @@ namespace {
 
 std::string upper(std::string s) {
   for (char& c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 32);
+    c = upcase(c);
   return s;
 }
 
@@ -47,8 +47,8 @@ std::string documentstem(const std::string& stem, const Options& options) {
   std::string s = stem;
   for (std::string e : symbols) {
     for (char& c : e)
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c + 32);
+      if (iscap(c))
+        c = tosmall(c);
     s += "-" + e;
   }
   return s;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "driver/base/text.hpp"
+
 namespace vellum::tdb {
 
 namespace {
@@ -31,10 +33,6 @@ constexpr std::array<Entry, 16> kKeywords = {{
     {"VERSION_DATE", Keyword::VersionDate},
     {"REFERENCE_FILE", Keyword::ReferenceFile},
 }};
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 // Each "_"-piece of `word` is a non-empty prefix of the piece of `key` in
 // the same place.
@@ -65,7 +63,7 @@ Keyword keyword(std::string_view word, bool& ambiguous) {
   ambiguous = false;
   std::string w;
   for (char c : word)
-    w += c == '-' ? '_' : upper(c);
+    w += c == '-' ? '_' : upcase(c);
   std::size_t letters = 0;
   for (char c : w)
     letters += c != '_';
@@ -86,13 +84,6 @@ Keyword keyword(std::string_view word, bool& ambiguous) {
     return Keyword::Unknown;
   }
   return found;
-}
-
-std::string_view keywordname(Keyword k) {
-  for (const Entry& e : kKeywords)
-    if (e.key == k)
-      return e.name;
-  return "?";
 }
 
 Scan statements(std::string_view text) {
@@ -132,7 +123,7 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
       ++j;
     std::string word;
     for (std::size_t k = i; k < j; ++k)
-      word += upper(text[k]);
+      word += upcase(text[k]);
     bool ambiguous = false;
     const Keyword key = keyword(word, ambiguous);
     if (afterbang && key == Keyword::Unknown && !ambiguous) {
@@ -165,7 +156,7 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
             st.body[k] = ' ';
             st.breaks.push_back(k + 1);
           } else {
-            st.body[k] = d == '\r' || d == '\t' ? ' ' : upper(d);
+            st.body[k] = d == '\r' || d == '\t' ? ' ' : upcase(d);
           }
         }
         i = end;
@@ -195,7 +186,7 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
       } else if (d == '\r' || d == '\t') {
         st.body += ' ';
       } else {
-        st.body += upper(d);
+        st.body += upcase(d);
       }
       ++i;
     }

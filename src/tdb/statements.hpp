@@ -36,8 +36,6 @@ enum class Keyword {
 // in all (PAR, TYPE-DEF, TEMP-LIM ...). `ambiguous` is set when the word
 // fits more than one keyword.
 Keyword keyword(std::string_view word, bool& ambiguous);
-// A keyword's full name, for notes.
-std::string_view keywordname(Keyword k);
 
 struct Statement {
   Keyword keyword = Keyword::Unknown;

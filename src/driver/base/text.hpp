@@ -28,6 +28,11 @@ constexpr bool issmall(char ch) {
 constexpr char tosmall(char cap) {
   return static_cast<char>(cap + 32);
 }
+// Case folded to capitals: a small letter made capital, anything else as
+// it is.
+constexpr char upcase(char ch) {
+  return issmall(ch) ? static_cast<char>(ch - 32) : ch;
+}
 
 // Columns of a text of any length, counted from 1 as in a line. A column
 // outside the text reads as a blank.
