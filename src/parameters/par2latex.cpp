@@ -211,7 +211,7 @@ bool Parameters::constituents() {
     // Only a text of at most two characters before its trailing blanks can
     // equal an element symbol.
     const std::size_t sig = con.find_last_not_of(' ') + 1;
-    const int el = sig <= 2 ? findelement(q1_, q2_, con.substr(0, sig)) : -1;
+    const int el = sig <= 2 ? findelement(q1_, con.substr(0, sig)) : -1;
     if (el >= 0)
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
@@ -335,7 +335,7 @@ bool Parameters::reference() {
       out_.clear();
     }
     out_ << "~^{\\circ}" << refid << "^{\\rm ";
-    const int el = findelement(q1_, q2_, refel);
+    const int el = findelement(q1_, refel);
     if (el < 0)
       throw Stop{"unkown element"};
     const auto i = static_cast<std::size_t>(el);

@@ -53,6 +53,7 @@ struct Harness {
       ctx.quire2.lreftex.push_back(static_cast<int>(ref.size()));
     }
     ctx.quire2.nel = i;
+    indexelements(ctx.quire1, ctx.quire2);
   }
   void phase(const std::string& tex) {
     ctx.quire1.phtex = fit(tex, 24);

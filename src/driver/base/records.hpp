@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/base/text.hpp"
-
 namespace vellum {
 
 // Element i (0 to nel-1) is the i-th element row of the listing's element
@@ -49,32 +47,20 @@ struct Quire2 {
 };
 
 // The first element whose symbol, as a 2-column field, equals `symbol`; -1
-// when there is none.
-inline int findelement(const Quire1& q1, const Quire2& q2, std::string_view symbol) {
-  if (!q1.keys.empty() && symbol.size() <= 2) {
-    while (!symbol.empty() && symbol.back() == ' ')
-      symbol.remove_suffix(1);
-    const auto key = symbolkey(symbol);
-    // A few elements are compared in turn, many looked up in the table.
-    if (q1.keys.size() <= 8) {
-      for (std::size_t i = 0; i < q1.keys.size(); ++i)
-        if (q1.keys[i] == key)
-          return static_cast<int>(i);
+// when there is none (or the elements are not indexed yet).
+inline int findelement(const Quire1& q1, std::string_view symbol) {
+  while (!symbol.empty() && symbol.back() == ' ')
+    symbol.remove_suffix(1);
+  if (symbol.size() > 2 || q1.slots.empty())
+    return -1;
+  const auto key = symbolkey(symbol);
+  for (std::size_t at = symbolslot(key, q1.slots.size());; at = (at + 1) & (q1.slots.size() - 1)) {
+    const std::int32_t e = q1.slots[at];
+    if (e == 0)
       return -1;
-    }
-    for (std::size_t at = symbolslot(key, q1.slots.size());; at = (at + 1) & (q1.slots.size() - 1)) {
-      const std::int32_t e = q1.slots[at];
-      if (e == 0)
-        return -1;
-      if (q1.keys[static_cast<std::size_t>(e - 1)] == key)
-        return e - 1;
-    }
+    if (q1.keys[static_cast<std::size_t>(e - 1)] == key)
+      return e - 1;
   }
-  const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (fieldeq(q1.elnam[i], symbol))
-      return static_cast<int>(i);
-  return -1;
 }
 
 // Builds the symbol keys of the elements stored so far.
