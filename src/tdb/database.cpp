@@ -70,6 +70,18 @@ std::optional<Decimal> number(std::string_view w) {
   return Decimal::parse(w);
 }
 
+// Keeps `item` under its name, unless the name is taken: then the first
+// definition is kept, with a note.
+template <class T>
+void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>& at, std::string_view kind,
+            const std::string& name, T&& item, Database& db) {
+  if (!at.emplace(name, items.size()).second) {
+    db.notes.push_back({item.line, std::string(kind) + " " + name + " defined again; the first definition is kept"});
+    return;
+  }
+  items.push_back(std::move(item));
+}
+
 // "low expr; high Y expr; ... high N [ref]".
 Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int start) {
   Ranged r;
@@ -136,12 +148,7 @@ void element(Cursor& c, Database& db) {
   e.mass = c.word();
   e.h298 = c.word();
   e.s298 = c.word();
-  if (db.element(e.symbol)) {
-    db.notes.push_back({e.line, "element " + e.symbol + " defined again; the first definition is kept"});
-    return;
-  }
-  db.elementat.emplace(e.symbol, db.elements.size());
-  db.elements.push_back(std::move(e));
+  define(db.elements, db.elementat, "element", e.symbol, std::move(e), db);
 }
 
 // A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or two
@@ -182,27 +189,17 @@ void species(Cursor& c, Database& db) {
     i = j;
     s.formula.emplace_back(sym, amount);
   }
-  if (db.findspecies(s.name)) {
-    db.notes.push_back({s.line, "species " + s.name + " defined again; the first definition is kept"});
-    return;
-  }
-  db.speciesat.emplace(s.name, db.species.size());
-  db.species.push_back(std::move(s));
+  define(db.species, db.speciesat, "species", s.name, std::move(s), db);
 }
 
-void function(Cursor& c, Database& db, std::unordered_map<std::string, std::size_t>& index) {
+void function(Cursor& c, Database& db) {
   Function f;
   f.line = c.line();
   f.name = c.word();
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, db.notes, f.line);
-  if (index.count(f.name)) {
-    db.notes.push_back({f.line, "function " + f.name + " defined again; the first definition is kept"});
-    return;
-  }
-  index.emplace(f.name, db.functions.size());
-  db.functions.push_back(std::move(f));
+  define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
 
 // The phase's name without its options (LIQUID:L is LIQUID).
@@ -239,12 +236,7 @@ void phase(Cursor& c, Database& db) {
     db.notes.push_back({p.line, "phase " + p.name + ": no sublattice count; the " + std::to_string(nums.size()) +
                                     " numbers given are taken as its site counts"});
   }
-  if (db.phase(p.name)) {
-    db.notes.push_back({p.line, "phase " + p.name + " defined again; the first definition is kept"});
-    return;
-  }
-  db.phaseat.emplace(p.name, db.phases.size());
-  db.phases.push_back(std::move(p));
+  define(db.phases, db.phaseat, "phase", p.name, std::move(p), db);
 }
 
 void constituent(Cursor& c, Database& db) {
@@ -441,7 +433,6 @@ Phase* Database::phase(std::string_view name) {
 Database readdatabase(std::string_view text, std::optional<Report>& error) {
   Database db;
   error.reset();
-  std::unordered_map<std::string, std::size_t> functions;
   std::vector<std::pair<int, std::string>> types;
   try {
     const int unterminated = statements(text, [&](Statement& st) {
@@ -456,7 +447,7 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
         species(c, db);
         break;
       case Keyword::Function:
-        function(c, db, functions);
+        function(c, db);
         break;
       case Keyword::Phase:
         phase(c, db);

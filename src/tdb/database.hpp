@@ -106,7 +106,7 @@ struct Database {
   Phase* phase(std::string_view name);
 
   // Where each is, by name.
-  std::unordered_map<std::string, std::size_t> elementat, speciesat, phaseat;
+  std::unordered_map<std::string, std::size_t> elementat, speciesat, functionat, phaseat;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with
