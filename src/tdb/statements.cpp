@@ -142,23 +142,26 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
     const bool quoting = key == Keyword::DatabaseInfo;
     bool inquote = false;
     bool ended = false;
+    // One character of the body: line breaks, carriage returns and tabs
+    // are blanks, letters capitals.
+    auto keep = [&](char d) {
+      if (d == '\n') {
+        ++line;
+        st.body += ' ';
+        st.breaks.push_back(st.body.size());
+      } else {
+        st.body += d == '\r' || d == '\t' ? ' ' : upcase(d);
+      }
+    };
     // The common command: no comment and no quote before its "!", copied in
     // one pass.
     if (!quoting) {
       const void* bang = std::memchr(text.data() + i, '!', n - i);
       const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
       if (!std::memchr(text.data() + i, '$', end - i)) {
-        st.body.resize(end - i);
-        for (std::size_t k = 0; k < end - i; ++k) {
-          const char d = text[i + k];
-          if (d == '\n') {
-            ++line;
-            st.body[k] = ' ';
-            st.breaks.push_back(k + 1);
-          } else {
-            st.body[k] = d == '\r' || d == '\t' ? ' ' : upcase(d);
-          }
-        }
+        st.body.reserve(end - i);
+        for (std::size_t k = i; k < end; ++k)
+          keep(text[k]);
         i = end;
         if (bang) {
           ++i;
@@ -179,15 +182,7 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
           ++i;
         continue;
       }
-      if (d == '\n') {
-        ++line;
-        st.body += ' ';
-        st.breaks.push_back(st.body.size());
-      } else if (d == '\r' || d == '\t') {
-        st.body += ' ';
-      } else {
-        st.body += upcase(d);
-      }
+      keep(d);
       ++i;
     }
     if (!ended) {
