@@ -69,20 +69,24 @@ Sum power(const Sum& base, const Sum& exponent) {
     return single(Term{});
   if (base.size() == 1) {
     Term t = base[0];
-    Decimal c = Decimal::of(1);
-    const Decimal b = *n > 0 ? t.coef : [&] {
-      auto r = reciprocal(t.coef);
-      if (!r)
+    if (!t.coef.one()) {
+      if (std::abs(*n) > 64)
+        throw Fail{"a power too large"};
+      std::optional<Decimal> b = t.coef;
+      if (*n < 0 && !(b = reciprocal(t.coef)))
         throw Fail{"a negative power of " + t.coef.str()};
-      return *r;
-    }();
-    for (int i = 0; i < std::abs(*n) && i < 64; ++i)
-      c = c * b;
-    if (std::abs(*n) >= 64 && !t.coef.one())
-      throw Fail{"a power too large"};
-    t.coef = c;
-    for (Factor& f : t.factors)
-      f.power *= *n;
+      Decimal c = Decimal::of(1);
+      for (int i = 0; i < std::abs(*n); ++i)
+        c = c * *b;
+      t.coef = c;
+    }
+    // A power of a power multiplies them, within bounds.
+    for (Factor& f : t.factors) {
+      const long long p = static_cast<long long>(f.power) * *n;
+      if (p > 1000000 || p < -1000000)
+        throw Fail{"a power too large"};
+      f.power = static_cast<int>(p);
+    }
     return single(std::move(t));
   }
   if (*n < 0 || *n > 16)

@@ -50,10 +50,20 @@ TEST(Expression, WhatCannotBeWritten) {
     const char* why; // part of the reason
   };
   const Case cases[] = {
-      {"GEIN(300/T)", "GEIN"}, {"T**0.5", "whole number"}, {"T/3", "does not end"},
-      {"T/(T+1)", "sum"},      {"T/GHSERAL", "GHSERAL"},   {"(T+1)**(-1)", "power of a sum"},
-      {"", "empty"},           {"T+", "ends too early"},   {"(T", "\")\""},
-      {"T;", "unexpected"},    {"T**T", "not a number"},   {"1E-100*T", "two digits"},
+      {"GEIN(300/T)", "GEIN"},
+      {"T**0.5", "whole number"},
+      {"T/3", "does not end"},
+      {"T/(T+1)", "sum"},
+      {"T/GHSERAL", "GHSERAL"},
+      {"(T+1)**(-1)", "power of a sum"},
+      {"", "empty"},
+      {"T+", "ends too early"},
+      {"(T", "\")\""},
+      {"T;", "unexpected"},
+      {"(T**99999)**99999", "too large"},
+      {"(2*T)**65", "too large"},
+      {"T**T", "not a number"},
+      {"1E-100*T", "two digits"},
   };
   for (const Case& c : cases) {
     const Expression e = Expression::parse(c.in);
