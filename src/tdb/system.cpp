@@ -128,7 +128,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
 
   // What every item can be written as, and the functions it reaches.
   bool lognoted = false;
-  std::unordered_map<const Function*, std::vector<std::string>> fnames;
+  // R and RTLNP are the listing's own first two items.
+  const auto listingown = [](const std::string& n) { return n == "R" || n == "RTLNP"; };
   std::unordered_map<std::string, Function*> byname;
   for (Function& f : db.functions)
     byname.emplace(f.name, &f);
@@ -176,7 +177,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   auto use = [&](const std::vector<std::string>& names, int line, const std::function<std::string()>& what) {
     bool ok = true;
     for (const std::string& n : names) {
-      if (n == "R" || n == "RTLNP")
+      if (listingown(n))
         continue;
       auto it = byname.find(n);
       if (it == byname.end()) {
@@ -207,38 +208,38 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       bad.insert(f);
     if (!use(names, f->line, what))
       bad.insert(f);
-    fnames[f] = std::move(names);
   }
   // A function that reaches one that cannot be written cannot be either,
   // and nor can a parameter that reaches it.
+  // A range that was read keeps the names it references.
   auto badname = [&](const std::string& n) {
     auto it = byname.find(n);
-    return it == byname.end() ? n != "R" && n != "RTLNP" : bad.count(it->second) > 0;
+    return it == byname.end() ? !listingown(n) : bad.count(it->second) > 0;
+  };
+  auto reachesbad = [&](const Ranged& def) {
+    return std::any_of(def.ranges.begin(), def.ranges.end(), [&](const Range& r) {
+      return r.written && std::any_of(r.written->names.begin(), r.written->names.end(), badname);
+    });
   };
   for (bool changed = true; changed;) {
     changed = false;
     for (const Function* f : reached)
-      if (!bad.count(f) && std::any_of(fnames[f].begin(), fnames[f].end(), badname)) {
+      if (!bad.count(f) && reachesbad(f->def)) {
         bad.insert(f);
         changed = true;
       }
   }
-  // A range that was read keeps the names it references.
   if (!bad.empty() || !undefined.empty())
     for (KeptPhase& k : sys.phases)
       for (Parameter* p : k.parameters)
-        for (const Range& r : p->def.ranges)
-          if (r.written && std::any_of(r.written->names.begin(), r.written->names.end(), badname))
-            sys.leftparameters.insert(p);
+        if (reachesbad(p->def))
+          sys.leftparameters.insert(p);
   sys.leftfunctions = bad;
   for (const Function& f : db.functions) {
-    if (!reached.count(&f))
-      continue;
-    if (f.name == "R" || f.name == "RTLNP") {
+    if (listingown(f.name))
       sys.notes.push_back({f.line, "function " + f.name + " is the listing's own; the database's is not used"});
-      continue;
-    }
-    sys.functions.push_back(&f);
+    else if (reached.count(&f))
+      sys.functions.push_back(&f);
   }
 
   for (const Function* f : sys.functions)

@@ -76,6 +76,15 @@ TEST(System, WhatCannotBeWrittenAndWhatReachesIt) {
   EXPECT_EQ(sys.leftparameters.size(), 3u);
 }
 
+TEST(System, TheListingsOwnFunctionsGiveWay) {
+  Database db;
+  const System sys = chosen(kDb + " FUNCTION R 298.15 +8; 6000 N !\n", {"AL"}, db);
+  ASSERT_FALSE(sys.notes.empty());
+  EXPECT_NE(sys.notes.back().text.find("R is the listing's own"), std::string::npos);
+  for (const Function* f : sys.functions)
+    EXPECT_NE(f->name, "R");
+}
+
 TEST(System, UnknownElementAndDefaultSystem) {
   std::optional<Report> error;
   Database db = readdatabase(kDb, error);
