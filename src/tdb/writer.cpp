@@ -39,8 +39,7 @@ std::string left(const std::string& s, std::size_t w) {
 
 // Lays `p` out after what `b.cur` holds, breaking before a term's sign so
 // that no line passes column 80; further lines begin in column 8.
-Laid flow(Block& b, const Printed& p) {
-  const std::string& t = p.text;
+Laid flow(Block& b, const std::string& t, const std::vector<std::size_t>& breaks) {
   std::size_t pos = 0;
   while (pos < t.size()) {
     const std::size_t room = kWidth > b.cur.size() ? kWidth - b.cur.size() : 0;
@@ -49,7 +48,7 @@ Laid flow(Block& b, const Printed& p) {
       return {};
     }
     std::size_t cut = 0;
-    for (std::size_t k : p.breaks)
+    for (std::size_t k : breaks)
       if (k > pos && k - pos <= room)
         cut = k;
     if (cut) {
@@ -71,9 +70,7 @@ class Writer {
 public:
   Writer(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
          std::vector<Report>& errors)
-      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {
-    rename_ = [this](const std::string& n) -> const std::string& { return sys_.name(n); };
-  }
+      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {}
 
   void run() {
     header();
@@ -172,15 +169,8 @@ private:
     Decimal low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
-      Printed p;
-      if (range.written) {
-        p.text = range.expr;
-        p.breaks = range.written->breaks;
-      } else {
-        p = Expression::parse(range.expr).print(&rename_);
-      }
-      if (!p.error.empty())
-        return {false, p.error};
+      if (!range.written)
+        return {false, "an expression that was not read"};
       if (shown) {
         const std::string bounds = low.limit() + "<T<" + right(range.high.limit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
@@ -193,7 +183,7 @@ private:
       } else {
         b.cur += " ";
       }
-      const Laid l = flow(b, p);
+      const Laid l = flow(b, range.expr, range.written->breaks);
       if (!l.ok)
         return l;
       low = range.high;
@@ -329,7 +319,6 @@ private:
   const std::string& dbname_;
   std::ostream& out_;
   std::vector<Report>& errors_;
-  std::function<const std::string&(const std::string&)> rename_;
 };
 
 } // namespace

@@ -14,9 +14,10 @@
 
 namespace vellum::tdb {
 
-// Writes the listing of `sys` to `out`. Items that cannot be laid out in
-// 80 columns are reported in `errors` (and left out); items in the
-// system's left-out sets are not written.
+// Writes the listing of `sys` to `out`, its expressions in the listing form
+// that choose() gave them. Items that cannot be laid out in 80 columns are
+// reported in `errors` (and left out); items in the system's left-out sets
+// are not written.
 void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
                   std::vector<Report>& errors);
 
