@@ -208,10 +208,7 @@ bool Parameters::constituents() {
       sep = ':';
     }
     std::string_view con = cur_.cols(p_, k - 1).substr(0, 24);
-    // Only a text of at most two characters before its trailing blanks can
-    // equal an element symbol.
-    const std::size_t sig = con.find_last_not_of(' ') + 1;
-    const int el = sig <= 2 ? findelement(q1_, con.substr(0, sig)) : -1;
+    const int el = findelement(q1_, con);
     if (el >= 0)
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
