@@ -56,29 +56,6 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
   return in;
 }
 
-// A whole database, read at its own size when the stream knows it.
-std::string readwhole(std::istream& in, const std::string& label) {
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0 && in) {
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), size);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  // Not seekable, or grown while it was read: the rest as it comes.
-  in.clear();
-  std::ostringstream more;
-  more << in.rdbuf();
-  if (in.bad())
-    throw IoFailure{label + ": cannot read the database"};
-  const std::string rest = std::move(more).str();
-  if (!rest.empty())
-    text += rest;
-  return text;
-}
-
 // A text without the blanks before and after it.
 std::string_view trim(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
@@ -192,16 +169,17 @@ Outcome convert(Environment& env, std::string_view name) {
                                                 ? env.openlisting(listpath)
                                                 : openfile(listpath, names.listing, database ? "database" : "listing");
     if (database) {
-      // The database is read whole and turned into the listing of its
-      // system, which the run below converts like any other.
-      std::string text = readwhole(*listing, names.listing);
+      // The database is read and turned into the listing of its system,
+      // which the run below converts like any other.
       // The listing goes to the terminal output, or to a scratch file from
       // which the run reads it: a large database's listing is never held in
       // memory.
       if (!env.listingonly)
         scratch = std::make_unique<ScratchFile>();
       tdb::Prepared prepared =
-          tdb::prepare(std::move(text), names.listing, env.tdb, env.listingonly ? &env.out : &scratch->stream());
+          tdb::prepare(*listing, names.listing, env.tdb, env.listingonly ? &env.out : &scratch->stream());
+      if (prepared.result == tdb::Prepared::Unreadable)
+        throw IoFailure{names.listing + ": cannot read the database"};
       if (env.err)
         for (const std::string& r : prepared.reports)
           *env.err << r << '\n';

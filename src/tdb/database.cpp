@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_set>
+#include <cstdint>
+#include <tuple>
 #include <unordered_map>
 
 #include "driver/base/text.hpp"
@@ -83,9 +84,15 @@ void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>&
 }
 
 // "low expr; high Y expr; ... high N [ref]".
-Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int start) {
+Ranged ranged(Cursor& c, Database& db, int start) {
   Ranged r;
   r.low = db.tlow;
+  std::vector<Range> ranges;
+  // The ranges go to the arena once all are read.
+  const auto done = [&] {
+    r.ranges = db.arena.copy(std::span<const Range>(ranges));
+    return r;
+  };
   // The low limit: a number (or ",,") followed by more before the ";".
   {
     const std::size_t at = (c.skip(), c.pos());
@@ -94,7 +101,7 @@ Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int sta
     if (w.rfind(",,", 0) == 0) {
       c.seek(at + 2);
     } else if (auto d = number(w); d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
-      r.low = *d;
+      r.low = db.limit(*d);
     } else {
       c.seek(at);
     }
@@ -107,7 +114,7 @@ Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int sta
     const std::size_t semi = c.body().find(';', a);
     if (semi == std::string::npos)
       c.fail("no \";\" after the expression");
-    range.expr = c.body().substr(a, semi - a);
+    range.expr = db.arena.text(std::string_view(c.body()).substr(a, semi - a));
     c.seek(semi + 1);
     // The high limit.
     range.high = db.thigh;
@@ -117,24 +124,24 @@ Ranged ranged(Cursor& c, const Database& db, std::vector<Report>& notes, int sta
     if (w.rfind(",,", 0) == 0) {
       c.seek(hp + 2);
     } else if (auto d = number(w)) {
-      range.high = *d;
+      range.high = db.limit(*d);
     } else {
       c.seek(hp);
     }
-    r.ranges.push_back(std::move(range));
+    ranges.push_back(range);
     const char flag = c.peek();
     if (flag == 'Y') {
       c.seek(c.pos() + 1);
       continue;
     }
     if (flag == 'N')
-      return r; // the rest is the reference
+      return done(); // the rest is the reference
     const bool more = c.body().find(';', c.pos()) != std::string::npos;
-    notes.push_back(
-        {r.ranges.back().line == 0 ? start : c.line(),
+    db.notes.push_back(
+        {ranges.back().line == 0 ? start : c.line(),
          more ? "no Y after a limit that a further range follows; read as Y" : "no N after the last limit; read as N"});
     if (!more)
-      return r;
+      return done();
   }
 }
 
@@ -198,7 +205,7 @@ void function(Cursor& c, Database& db) {
   f.name = c.word();
   if (f.name.empty())
     c.fail("FUNCTION without a name");
-  f.def = ranged(c, db, db.notes, f.line);
+  f.def = ranged(c, db, f.line);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
 
@@ -314,7 +321,7 @@ void parameter(Cursor& c, Database& db) {
     c.fail("PARAMETER without an identifier");
   if (ident == "BM" || ident == "BMAG")
     ident = "BMAGN";
-  par.ident = ident;
+  par.ident = db.names.intern(ident);
   std::string inside;
   for (std::size_t i = open + 1; i < close; ++i)
     if (s[i] != ' ')
@@ -322,29 +329,30 @@ void parameter(Cursor& c, Database& db) {
   const std::size_t comma = inside.find(',');
   if (comma == std::string::npos)
     c.fail("PARAMETER " + ident + ": no \",\" after the phase");
-  par.phase = inside.substr(0, comma);
-  if (par.phase.find('&') != std::string::npos) {
+  std::string phase = inside.substr(0, comma);
+  if (phase.find('&') != std::string::npos) {
     par.mobility = true;
-    par.phase.erase(par.phase.find('&'));
+    phase.erase(phase.find('&'));
   }
-  par.phase = phasename(par.phase);
+  par.phase = db.names.intern(phasename(phase));
   std::string array = inside.substr(comma + 1);
   const std::size_t semi = array.find(';');
+  std::string order = "0";
   if (semi != std::string::npos) {
-    par.order = array.substr(semi + 1);
+    if (semi + 1 < array.size())
+      order = array.substr(semi + 1);
     array.erase(semi);
-    if (par.order.empty())
-      par.order = "0";
   }
+  par.order = db.names.intern(order);
   // Every constituent named: no empty one between the separators.
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
       c.fail("PARAMETER " + ident + ": an empty constituent in " + array);
   }
-  par.text = std::move(array);
+  par.text = db.names.intern(array);
   c.seek(close + 1);
-  par.def = ranged(c, db, db.notes, par.line);
+  par.def = ranged(c, db, par.line);
   db.parameters.push_back(std::move(par));
 }
 
@@ -394,14 +402,14 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return (p.ident == "G" && p.interaction() ? "L" : p.ident) + "(" + p.phase + (p.mobility ? "&" : "") + "," + p.text +
-         ";" + p.order + ")";
+  return (*p.ident == "G" && p.interaction() ? "L" : *p.ident) + "(" + *p.phase + (p.mobility ? "&" : "") + "," +
+         *p.text + ";" + *p.order + ")";
 }
 
 std::vector<std::vector<std::string>> Parameter::array() const {
   std::vector<std::vector<std::string>> subs(1);
   std::string cur;
-  for (char ch : text) {
+  for (char ch : *text) {
     if (ch == ':' || ch == ',') {
       subs.back().push_back(std::move(cur));
       cur.clear();
@@ -413,6 +421,22 @@ std::vector<std::vector<std::string>> Parameter::array() const {
   }
   subs.back().push_back(std::move(cur));
   return subs;
+}
+
+Database::Database() {
+  tlow = limit(*Decimal::parse("298.15"));
+  thigh = limit(*Decimal::parse("6000"));
+}
+
+const Decimal* Database::limit(const Decimal& d) {
+  std::string key = d.digits;
+  key += d.neg ? '-' : '+';
+  key += std::to_string(d.exp);
+  key += d.eform ? 'E' : ' ';
+  auto [it, fresh] = limitat_.emplace(std::move(key), nullptr);
+  if (fresh)
+    it->second = &limits_.emplace_back(d);
+  return it->second;
 }
 
 const Element* Database::element(std::string_view symbol) const {
@@ -430,12 +454,16 @@ Phase* Database::phase(std::string_view name) {
   return it == phaseat.end() ? nullptr : &phases[it->second];
 }
 
-Database readdatabase(std::string_view text, std::optional<Report>& error) {
+namespace {
+
+// The database of the statements that `scan` hands on (it returns the line
+// of a command the text ends inside of, or 0).
+template <class Scan> Database read(const Scan& scan, std::optional<Report>& error) {
   Database db;
   error.reset();
   std::vector<std::pair<int, std::string>> types;
   try {
-    const int unterminated = statements(text, [&](Statement& st) {
+    const int unterminated = scan([&](Statement& st) {
       Cursor c(st);
       if (st.ambiguous)
         throw Syntax{st.line, "the command " + st.word + " is ambiguous"};
@@ -466,8 +494,8 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
         auto hi = number(c.word());
         if (!lo || !hi)
           c.fail("TEMPERATURE_LIMITS needs two numbers");
-        db.tlow = *lo;
-        db.thigh = *hi;
+        db.tlow = db.limit(*lo);
+        db.thigh = db.limit(*hi);
         break;
       }
       case Keyword::Unknown:
@@ -485,39 +513,44 @@ Database readdatabase(std::string_view text, std::optional<Report>& error) {
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
-  // Duplicate parameters: the first is kept. Keys are kept as hashes, the
-  // texts compared on a hash that was seen.
-  auto keyof = [](const Parameter& p) {
-    std::string key = p.ident;
-    key += '(';
-    key += p.phase;
-    key += p.mobility ? "&," : ",";
-    key += p.text;
-    key += ';';
-    key += p.order;
-    return key;
+  // Duplicate parameters: the first is kept. Their texts are kept once,
+  // so equal parameters have equal pointers; sorted on them, stably, each
+  // run of equals begins with the first in database order.
+  const auto keyof = [&](std::uint32_t i) {
+    const Parameter& p = db.parameters[i];
+    const auto at = [](const std::string* s) { return reinterpret_cast<std::uintptr_t>(s); };
+    return std::make_tuple(at(p.ident), at(p.phase), p.mobility, at(p.text), at(p.order));
   };
-  std::unordered_multimap<std::size_t, std::size_t> seen;
-  seen.reserve(db.parameters.size());
+  std::vector<std::uint32_t> order(db.parameters.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyof(a) < keyof(b); });
+  std::vector<bool> again(order.size());
+  for (std::size_t k = 1; k < order.size(); ++k)
+    again[order[k]] = keyof(order[k]) == keyof(order[k - 1]);
+  order.clear();
+  order.shrink_to_fit();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
-    Parameter& p = db.parameters[i];
-    const std::string key = keyof(p);
-    const std::size_t h = std::hash<std::string>{}(key);
-    bool again = false;
-    for (auto [a, b] = seen.equal_range(h); a != b && !again; ++a)
-      again = keyof(db.parameters[a->second]) == key;
-    if (again) {
+    const Parameter& p = db.parameters[i];
+    if (again[i]) {
       db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
       continue;
     }
-    if (kept != i)
-      db.parameters[kept] = std::move(p);
-    seen.emplace(h, kept);
-    ++kept;
+    db.parameters[kept++] = p;
   }
   db.parameters.erase(db.parameters.begin() + static_cast<std::ptrdiff_t>(kept), db.parameters.end());
   return db;
+}
+
+} // namespace
+
+Database readdatabase(std::string_view text, std::optional<Report>& error) {
+  return read([&](const std::function<void(Statement&)>& each) { return statements(text, each); }, error);
+}
+
+Database readdatabase(std::istream& in, std::optional<Report>& error, bool& unreadable) {
+  return read([&](const std::function<void(Statement&)>& each) { return statements(in, each, unreadable); }, error);
 }
 
 } // namespace vellum::tdb

@@ -2,15 +2,19 @@
 // references are common), with the line of every definition for reports.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "tdb/decimal.hpp"
+#include "tdb/store.hpp"
 
 namespace vellum::tdb {
 
@@ -34,24 +38,22 @@ struct Species {
   int line = 0;
 };
 
-// One temperature range of a function or parameter.
-// What a chosen range's listing form needs besides its text.
-struct Written {
-  std::vector<std::size_t> breaks; // where a line of the listing form may break
-  std::vector<std::string> names;  // the functions it references
-};
-
+// One temperature range of a function or parameter. A large database holds
+// very many: its texts and lists are in the database's arena.
 struct Range {
-  std::string expr; // as written, upper case; once chosen, the listing form
-  // Set once chosen; apart, since a large database holds very many ranges.
-  std::unique_ptr<Written> written;
-  Decimal high;
+  std::string_view expr; // as written, upper case; once chosen, the listing form
+  const Decimal* high = nullptr;
   int line = 0; // where the range's expression starts
+  // Set once chosen: where a line of the listing form may break (before
+  // the sign of a term), and the functions it references.
+  bool written = false;
+  std::span<const std::uint32_t> breaks;
+  std::span<const std::string* const> names;
 };
 
 struct Ranged {
-  Decimal low;
-  std::vector<Range> ranges;
+  const Decimal* low = nullptr;
+  std::span<Range> ranges;
 };
 
 struct Function {
@@ -73,17 +75,19 @@ struct Phase {
   int line = 0;
 };
 
+// The texts of a parameter are kept once in the database's names: a large
+// database holds very many parameters, and few distinct texts.
 struct Parameter {
-  std::string ident; // G, L, TC, BMAGN, ...
-  std::string phase;
+  const std::string* ident = nullptr; // G, L, TC, BMAGN, ...
+  const std::string* phase = nullptr;
+  // The constituent array as the listing writes it ("AL,FE:VA").
+  const std::string* text = nullptr;
+  const std::string* order = nullptr;
   bool mobility = false; // PHASE&SPECIES
-  // The constituent array as the listing writes it ("AL,FE:VA"), kept as
-  // one text: a large database holds very many.
-  std::string text;
-  std::string order = "0";
-  Ranged def;
   int line = 0;
-  bool interaction() const { return text.find(',') != std::string::npos; }
+  Ranged def;
+
+  bool interaction() const { return text->find(',') != std::string::npos; }
   // The constituents of each sublattice.
   std::vector<std::vector<std::string>> array() const;
 };
@@ -92,14 +96,26 @@ struct Parameter {
 std::string describe(const Parameter& p);
 
 struct Database {
+  Database();
+  Database(Database&&) = default;
+  Database& operator=(Database&&) = default;
+  // What it holds points into its own stores.
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
   std::vector<Element> elements;
   std::vector<Species> species;
   std::vector<Function> functions;
   std::vector<Phase> phases;
   std::deque<Parameter> parameters; // many: no reallocation as it grows
-  Decimal tlow = *Decimal::parse("298.15");
-  Decimal thigh = *Decimal::parse("6000");
+  const Decimal* tlow = nullptr;    // 298.15, unless TEMPERATURE_LIMITS says otherwise
+  const Decimal* thigh = nullptr;   // 6000
   std::vector<Report> notes;
+  Arena arena;
+  Names names;
+
+  // A temperature limit, kept once.
+  const Decimal* limit(const Decimal& d);
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
@@ -107,11 +123,18 @@ struct Database {
 
   // Where each is, by name.
   std::unordered_map<std::string, std::size_t> elementat, speciesat, functionat, phaseat;
+
+private:
+  std::deque<Decimal> limits_;
+  std::unordered_map<std::string, const Decimal*> limitat_;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with
 // its line); notes on what was skipped or assumed go to the database's
 // notes.
 Database readdatabase(std::string_view text, std::optional<Report>& error);
+// The same from a stream, which is read a block at a time; `unreadable` is
+// set when it fails (the database is then incomplete).
+Database readdatabase(std::istream& in, std::optional<Report>& error, bool& unreadable);
 
 } // namespace vellum::tdb

@@ -54,12 +54,13 @@ std::string documentstem(const std::string& stem, const Options& options) {
   return s;
 }
 
-Prepared prepare(std::string text, const std::string& label, const Options& options, std::ostream* sink) {
+namespace {
+
+// The listing of the system that `options` choose from a database that was
+// read (with `error` when it could not be).
+Prepared prepare(Database& db, const std::optional<Report>& error, const std::string& label, const Options& options,
+                 std::ostream* sink) {
   Prepared out;
-  std::optional<Report> error;
-  Database db = readdatabase(text, error);
-  text.clear();
-  text.shrink_to_fit();
   if (error) {
     for (const Report& n : db.notes)
       out.reports.push_back(at(label, n.line) + "note: " + n.text);
@@ -128,6 +129,27 @@ Prepared prepare(std::string text, const std::string& label, const Options& opti
   out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
                 std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");
   return out;
+}
+
+} // namespace
+
+Prepared prepare(std::string_view text, const std::string& label, const Options& options, std::ostream* listing) {
+  std::optional<Report> error;
+  Database db = readdatabase(text, error);
+  return prepare(db, error, label, options, listing);
+}
+
+Prepared prepare(std::istream& in, const std::string& label, const Options& options, std::ostream* listing) {
+  std::optional<Report> error;
+  bool unreadable = false;
+  Database db = readdatabase(in, error, unreadable);
+  if (unreadable) {
+    Prepared out;
+    out.result = Prepared::Unreadable;
+    out.summary = "vellum: " + label + ": cannot read the database";
+    return out;
+  }
+  return prepare(db, error, label, options, listing);
 }
 
 } // namespace vellum::tdb

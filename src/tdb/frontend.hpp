@@ -3,6 +3,7 @@
 // the database reported at its line.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,10 +18,11 @@ struct Options {
 
 struct Prepared {
   enum Result {
-    Ready,     // the listing is complete
-    Partial,   // items were left out (--keep-going): the run ends with status 1
-    Failed,    // a syntax error or items that cannot be written: no document
-    NoElement, // a symbol the database does not define: a usage failure
+    Ready,      // the listing is complete
+    Partial,    // items were left out (--keep-going): the run ends with status 1
+    Failed,     // a syntax error or items that cannot be written: no document
+    NoElement,  // a symbol the database does not define: a usage failure
+    Unreadable, // the stream failed: a file failure
   } result = Ready;
   // One line each, "vellum: DB:LINE: ...", notes first.
   std::vector<std::string> reports;
@@ -30,11 +32,14 @@ struct Prepared {
   std::string listing;
 };
 
-// `label` names the database in reports (its path as given).
-// The text is let go as soon as it is read. The listing goes to `listing`
-// (Prepared::listing when null); nothing is written to it when the result
-// is Failed or NoElement before the listing was begun.
-Prepared prepare(std::string text, const std::string& label, const Options& options, std::ostream* listing = nullptr);
+// `label` names the database in reports (its path as given). The database
+// is read from a stream a block at a time, so that its text is never held
+// whole, or from a text. The listing goes to `listing` (Prepared::listing
+// when null); nothing is written to it when the result is Failed,
+// NoElement or Unreadable.
+Prepared prepare(std::istream& in, const std::string& label, const Options& options, std::ostream* listing = nullptr);
+Prepared prepare(std::string_view text, const std::string& label, const Options& options,
+                 std::ostream* listing = nullptr);
 
 // The document's name for a database: "cost" and the system's symbols in
 // lower case, system order ("cost-al-zn"), when they were chosen.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <istream>
 
 #include "driver/base/text.hpp"
 
@@ -92,9 +93,12 @@ Scan statements(std::string_view text) {
   return scan;
 }
 
-int statements(std::string_view text, const std::function<void(Statement&)>& each) {
-  int unterminated = 0;
-  int line = 1;
+namespace {
+
+// Hands each command of `text` that ends in it to `each`, counting lines
+// from `line`. Returns where a command begins that `text` ends inside of
+// (text.size() when there is none), with `line` set to its line.
+std::size_t scan(std::string_view text, int& line, const std::function<void(Statement&)>& each) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   // After a "!", the rest of its line is reference text unless a command
@@ -131,6 +135,7 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
         ++i;
       continue;
     }
+    const std::size_t start = i;
     Statement st;
     st.keyword = key;
     st.ambiguous = ambiguous;
@@ -186,13 +191,48 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
       ++i;
     }
     if (!ended) {
-      unterminated = st.line;
-      break;
+      line = st.line;
+      return start;
     }
     each(st);
     afterbang = true;
   }
-  return unterminated;
+  return n;
+}
+
+} // namespace
+
+int statements(std::string_view text, const std::function<void(Statement&)>& each) {
+  int line = 1;
+  return scan(text, line, each) < text.size() ? line : 0;
+}
+
+int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable) {
+  // The text is taken a block at a time, each cut after its last line end;
+  // a command that runs past the cut is carried into the next block, which
+  // is made at least as large as what is carried, so that a long command is
+  // read again only a bounded number of times.
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::string buf;
+  int line = 1;
+  unreadable = false;
+  for (;;) {
+    const std::size_t have = buf.size();
+    const std::size_t want = std::max(kBlock, have);
+    buf.resize(have + want);
+    in.read(buf.data() + have, static_cast<std::streamsize>(want));
+    buf.resize(have + static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+      unreadable = true;
+      return 0;
+    }
+    const bool last = !in;
+    const std::size_t cut = last ? buf.size() : buf.rfind('\n') + 1; // 0 when no line has ended
+    const std::size_t rest = scan(std::string_view(buf).substr(0, cut), line, each);
+    if (last)
+      return rest < cut ? line : 0;
+    buf.erase(0, rest);
+  }
 }
 
 } // namespace vellum::tdb

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ struct Scan {
 // when there is none. Text after a "!" on the same line that does not
 // begin a command is reference text and ignored.
 int statements(std::string_view text, const std::function<void(Statement&)>& each);
+// The same over a stream, read a block at a time: the text is never held
+// whole. `unreadable` is set when the stream fails.
+int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable);
 // All statements at once.
 Scan statements(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "tdb/system.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -101,7 +102,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   int mobility = 0;
   std::vector<std::vector<Parameter*>> interactions(sys.phases.size());
   for (Parameter& par : db.parameters) {
-    auto it = phaseindex.find(par.phase);
+    auto it = phaseindex.find(*par.phase);
     if (it == phaseindex.end())
       continue;
     bool in = true;
@@ -140,9 +141,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     bool ok = true;
     for (Range& r : def.ranges) {
       if (r.written) {
-        for (const std::string& n : r.written->names)
-          if (std::find(names.begin(), names.end(), n) == names.end())
-            names.push_back(n);
+        for (const std::string* n : r.names)
+          if (std::find(names.begin(), names.end(), *n) == names.end())
+            names.push_back(*n);
         continue;
       }
       const Expression e = Expression::parse(r.expr);
@@ -155,10 +156,19 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         ok = false;
         continue;
       }
-      r.expr = std::move(p.text);
-      r.written = std::make_unique<Written>();
-      r.written->breaks = std::move(p.breaks);
-      r.written->names = e.names();
+      if (p.text.size() > UINT32_MAX) {
+        sys.errors.push_back({r.line, what() + " cannot be written in a listing: an expression too long"});
+        ok = false;
+        continue;
+      }
+      r.expr = db.arena.text(p.text);
+      std::vector<std::uint32_t> breaks(p.breaks.begin(), p.breaks.end());
+      std::vector<const std::string*> refs;
+      for (const std::string& n : e.names())
+        refs.push_back(db.names.intern(n));
+      r.breaks = db.arena.copy(std::span<const std::uint32_t>(breaks));
+      r.names = db.arena.copy(std::span<const std::string* const>(refs));
+      r.written = true;
       if (e.usedlog() && !lognoted) {
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
         lognoted = true;
@@ -218,7 +228,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   };
   auto reachesbad = [&](const Ranged& def) {
     return std::any_of(def.ranges.begin(), def.ranges.end(), [&](const Range& r) {
-      return r.written && std::any_of(r.written->names.begin(), r.written->names.end(), badname);
+      return r.written &&
+             std::any_of(r.names.begin(), r.names.end(), [&](const std::string* n) { return badname(*n); });
     });
   };
   for (bool changed = true; changed;) {

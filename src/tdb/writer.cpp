@@ -1,6 +1,7 @@
 #include "tdb/writer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -39,18 +40,21 @@ std::string left(const std::string& s, std::size_t w) {
 
 // Lays `p` out after what `b.cur` holds, breaking before a term's sign so
 // that no line passes column 80; further lines begin in column 8.
-Laid flow(Block& b, const std::string& t, const std::vector<std::size_t>& breaks) {
+Laid flow(Block& b, std::string_view t, std::span<const std::uint32_t> breaks) {
   std::size_t pos = 0;
+  // The breaks ascend, and so does `pos`: each is passed over once.
+  std::size_t next = 0;
   while (pos < t.size()) {
     const std::size_t room = kWidth > b.cur.size() ? kWidth - b.cur.size() : 0;
     if (t.size() - pos <= room) {
       b.cur += t.substr(pos);
       return {};
     }
+    while (next < breaks.size() && breaks[next] <= pos)
+      ++next;
     std::size_t cut = 0;
-    for (std::size_t k : breaks)
-      if (k > pos && k - pos <= room)
-        cut = k;
+    for (std::size_t k = next; k < breaks.size() && breaks[k] - pos <= room; ++k)
+      cut = breaks[k];
     if (cut) {
       b.cur += t.substr(pos, cut - pos);
       pos = cut;
@@ -88,7 +92,7 @@ private:
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
     put(" FROM DATABASE: " + dbname_);
     put(" ALL DATA IN SI UNITS");
-    put(" FUNCTIONS VALID FOR " + right(db_.tlow.limit(), 10) + "<T<" + right(db_.thigh.limit(), 9) + " K");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow->limit(), 10) + "<T<" + right(db_.thigh->limit(), 9) + " K");
     put(" UNLESS OTHER LIMITS STATED");
     put("");
   }
@@ -157,7 +161,7 @@ private:
   }
 
   bool defaultlimits(const Ranged& r) const {
-    return r.ranges.size() == 1 && r.low == db_.tlow && r.ranges[0].high == db_.thigh;
+    return r.ranges.size() == 1 && *r.low == *db_.tlow && *r.ranges[0].high == *db_.thigh;
   }
 
   // The expression of an item: its ranges shown unless it has one range
@@ -166,24 +170,24 @@ private:
   // range on a line of its own stands in columns 6-13.
   Laid expression(Block& b, const Ranged& r, bool inlinefirst) {
     const bool shown = !defaultlimits(r);
-    Decimal low = r.low;
+    const Decimal* low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
       if (!range.written)
         return {false, "an expression that was not read"};
       if (shown) {
-        const std::string bounds = low.limit() + "<T<" + right(range.high.limit(), 8) + ": ";
+        const std::string bounds = low->limit() + "<T<" + right(range.high->limit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
           if (b.cur.find_first_not_of(' ') != std::string::npos)
             b.emit();
-          b.cur = "     " + right(low.limit(), 8) + bounds.substr(low.limit().size());
+          b.cur = "     " + right(low->limit(), 8) + bounds.substr(low->limit().size());
         }
       } else {
         b.cur += " ";
       }
-      const Laid l = flow(b, range.expr, range.written->breaks);
+      const Laid l = flow(b, range.expr, range.breaks);
       if (!l.ok)
         return l;
       low = range.high;
@@ -250,8 +254,8 @@ private:
   void parameter(const Phase& ph, const Parameter& p) {
     Block b;
     const bool interaction = p.interaction();
-    const std::string ident = p.ident == "G" && interaction ? "L" : p.ident;
-    b.cur = "    " + ident + "(" + p.phase + "," + p.text + ";" + p.order + ")";
+    const std::string ident = *p.ident == "G" && interaction ? "L" : *p.ident;
+    b.cur = "    " + ident + "(" + *p.phase + "," + *p.text + ";" + *p.order + ")";
     const bool g = ident == "G";
     if (b.cur.size() + 4 > kWidth) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});

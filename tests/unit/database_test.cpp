@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
+
 #include "tdb/database.hpp"
 #include "tdb/statements.hpp"
 
@@ -61,6 +64,60 @@ TEST(Statements, CommandsCommentsLinesAndReferenceText) {
   EXPECT_EQ(s.unterminated, 7);
 }
 
+// A stream that gives `good` bytes and then fails.
+class Failing : public std::streambuf {
+public:
+  explicit Failing(std::string good) : good_(std::move(good)) {
+    setg(good_.data(), good_.data(), good_.data() + good_.size());
+  }
+
+protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+  std::string good_;
+};
+
+TEST(Statements, AStreamGivesTheStatementsOfItsText) {
+  // Commands that cross the edges of the blocks a stream is read in: a
+  // long command of many lines, quoted text and comments, then a command
+  // the file ends inside of.
+  std::string text;
+  for (int i = 0; text.size() < 2500000; ++i) {
+    text += " FUNCTION F" + std::to_string(i) + " 298.15 +" + std::to_string(i) + "*T; 6000 N ! $ note\r\n";
+    if (i % 5000 == 0) {
+      text += " PARAMETER G(X,A;0) 298.15 +1";
+      // The first longer than a whole block.
+      for (int k = 0; k < (i == 0 ? 160000 : 40000); ++k)
+        text += "\n +" + std::to_string(k);
+      text += "; 6000 N !\n DATABASE_INFO 'a ! b\n $ c' !\n";
+    }
+  }
+  text += " PHASE X % 1 1\n";
+  const Scan whole = statements(text);
+  Scan streamed;
+  std::istringstream in(text);
+  bool unreadable = true;
+  streamed.unterminated = statements(
+      in, [&](Statement& st) { streamed.statements.push_back(std::move(st)); }, unreadable);
+  EXPECT_FALSE(unreadable);
+  EXPECT_EQ(streamed.unterminated, whole.unterminated);
+  EXPECT_GT(whole.unterminated, 0);
+  ASSERT_EQ(streamed.statements.size(), whole.statements.size());
+  for (std::size_t i = 0; i < whole.statements.size(); ++i) {
+    const Statement& a = whole.statements[i];
+    const Statement& b = streamed.statements[i];
+    ASSERT_TRUE(a.word == b.word && a.body == b.body && a.line == b.line && a.breaks == b.breaks) << "statement " << i;
+  }
+
+  Failing bad(" ELEMENT AL FCC_A1 26.98 0 0 !\n ELEMENT CU");
+  std::istream failing(&bad);
+  int seen = 0;
+  statements(
+      failing, [&](Statement&) { ++seen; }, unreadable);
+  EXPECT_TRUE(unreadable);
+}
+
 Database read(const std::string& text, std::optional<Report>& error) {
   return readdatabase(text, error);
 }
@@ -79,15 +136,15 @@ TEST(Database, RangesLimitsAndFlags) {
   ASSERT_EQ(db.functions.size(), 5u);
   const Function& a = db.functions[0];
   ASSERT_EQ(a.def.ranges.size(), 3u);
-  EXPECT_EQ(a.def.low.limit(), "298.15");
-  EXPECT_EQ(a.def.ranges[1].high.limit(), "933.473");
+  EXPECT_EQ(a.def.low->limit(), "298.15");
+  EXPECT_EQ(a.def.ranges[1].high->limit(), "933.473");
   EXPECT_EQ(a.def.ranges[2].expr, "+3");
   EXPECT_EQ(a.def.ranges[2].line, 3);
   const Function& b = db.functions[1]; // ",," takes the limits of TEMP-LIM
-  EXPECT_EQ(b.def.low.limit(), "300.00");
-  EXPECT_EQ(b.def.ranges[0].high.limit(), "5000.00");
-  EXPECT_EQ(db.functions[2].def.low.limit(), "300.00"); // low left out
-  ASSERT_EQ(db.functions[3].def.ranges.size(), 2u);     // missing Y read as Y, missing N as N
+  EXPECT_EQ(b.def.low->limit(), "300.00");
+  EXPECT_EQ(b.def.ranges[0].high->limit(), "5000.00");
+  EXPECT_EQ(db.functions[2].def.low->limit(), "300.00"); // low left out
+  ASSERT_EQ(db.functions[3].def.ranges.size(), 2u);      // missing Y read as Y, missing N as N
   EXPECT_EQ(db.functions[4].def.ranges.size(), 1u);
   int flags = 0, again = 0;
   for (const Report& n : db.notes) {
@@ -127,9 +184,9 @@ TEST(Database, PhasesConstituentsParametersAndTypes) {
   EXPECT_EQ(db.phases[1].aff, "-1.0");
   EXPECT_EQ(db.phases[2].sites.size(), 3u); // no sublattice count: the numbers are the sites
   ASSERT_EQ(db.parameters.size(), 3u);      // the second G(LIQUID,AL,FE;0) is a duplicate
-  EXPECT_EQ(db.parameters[0].order, "0");
+  EXPECT_EQ(*db.parameters[0].order, "0");
   EXPECT_TRUE(db.parameters[0].interaction());
-  EXPECT_EQ(db.parameters[1].ident, "BMAGN");
+  EXPECT_EQ(*db.parameters[1].ident, "BMAGN");
   EXPECT_EQ(db.parameters[1].array()[1], (std::vector<std::string>{"*"}));
   EXPECT_TRUE(db.parameters[2].mobility);
   std::string notes;

@@ -1,0 +1,60 @@
+// Storage for the very many small items of a large database: texts and
+// lists copied once into large blocks, and names kept once however often
+// they occur. What they hand out stays where it is for the store's life.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+namespace vellum::tdb {
+
+class Arena {
+public:
+  std::string_view text(std::string_view s) {
+    if (s.empty())
+      return {};
+    char* p = static_cast<char*>(take(s.size(), 1));
+    std::memcpy(p, s.data(), s.size());
+    return {p, s.size()};
+  }
+
+  // A copy of `items`, which must be trivially copyable.
+  template <class T> std::span<T> copy(std::span<const T> items) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (items.empty())
+      return {};
+    T* p = static_cast<T*>(take(items.size_bytes(), alignof(T)));
+    std::memcpy(static_cast<void*>(p), items.data(), items.size_bytes());
+    return {p, items.size()};
+  }
+
+  // The bytes taken in all, for tests.
+  std::size_t size() const { return total_; }
+
+private:
+  void* take(std::size_t bytes, std::size_t align);
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* at_ = nullptr; // the free part of the newest block
+  std::size_t left_ = 0;
+  std::size_t total_ = 0;
+};
+
+// Each distinct text once: equal texts give the same pointer, so that they
+// compare and hash as pointers.
+class Names {
+public:
+  const std::string* intern(std::string_view s) { return &*set_.emplace(s).first; }
+
+private:
+  std::unordered_set<std::string> set_;
+};
+
+} // namespace vellum::tdb
