@@ -114,7 +114,11 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::size_t semi = c.body().find(';', a);
     if (semi == std::string::npos)
       c.fail("no \";\" after the expression");
-    range.expr = db.arena.text(std::string_view(c.body()).substr(a, semi - a));
+    const std::string_view expr = std::string_view(c.body()).substr(a, semi - a);
+    if (expr.size() > UINT32_MAX)
+      c.fail("an expression too long");
+    range.text = db.arena.text(expr).data();
+    range.size = static_cast<std::uint32_t>(expr.size());
     c.seek(semi + 1);
     // The high limit.
     range.high = db.thigh;

@@ -41,14 +41,18 @@ struct Species {
 // One temperature range of a function or parameter. A large database holds
 // very many: its texts and lists are in the database's arena.
 struct Range {
-  std::string_view expr; // as written, upper case; once chosen, the listing form
-  const Decimal* high = nullptr;
+  // As written, upper case; once chosen, the listing form.
+  std::string_view expr() const { return {text, size}; }
+  // Set once chosen: the functions it references.
+  std::span<const std::string* const> names() const { return {nameat, nnames}; }
+
+  char* text = nullptr;
+  std::uint32_t size = 0;
   int line = 0; // where the range's expression starts
-  // Set once chosen: where a line of the listing form may break (before
-  // the sign of a term), and the functions it references.
+  const Decimal* high = nullptr;
+  const std::string* const* nameat = nullptr;
+  std::uint32_t nnames = 0;
   bool written = false;
-  std::span<const std::uint32_t> breaks;
-  std::span<const std::string* const> names;
 };
 
 struct Ranged {

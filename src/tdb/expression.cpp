@@ -371,8 +371,6 @@ struct Printer {
   void sum(const Sum& s, bool top) {
     bool first = true;
     for (const Term& t : s) {
-      if (!out.text.empty() && !(first && !top))
-        out.breaks.push_back(out.text.size());
       const bool neg = t.coef.neg;
       if (neg)
         out.text += '-';
@@ -398,6 +396,29 @@ struct Printer {
 };
 
 } // namespace
+
+std::vector<std::size_t> breaksof(std::string_view form) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 0; i < form.size();) {
+    const char c = form[i];
+    if (iscap(c)) { // a name, digits and "_" included
+      while (i < form.size() && (iscap(form[i]) || isdig(form[i]) || form[i] == '_'))
+        ++i;
+    } else if (isdig(c) || c == '.') { // a number, its exponent field included
+      while (i < form.size() && (isdig(form[i]) || form[i] == '.'))
+        ++i;
+      if (i + 1 < form.size() && form[i] == 'E' && (form[i + 1] == '+' || form[i + 1] == '-'))
+        i += 2;
+      while (i < form.size() && isdig(form[i]))
+        ++i;
+    } else {
+      if ((c == '+' || c == '-') && i > 0 && form[i - 1] != '(')
+        breaks.push_back(i);
+      ++i;
+    }
+  }
+  return breaks;
+}
 
 Printed Expression::print(const std::function<const std::string&(const std::string&)>* rename) const {
   Printer p{rename, {}};

@@ -31,13 +31,17 @@ struct Term {
 
 using Sum = std::vector<Term>;
 
-// A printed expression and the offsets before which a line may break (the
-// sign of a term).
+// A printed expression.
 struct Printed {
   std::string text;
-  std::vector<std::size_t> breaks;
   std::string error; // a number the listing cannot write
 };
+
+// Where a line of a listing form may break: before the sign of every term
+// but the first, inside a function's parentheses too. The signs of an
+// exponent field and of a negative power, and the sign of a term that opens
+// a parenthesis, are not breaks.
+std::vector<std::size_t> breaksof(std::string_view form);
 
 class Expression {
 public:

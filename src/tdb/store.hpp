@@ -17,7 +17,7 @@ namespace vellum::tdb {
 
 class Arena {
 public:
-  std::string_view text(std::string_view s) {
+  std::span<char> text(std::string_view s) {
     if (s.empty())
       return {};
     char* p = static_cast<char*>(take(s.size(), 1));

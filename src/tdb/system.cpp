@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -141,12 +142,12 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     bool ok = true;
     for (Range& r : def.ranges) {
       if (r.written) {
-        for (const std::string* n : r.names)
+        for (const std::string* n : r.names())
           if (std::find(names.begin(), names.end(), *n) == names.end())
             names.push_back(*n);
         continue;
       }
-      const Expression e = Expression::parse(r.expr);
+      const Expression e = Expression::parse(r.expr());
       Printed p;
       if (e.ok())
         p = e.print(&rename);
@@ -161,13 +162,18 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         ok = false;
         continue;
       }
-      r.expr = db.arena.text(p.text);
-      std::vector<std::uint32_t> breaks(p.breaks.begin(), p.breaks.end());
+      // The listing form takes the place of the text it was read from when
+      // it fits there, as it mostly does (blanks and "#" are dropped).
+      if (p.text.size() > r.size)
+        r.text = db.arena.text(p.text).data();
+      else if (!p.text.empty())
+        std::memcpy(r.text, p.text.data(), p.text.size());
+      r.size = static_cast<std::uint32_t>(p.text.size());
       std::vector<const std::string*> refs;
       for (const std::string& n : e.names())
         refs.push_back(db.names.intern(n));
-      r.breaks = db.arena.copy(std::span<const std::uint32_t>(breaks));
-      r.names = db.arena.copy(std::span<const std::string* const>(refs));
+      r.nameat = db.arena.copy(std::span<const std::string* const>(refs)).data();
+      r.nnames = static_cast<std::uint32_t>(refs.size());
       r.written = true;
       if (e.usedlog() && !lognoted) {
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
@@ -228,8 +234,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   };
   auto reachesbad = [&](const Ranged& def) {
     return std::any_of(def.ranges.begin(), def.ranges.end(), [&](const Range& r) {
-      return r.written &&
-             std::any_of(r.names.begin(), r.names.end(), [&](const std::string* n) { return badname(*n); });
+      const auto names = r.names();
+      return r.written && std::any_of(names.begin(), names.end(), [&](const std::string* n) { return badname(*n); });
     });
   };
   for (bool changed = true; changed;) {

@@ -40,7 +40,7 @@ std::string left(const std::string& s, std::size_t w) {
 
 // Lays `p` out after what `b.cur` holds, breaking before a term's sign so
 // that no line passes column 80; further lines begin in column 8.
-Laid flow(Block& b, std::string_view t, std::span<const std::uint32_t> breaks) {
+Laid flow(Block& b, std::string_view t, const std::vector<std::size_t>& breaks) {
   std::size_t pos = 0;
   // The breaks ascend, and so does `pos`: each is passed over once.
   std::size_t next = 0;
@@ -187,7 +187,7 @@ private:
       } else {
         b.cur += " ";
       }
-      const Laid l = flow(b, range.expr, range.breaks);
+      const Laid l = flow(b, range.expr(), breaksof(range.expr()));
       if (!l.ok)
         return l;
       low = range.high;

@@ -138,7 +138,7 @@ TEST(Database, RangesLimitsAndFlags) {
   ASSERT_EQ(a.def.ranges.size(), 3u);
   EXPECT_EQ(a.def.low->limit(), "298.15");
   EXPECT_EQ(a.def.ranges[1].high->limit(), "933.473");
-  EXPECT_EQ(a.def.ranges[2].expr, "+3");
+  EXPECT_EQ(a.def.ranges[2].expr(), "+3");
   EXPECT_EQ(a.def.ranges[2].line, 3);
   const Function& b = db.functions[1]; // ",," takes the limits of TEMP-LIM
   EXPECT_EQ(b.def.low->limit(), "300.00");

@@ -87,7 +87,23 @@ TEST(Expression, NamesBreaksAndRenames) {
   const Printed p = e.print(&rename);
   EXPECT_EQ(p.text, "+GA+2*GB*LN(T+GA)-FP1");
   // Before every term's sign but the first, inside LN( too.
-  EXPECT_EQ(p.breaks, (std::vector<std::size_t>{3, 13, 17}));
+  EXPECT_EQ(breaksof(p.text), (std::vector<std::size_t>{3, 13, 17}));
+}
+
+TEST(Expression, BreaksAreTheSignsOfTerms) {
+  struct Case {
+    const char* form;
+    std::vector<std::size_t> breaks;
+  };
+  const Case cases[] = {
+      {"-1.884662E-03*T**2+1.5E+28*T", {18}},     // exponent fields are not terms
+      {"+G2E-5*T-GE+1", {4, 8, 11}},              // names ending in E are names
+      {"+74092*T**(-1)-EXP(-500*T**(-1))", {14}}, // nor negative powers, nor a first term in parentheses
+      {"+R*T*LN(1E-05*P)", {}},                   // nor a sign at the start
+      {"+.25*T-.5", {6}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(breaksof(c.form), c.breaks) << c.form;
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Store, CopiesStayWhereTheyAreAndAligned) {
   Arena arena;
-  std::vector<std::string_view> texts;
+  std::vector<std::span<char>> texts;
   std::vector<std::span<std::uint32_t>> lists;
   const std::string big(3u << 20, 'x'); // larger than a block
   for (std::uint32_t i = 0; i < 100000; ++i) {
@@ -20,7 +20,8 @@ TEST(Store, CopiesStayWhereTheyAreAndAligned) {
     lists.push_back(arena.copy(std::span<const std::uint32_t>(list, 1 + i % 3)));
   }
   for (std::uint32_t i = 0; i < 100000; ++i) {
-    ASSERT_EQ(texts[i], i == 500 ? std::string_view(big) : "T" + std::to_string(i));
+    ASSERT_EQ(std::string_view(texts[i].data(), texts[i].size()),
+              i == 500 ? std::string_view(big) : "T" + std::to_string(i));
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(lists[i].data()) % alignof(std::uint32_t), 0u);
     ASSERT_EQ(lists[i].size(), 1 + i % 3);
     ASSERT_EQ(lists[i].back(), i + i % 3);
