@@ -59,7 +59,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
 
   // Species whose elements are all in the system; elements and VA are
   // species of their own.
-  std::set<std::string> kept;
+  std::set<std::string, std::less<>> kept;
   for (const std::string& s : els)
     kept.insert(s);
   kept.insert("VA");
@@ -83,10 +83,10 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     k.phase = &p;
     bool all = true;
     for (const auto& sub : p.constituents) {
-      std::vector<std::string> keep;
+      std::vector<const std::string*> keep;
       for (const std::string& c : sub)
         if (kept.count(c))
-          keep.push_back(c);
+          keep.push_back(&c);
       all = all && !keep.empty();
       k.constituents.push_back(std::move(keep));
     }
@@ -99,30 +99,41 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
                                        " are listed as two phases; the link between them is not shown"});
   }
 
-  // Parameters of kept phases whose constituents are all kept.
+  // Parameters of kept phases whose constituents are all kept: each
+  // phase's are counted first, so that its list is made at its size.
   int mobility = 0;
-  std::vector<std::vector<Parameter*>> interactions(sys.phases.size());
-  for (Parameter& par : db.parameters) {
+  constexpr std::size_t kOut = SIZE_MAX;
+  std::vector<std::size_t> where(db.parameters.size(), kOut);
+  std::vector<std::size_t> count(sys.phases.size());
+  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
+    const Parameter& par = db.parameters[i];
     auto it = phaseindex.find(*par.phase);
     if (it == phaseindex.end())
       continue;
     bool in = true;
-    for (const auto& sub : par.array())
-      for (const std::string& c : sub)
-        in = in && (c == "*" || kept.count(c));
+    const std::string_view array = *par.text;
+    for (std::size_t a = 0; in && a <= array.size();) {
+      const std::size_t b = std::min(array.find_first_of(",:", a), array.size());
+      const std::string_view c = array.substr(a, b - a);
+      in = c == "*" || kept.count(c);
+      a = b + 1;
+    }
     if (!in)
       continue;
     if (par.mobility) {
       ++mobility;
       continue;
     }
-    if (par.interaction())
-      interactions[it->second].push_back(&par);
-    else
-      sys.phases[it->second].parameters.push_back(&par);
+    where[i] = it->second;
+    ++count[it->second];
   }
-  for (std::size_t i = 0; i < sys.phases.size(); ++i)
-    sys.phases[i].parameters.insert(sys.phases[i].parameters.end(), interactions[i].begin(), interactions[i].end());
+  for (std::size_t k = 0; k < sys.phases.size(); ++k)
+    sys.phases[k].parameters.reserve(count[k]);
+  // End members first, then interactions, each in database order.
+  for (const bool interaction : {false, true})
+    for (std::size_t i = 0; i < db.parameters.size(); ++i)
+      if (where[i] != kOut && db.parameters[i].interaction() == interaction)
+        sys.phases[where[i]].parameters.push_back(&db.parameters[i]);
   if (mobility)
     sys.notes.push_back(
         {0, std::to_string(mobility) + (mobility == 1 ? " mobility parameter (PHASE&SPECIES) left out"

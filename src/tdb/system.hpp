@@ -15,8 +15,8 @@ namespace vellum::tdb {
 
 struct KeptPhase {
   const Phase* phase = nullptr;
-  std::vector<std::vector<std::string>> constituents; // the kept ones
-  std::vector<Parameter*> parameters;                 // end members first, then interactions
+  std::vector<std::vector<const std::string*>> constituents; // the kept ones, in the phase's lists
+  std::vector<Parameter*> parameters;                        // end members first, then interactions
 };
 
 struct System {

@@ -222,7 +222,7 @@ private:
     b.cur = "    CONSTITUENTS: ";
     for (std::size_t i = 0; i < k.constituents.size(); ++i) {
       for (std::size_t j = 0; j < k.constituents[i].size(); ++j) {
-        std::string piece = k.constituents[i][j];
+        std::string piece = *k.constituents[i][j];
         if (j + 1 < k.constituents[i].size())
           piece += ",";
         else if (i + 1 < k.constituents.size())

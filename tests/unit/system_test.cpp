@@ -43,7 +43,10 @@ TEST(System, SpeciesPhasesParametersAndFunctionsOfTheChosenElements) {
   EXPECT_EQ(sys.elements[0]->symbol, "AL"); // alphabetical
   EXPECT_EQ(sys.species, (std::vector<std::string>{"AL", "AL2CU", "CU", "VA"}));
   ASSERT_EQ(sys.phases.size(), 2u); // ZNONLY keeps no constituent
-  EXPECT_EQ(sys.phases[0].constituents[0], (std::vector<std::string>{"AL", "CU", "AL2CU"}));
+  std::vector<std::string> first;
+  for (const std::string* c : sys.phases[0].constituents[0])
+    first.push_back(*c);
+  EXPECT_EQ(first, (std::vector<std::string>{"AL", "CU", "AL2CU"}));
   // End members first, then interactions, each in database order; G(ZN) out.
   ASSERT_EQ(sys.phases[0].parameters.size(), 3u);
   EXPECT_EQ(describe(*sys.phases[0].parameters[0]), "G(LIQUID,AL;0)");
