@@ -518,22 +518,39 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   for (const auto& [line, body] : types)
     applytype(line, body, db);
   // Duplicate parameters: the first is kept. Their texts are kept once,
-  // so equal parameters have equal pointers; sorted on them, stably, each
-  // run of equals begins with the first in database order.
-  const auto keyof = [&](std::uint32_t i) {
-    const Parameter& p = db.parameters[i];
-    const auto at = [](const std::string* s) { return reinterpret_cast<std::uintptr_t>(s); };
-    return std::make_tuple(at(p.ident), at(p.phase), p.mobility, at(p.text), at(p.order));
+  // so equal parameters have equal pointers: a table of indices, open
+  // addressed on a hash of those pointers, finds each one's first.
+  const auto same = [&](const Parameter& x, const Parameter& y) {
+    return x.ident == y.ident && x.phase == y.phase && x.mobility == y.mobility && x.text == y.text &&
+           x.order == y.order;
   };
-  std::vector<std::uint32_t> order(db.parameters.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyof(a) < keyof(b); });
-  std::vector<bool> again(order.size());
-  for (std::size_t k = 1; k < order.size(); ++k)
-    again[order[k]] = keyof(order[k]) == keyof(order[k - 1]);
-  order.clear();
-  order.shrink_to_fit();
+  const auto hash = [](const Parameter& p) {
+    std::uint64_t h = p.mobility;
+    for (const std::string* s : {p.ident, p.phase, p.text, p.order})
+      h = (h ^ reinterpret_cast<std::uintptr_t>(s)) * 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 29);
+  };
+  std::size_t slots = 16;
+  while (slots < 2 * db.parameters.size())
+    slots *= 2;
+  constexpr std::uint32_t kFree = UINT32_MAX;
+  std::vector<std::uint32_t> table(slots, kFree);
+  std::vector<bool> again(db.parameters.size());
+  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
+    const Parameter& p = db.parameters[i];
+    for (std::size_t at = hash(p) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      if (table[at] == kFree) {
+        table[at] = static_cast<std::uint32_t>(i);
+        break;
+      }
+      if (same(db.parameters[table[at]], p)) {
+        again[i] = true;
+        break;
+      }
+    }
+  }
+  table.clear();
+  table.shrink_to_fit();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& p = db.parameters[i];

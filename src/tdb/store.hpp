@@ -51,10 +51,17 @@ private:
 // compare and hash as pointers.
 class Names {
 public:
-  const std::string* intern(std::string_view s) { return &*set_.emplace(s).first; }
+  const std::string* intern(std::string_view s) {
+    auto it = set_.find(s); // most are there already: no string made for them
+    return &*(it != set_.end() ? it : set_.emplace(s).first);
+  }
 
 private:
-  std::unordered_set<std::string> set_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> set_;
 };
 
 } // namespace vellum::tdb
