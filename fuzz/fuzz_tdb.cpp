@@ -1,7 +1,9 @@
 // libFuzzer target: the database front end on the fuzz input as a TDB file,
 // for the default system and for a two-element one, and the conversion core
-// on every listing it gives. Runs in a private temporary working directory
-// that holds a small fixed phnames.lis; document and terminal are discarded.
+// on every listing it gives; and the input's statements read from a stream
+// in blocks of a few bytes, which must be those of the whole text. Runs in a
+// private temporary working directory that holds a small fixed phnames.lis;
+// document and terminal are discarded.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,14 +12,36 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "driver/run.hpp"
 #include "harness.hpp"
 #include "tdb/frontend.hpp"
+#include "tdb/statements.hpp"
+
+// A database read from a stream in small blocks gives the statements of its
+// whole text.
+void samestatements(const std::string& text) {
+  vellum::tdb::Scan whole = vellum::tdb::statements(text);
+  std::vector<vellum::tdb::Statement> streamed;
+  std::istringstream in(text);
+  bool unreadable = false;
+  const int unterminated = vellum::tdb::statements(
+      in, [&](vellum::tdb::Statement& st) { streamed.push_back(std::move(st)); }, unreadable, 7);
+  if (unreadable || unterminated != whole.unterminated || streamed.size() != whole.statements.size())
+    __builtin_trap();
+  for (std::size_t i = 0; i < streamed.size(); ++i) {
+    const vellum::tdb::Statement& a = whole.statements[i];
+    const vellum::tdb::Statement& b = streamed[i];
+    if (a.word != b.word || a.body != b.body || a.line != b.line || a.breaks != b.breaks)
+      __builtin_trap();
+  }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::Discard sink;
   const std::string text(reinterpret_cast<const char*>(data), size);
+  samestatements(text);
   for (int pass = 0; pass < 2; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;

@@ -207,18 +207,17 @@ int statements(std::string_view text, const std::function<void(Statement&)>& eac
   return scan(text, line, each) < text.size() ? line : 0;
 }
 
-int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable) {
+int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable, std::size_t block) {
   // The text is taken a block at a time, each cut after its last line end;
   // a command that runs past the cut is carried into the next block, which
   // is made at least as large as what is carried, so that a long command is
   // read again only a bounded number of times.
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
   std::string buf;
   int line = 1;
   unreadable = false;
   for (;;) {
     const std::size_t have = buf.size();
-    const std::size_t want = std::max(kBlock, have);
+    const std::size_t want = std::max({block, have, std::size_t{1}});
     buf.resize(have + want);
     in.read(buf.data() + have, static_cast<std::streamsize>(want));
     buf.resize(have + static_cast<std::size_t>(in.gcount()));
