@@ -105,20 +105,26 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   constexpr std::size_t kOut = SIZE_MAX;
   std::vector<std::size_t> where(db.parameters.size(), kOut);
   std::vector<std::size_t> count(sys.phases.size());
+  // Many parameters share a constituent array (kept once): each is
+  // decided once.
+  std::unordered_map<const std::string*, bool> arrays;
+  const auto allkept = [&](const std::string* text) {
+    auto [it, fresh] = arrays.emplace(text, true);
+    if (fresh) {
+      const std::string_view array = *text;
+      for (std::size_t a = 0; it->second && a <= array.size();) {
+        const std::size_t b = std::min(array.find_first_of(",:", a), array.size());
+        const std::string_view c = array.substr(a, b - a);
+        it->second = c == "*" || kept.count(c);
+        a = b + 1;
+      }
+    }
+    return it->second;
+  };
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& par = db.parameters[i];
     auto it = phaseindex.find(*par.phase);
-    if (it == phaseindex.end())
-      continue;
-    bool in = true;
-    const std::string_view array = *par.text;
-    for (std::size_t a = 0; in && a <= array.size();) {
-      const std::size_t b = std::min(array.find_first_of(",:", a), array.size());
-      const std::string_view c = array.substr(a, b - a);
-      in = c == "*" || kept.count(c);
-      a = b + 1;
-    }
-    if (!in)
+    if (it == phaseindex.end() || !allkept(par.text))
       continue;
     if (par.mobility) {
       ++mobility;

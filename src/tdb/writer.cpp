@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 
 namespace vellum::tdb {
 
@@ -74,7 +74,10 @@ class Writer {
 public:
   Writer(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
          std::vector<Report>& errors)
-      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {}
+      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {
+    for (std::size_t k = 0; k < sys_.elements.size(); ++k)
+      elementat_.emplace(sys_.elements[k]->symbol, k);
+  }
 
   void run() {
     header();
@@ -138,25 +141,33 @@ private:
   // The amount of each system element in an end member: site count times
   // its amount in each constituent, summed over the sublattices.
   std::vector<std::pair<const Element*, Decimal>> amounts(const Phase& ph, const Parameter& p) const {
-    std::map<std::string, Decimal> sum;
-    const auto array = p.array();
-    for (std::size_t i = 0; i < array.size() && i < ph.sites.size(); ++i) {
-      const std::string& c = array[i][0];
+    // Per system element, in system order; a name that is none of them
+    // adds nothing.
+    std::vector<Decimal> sum(sys_.elements.size());
+    const auto add = [&](std::string_view el, const Decimal& amount) {
+      if (auto it = elementat_.find(el); it != elementat_.end())
+        sum[it->second] = sum[it->second] + amount;
+    };
+    // The first constituent of each sublattice.
+    const std::string_view array = *p.text;
+    std::size_t i = 0;
+    for (std::size_t a = 0; a < array.size() && i < ph.sites.size(); ++i) {
+      const std::size_t colon = std::min(array.find(':', a), array.size());
+      const std::string_view c = array.substr(a, std::min(array.find(',', a), colon) - a);
+      a = colon + 1;
       if (c == "VA" || c == "*")
         continue;
       if (const Species* sp = db_.findspecies(c); sp && !db_.element(c)) {
         for (const auto& [el, amount] : sp->formula)
-          sum[el] = sum[el] + ph.sites[i] * amount;
+          add(el, ph.sites[i] * amount);
       } else {
-        sum[c] = sum[c] + ph.sites[i];
+        add(c, ph.sites[i]);
       }
     }
     std::vector<std::pair<const Element*, Decimal>> r;
-    for (const Element* e : sys_.elements) {
-      auto it = sum.find(e->symbol);
-      if (it != sum.end() && !it->second.zero())
-        r.emplace_back(e, it->second);
-    }
+    for (std::size_t k = 0; k < sum.size(); ++k)
+      if (!sum[k].zero())
+        r.emplace_back(sys_.elements[k], sum[k]);
     return r;
   }
 
@@ -323,6 +334,7 @@ private:
   const std::string& dbname_;
   std::ostream& out_;
   std::vector<Report>& errors_;
+  std::unordered_map<std::string_view, std::size_t> elementat_; // system order
 };
 
 } // namespace
