@@ -104,6 +104,8 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
   // After a "!", the rest of its line is reference text unless a command
   // begins there.
   bool afterbang = false;
+  // One statement, made anew for each command but keeping its storage.
+  Statement st;
   while (i < n) {
     const char c = text[i];
     if (c == '\n') {
@@ -136,11 +138,12 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       continue;
     }
     const std::size_t start = i;
-    Statement st;
     st.keyword = key;
     st.ambiguous = ambiguous;
     st.word = word;
     st.line = line;
+    st.body.clear();
+    st.breaks.clear();
     i = j;
     // The body up to "!"; database information may quote text that holds
     // "!" and "$".
@@ -164,9 +167,17 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       const void* bang = std::memchr(text.data() + i, '!', n - i);
       const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
       if (!std::memchr(text.data() + i, '$', end - i)) {
-        st.body.reserve(end - i);
-        for (std::size_t k = i; k < end; ++k)
-          keep(text[k]);
+        st.body.assign(text.data() + i, end - i);
+        for (std::size_t k = 0; k < st.body.size(); ++k) {
+          char& d = st.body[k];
+          if (d == '\n') {
+            ++line;
+            d = ' ';
+            st.breaks.push_back(k + 1);
+          } else {
+            d = d == '\r' || d == '\t' ? ' ' : upcase(d);
+          }
+        }
         i = end;
         if (bang) {
           ++i;
