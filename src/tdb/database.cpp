@@ -100,8 +100,9 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::size_t semi = c.body().find(';', at);
     if (w.rfind(",,", 0) == 0) {
       c.seek(at + 2);
-    } else if (auto d = number(w); d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
-      r.low = db.limit(*d);
+    } else if (const Decimal* d = db.limit(w);
+               d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
+      r.low = d;
     } else {
       c.seek(at);
     }
@@ -127,8 +128,8 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::string w = c.word();
     if (w.rfind(",,", 0) == 0) {
       c.seek(hp + 2);
-    } else if (auto d = number(w)) {
-      range.high = db.limit(*d);
+    } else if (const Decimal* d = db.limit(w)) {
+      range.high = d;
     } else {
       c.seek(hp);
     }
@@ -441,6 +442,18 @@ const Decimal* Database::limit(const Decimal& d) {
   if (fresh)
     it->second = &limits_.emplace_back(d);
   return it->second;
+}
+
+const Decimal* Database::limit(std::string_view word) {
+  // Most limits of a database are a few words written again and again.
+  if (auto it = limitword_.find(word); it != limitword_.end())
+    return it->second;
+  const auto d = Decimal::parse(word);
+  if (!d)
+    return nullptr;
+  const Decimal* kept = limit(*d);
+  limitword_.emplace(std::string(word), kept);
+  return kept;
 }
 
 const Element* Database::element(std::string_view symbol) const {

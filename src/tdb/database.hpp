@@ -118,8 +118,10 @@ struct Database {
   Arena arena;
   Names names;
 
-  // A temperature limit, kept once.
+  // A temperature limit, kept once; from a word, null when it is not a
+  // number.
   const Decimal* limit(const Decimal& d);
+  const Decimal* limit(std::string_view word);
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
@@ -131,6 +133,7 @@ struct Database {
 private:
   std::deque<Decimal> limits_;
   std::unordered_map<std::string, const Decimal*> limitat_;
+  std::unordered_map<std::string, const Decimal*, TextHash, std::equal_to<>> limitword_;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with

@@ -47,6 +47,13 @@ private:
   std::size_t total_ = 0;
 };
 
+// Hashes a text of any kind alike, so that a table keyed by strings can be
+// searched with a view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // Each distinct text once: equal texts give the same pointer, so that they
 // compare and hash as pointers.
 class Names {
@@ -57,11 +64,7 @@ public:
   }
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> set_;
 };
 
 } // namespace vellum::tdb
