@@ -71,6 +71,7 @@ done
 # The documents of the golden cases compile too (a run that leaves items
 # out of a database writes its document with status 1).
 for exp in "$src"/tests/golden/*/expected; do
+  [ -d "$exp/files" ] || continue # a case that stops leaves no document
   while IFS= read -r doc; do
     n=$((n + 1))
     work="$scratch/$n"
