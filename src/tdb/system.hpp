@@ -40,7 +40,7 @@ struct System {
 
 // Chooses the system of `symbols` (empty: every element but /- and VA).
 // `unknown` receives a symbol the database does not define.
-// The ranges of what is chosen get their listing form (Range::printed).
+// The ranges of what is chosen are put into their listing form, in place.
 System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown);
 
 } // namespace vellum::tdb
