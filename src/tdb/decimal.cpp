@@ -146,26 +146,48 @@ Decimal Decimal::of(int n) {
 }
 
 std::string Decimal::str() const {
-  if (zero())
-    return "0";
-  std::string s = neg ? "-" : "";
-  if (eform) {
-    s += digits[0];
-    if (digits.size() > 1)
-      s += "." + digits.substr(1);
-    const int e = sciexp();
-    s += e < 0 ? "E-" : "E+";
-    const std::string es = std::to_string(e < 0 ? -e : e);
-    s += (es.size() < 2 ? "0" : "") + es;
-    return s;
+  std::string s;
+  put(s);
+  return s;
+}
+
+void Decimal::put(std::string& out, bool sign) const {
+  if (zero()) {
+    out += '0';
+    return;
   }
-  const int n = static_cast<int>(digits.size());
-  if (exp >= 0)
-    return s + digits + std::string(static_cast<std::size_t>(exp), '0');
-  if (n + exp > 0)
-    return s + digits.substr(0, static_cast<std::size_t>(n + exp)) + "." +
-           digits.substr(static_cast<std::size_t>(n + exp));
-  return s + "." + std::string(static_cast<std::size_t>(-(n + exp)), '0') + digits;
+  if (neg && sign)
+    out += '-';
+  const std::size_t n = digits.size();
+  if (eform) {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    const int e = sciexp();
+    out += e < 0 ? "E-" : "E+";
+    const int m = e < 0 ? -e : e;
+    if (m < 10)
+      out += '0';
+    out += std::to_string(m);
+    return;
+  }
+  if (exp >= 0) {
+    out += digits;
+    out.append(static_cast<std::size_t>(exp), '0');
+    return;
+  }
+  const long long whole = static_cast<long long>(n) + exp; // digits before the point
+  if (whole > 0) {
+    out.append(digits, 0, static_cast<std::size_t>(whole));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(whole));
+    return;
+  }
+  out += '.';
+  out.append(static_cast<std::size_t>(-whole), '0');
+  out += digits;
 }
 
 std::string Decimal::limit() const {

@@ -31,6 +31,8 @@ struct Decimal {
   // trailing zeros dropped (".5", "18821", "1"); with one, a single digit
   // before the point and a signed two-digit exponent ("1.23426E+28").
   std::string str() const;
+  // The same, appended to `out`; without its sign when `sign` is false.
+  void put(std::string& out, bool sign = true) const;
   // A temperature limit: plain digits with at least two decimals
   // ("6000.00", "933.473").
   std::string limit() const;

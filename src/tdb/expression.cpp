@@ -340,10 +340,14 @@ struct Printer {
   const std::function<const std::string&(const std::string&)>* rename;
   Printed out;
 
+  // A number's magnitude: its sign is written as the term's.
   void num(const Decimal& d) {
-    if (d.eform && !d.zero() && std::abs(d.sciexp()) > 99)
-      out.error = "the number " + d.str() + ", whose exponent has more than two digits";
-    out.text += d.str();
+    if (d.eform && !d.zero() && std::abs(d.sciexp()) > 99) {
+      std::string shown;
+      d.put(shown, false);
+      out.error = "the number " + shown + ", whose exponent has more than two digits";
+    }
+    d.put(out.text, false);
   }
 
   void pow(int p) {
@@ -377,11 +381,10 @@ struct Printer {
       else if (top || !first)
         out.text += '+';
       first = false;
-      Decimal mag = t.coef;
-      mag.neg = false;
-      const bool showcoef = !(mag.one() && !t.factors.empty()) || t.factors.empty();
+      const bool unit = t.coef.digits == "1" && t.coef.exp == 0; // its magnitude is 1
+      const bool showcoef = !(unit && !t.factors.empty()) || t.factors.empty();
       if (showcoef)
-        num(mag);
+        num(t.coef);
       bool sep = showcoef;
       for (const Factor& f : t.factors) {
         if (f.power == 0)
