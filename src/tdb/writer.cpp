@@ -18,14 +18,23 @@ struct Laid {
 };
 
 // Lines of one item, collected before they are written so that an item that
-// does not fit leaves nothing behind.
+// does not fit leaves nothing behind. One block serves item after item.
 struct Block {
-  std::vector<std::string> lines;
-  std::string cur;
+  std::string text; // the finished lines, each with its line end
+  std::string cur;  // the line being filled
+  // Ends the current line, without its trailing blanks.
   void emit() {
     while (!cur.empty() && cur.back() == ' ')
       cur.pop_back();
-    lines.push_back(cur);
+    line(cur);
+    cur.clear();
+  }
+  void line(std::string_view l) {
+    text += l;
+    text += '\n';
+  }
+  void clear() {
+    text.clear();
     cur.clear();
   }
 };
@@ -90,6 +99,7 @@ public:
 
 private:
   void put(const std::string& line) { out_ << line << '\n'; }
+  void write(const Block& b) { out_.write(b.text.data(), static_cast<std::streamsize>(b.text.size())); }
 
   void header() {
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
@@ -138,15 +148,20 @@ private:
     put("");
   }
 
-  // The amount of each system element in an end member: site count times
-  // its amount in each constituent, summed over the sublattices.
-  std::vector<std::pair<const Element*, Decimal>> amounts(const Phase& ph, const Parameter& p) const {
-    // Per system element, in system order; a name that is none of them
-    // adds nothing.
-    std::vector<Decimal> sum(sys_.elements.size());
+  // The amount of each system element in an end member, into `sum_` in
+  // system order: site count times its amount in each constituent, summed
+  // over the sublattices; elements without one are left out.
+  void amounts(const Phase& ph, const Parameter& p) {
+    sum_.clear();
+    // A name that is no system element adds nothing.
     const auto add = [&](std::string_view el, const Decimal& amount) {
-      if (auto it = elementat_.find(el); it != elementat_.end())
-        sum[it->second] = sum[it->second] + amount;
+      const auto it = elementat_.find(el);
+      if (it == elementat_.end())
+        return;
+      auto at = std::find_if(sum_.begin(), sum_.end(), [&](const auto& s) { return s.first == it->second; });
+      if (at == sum_.end())
+        at = sum_.insert(sum_.end(), {it->second, Decimal{}});
+      at->second = at->second + amount;
     };
     // The first constituent of each sublattice.
     const std::string_view array = *p.text;
@@ -164,11 +179,8 @@ private:
         add(c, ph.sites[i]);
       }
     }
-    std::vector<std::pair<const Element*, Decimal>> r;
-    for (std::size_t k = 0; k < sum.size(); ++k)
-      if (!sum[k].zero())
-        r.emplace_back(sys_.elements[k], sum[k]);
-    return r;
+    std::sort(sum_.begin(), sum_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::erase_if(sum_, [](const auto& s) { return s.second.zero(); });
   }
 
   bool defaultlimits(const Ranged& r) const {
@@ -209,12 +221,13 @@ private:
 
   void phase(const KeptPhase& k) {
     const Phase& ph = *k.phase;
-    Block b;
-    b.lines.push_back(" " + ph.name);
-    b.lines.push_back("                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU");
+    Block& b = block_;
+    b.clear();
+    b.line(" " + ph.name);
+    b.line("                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU");
     if (ph.magnetic) {
-      b.lines.push_back("                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING");
-      b.lines.push_back("       ANTIFERROMAGNETIC FACTOR " + ph.aff + "  STRUCTURE FACTOR " + ph.structure);
+      b.line("                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING");
+      b.line("       ANTIFERROMAGNETIC FACTOR " + ph.aff + "  STRUCTURE FACTOR " + ph.structure);
     }
     if (ph.sites.size() > 1) {
       char num[16];
@@ -226,7 +239,7 @@ private:
         errors_.push_back({ph.line, "phase " + ph.name + ": its site counts do not fit in a listing line; left out"});
         return;
       }
-      b.lines.push_back(line);
+      b.line(line);
     }
     // The constituent list, continued after a "," or a " :" when it is
     // long.
@@ -253,9 +266,8 @@ private:
       }
     }
     b.emit();
-    b.lines.push_back("");
-    for (const std::string& l : b.lines)
-      put(l);
+    b.line("");
+    write(b);
     for (const Parameter* p : k.parameters)
       if (!sys_.leftparameters.count(p))
         parameter(ph, *p);
@@ -263,7 +275,8 @@ private:
   }
 
   void parameter(const Phase& ph, const Parameter& p) {
-    Block b;
+    Block& b = block_;
+    b.clear();
     const bool interaction = p.interaction();
     const std::string ident = *p.ident == "G" && interaction ? "L" : *p.ident;
     b.cur = "    " + ident + "(" + *p.phase + "," + *p.text + ";" + *p.order + ")";
@@ -273,7 +286,9 @@ private:
       return;
     }
     if (g) {
-      for (const auto& [e, amount] : amounts(ph, p)) {
+      amounts(ph, p);
+      for (const auto& [k, amount] : sum_) {
+        const Element* e = sys_.elements[k];
         const std::string term =
             "-" + (amount.one() ? "" : amount.str() + " ") + "H298(" + e->refphase + "," + e->symbol + ";0)";
         if (b.cur.size() + term.size() > kWidth) {
@@ -296,8 +311,7 @@ private:
       errors_.push_back({p.line, "parameter " + describe(p) + ": " + l.why + "; left out"});
       return;
     }
-    for (const std::string& line : b.lines)
-      put(line);
+    write(b);
   }
 
   void functions() {
@@ -314,7 +328,8 @@ private:
         std::snprintf(num, sizeof num, "%4d", i);
       else
         std::snprintf(num, sizeof num, "****");
-      Block b;
+      Block& b = block_;
+      b.clear();
       b.cur = std::string(num) + " " + left(sys_.name(f->name), 8) + " 20000000";
       // A function's ranges stand on lines of their own: its item line is
       // never read for one.
@@ -323,8 +338,7 @@ private:
         errors_.push_back({f->line, "function " + f->name + ": " + l.why + "; left out"});
         continue;
       }
-      for (const std::string& line : b.lines)
-        put(line);
+      write(b);
     }
     put("");
   }
@@ -335,6 +349,8 @@ private:
   std::ostream& out_;
   std::vector<Report>& errors_;
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
+  Block block_;
+  std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
 };
 
 } // namespace
