@@ -118,6 +118,8 @@ Term inverse(const Term& b) {
 void multiply(Term& x, Term&& y) {
   if (!y.coef.one())
     x.coef = x.coef * y.coef;
+  if (x.factors.empty())
+    x.factors.reserve(4); // room for a term's usual few factors at once
   for (Factor& f : y.factors)
     x.factors.push_back(std::move(f));
 }
@@ -176,6 +178,7 @@ private:
     if (depth > kMaxDepth)
       throw Fail{"parentheses nested too deep"};
     Sum r;
+    r.reserve(8); // room for the terms of most expressions at once
     bool neg = signs();
     for (;;) {
       Value t = term(depth);
@@ -261,6 +264,7 @@ private:
       if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
         out_.names_.push_back(name);
       f.name = std::move(name);
+      v.term.factors.reserve(4); // room for the factors it is multiplied by
       v.term.factors.push_back(std::move(f));
       return v;
     }

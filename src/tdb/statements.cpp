@@ -106,6 +106,11 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
   bool afterbang = false;
   // One statement, made anew for each command but keeping its storage.
   Statement st;
+  // A database writes few command words, mostly alike: the last one's
+  // keyword is kept.
+  std::string word, lastword;
+  Keyword lastkey = Keyword::Unknown;
+  bool lastambiguous = false;
   while (i < n) {
     const char c = text[i];
     if (c == '\n') {
@@ -127,11 +132,15 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     std::size_t j = i;
     while (j < n && !isblank(text[j]) && text[j] != '!' && text[j] != '$')
       ++j;
-    std::string word;
-    for (std::size_t k = i; k < j; ++k)
-      word += upcase(text[k]);
-    bool ambiguous = false;
-    const Keyword key = keyword(word, ambiguous);
+    word.assign(text.data() + i, j - i);
+    for (char& k : word)
+      k = upcase(k);
+    if (word != lastword) {
+      lastkey = keyword(word, lastambiguous);
+      lastword = word;
+    }
+    const bool ambiguous = lastambiguous;
+    const Keyword key = lastkey;
     if (afterbang && key == Keyword::Unknown && !ambiguous) {
       while (i < n && text[i] != '\n')
         ++i;
