@@ -215,7 +215,7 @@ void function(Cursor& c, Database& db) {
 }
 
 // The phase's name without its options (LIQUID:L is LIQUID).
-std::string phasename(const std::string& w) {
+std::string_view phasename(std::string_view w) {
   return w.substr(0, w.find(':'));
 }
 
@@ -328,32 +328,32 @@ void parameter(Cursor& c, Database& db) {
     ident = "BMAGN";
   par.ident = db.names.intern(ident);
   std::string inside;
+  inside.reserve(close - open);
   for (std::size_t i = open + 1; i < close; ++i)
     if (s[i] != ' ')
       inside += s[i];
   const std::size_t comma = inside.find(',');
   if (comma == std::string::npos)
     c.fail("PARAMETER " + ident + ": no \",\" after the phase");
-  std::string phase = inside.substr(0, comma);
-  if (phase.find('&') != std::string::npos) {
+  std::string_view phase = std::string_view(inside).substr(0, comma);
+  if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
     par.mobility = true;
-    phase.erase(phase.find('&'));
+    phase = phase.substr(0, amp);
   }
   par.phase = db.names.intern(phasename(phase));
-  std::string array = inside.substr(comma + 1);
-  const std::size_t semi = array.find(';');
-  std::string order = "0";
-  if (semi != std::string::npos) {
+  std::string_view array = std::string_view(inside).substr(comma + 1);
+  std::string_view order = "0";
+  if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
     if (semi + 1 < array.size())
       order = array.substr(semi + 1);
-    array.erase(semi);
+    array = array.substr(0, semi);
   }
   par.order = db.names.intern(order);
   // Every constituent named: no empty one between the separators.
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
-      c.fail("PARAMETER " + ident + ": an empty constituent in " + array);
+      c.fail("PARAMETER " + ident + ": an empty constituent in " + std::string(array));
   }
   par.text = db.names.intern(array);
   c.seek(close + 1);

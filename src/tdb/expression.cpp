@@ -307,11 +307,11 @@ private:
         j = k;
       }
     }
-    const auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
+    auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
     if (!d)
       throw Fail{"the number " + s_.substr(i_, j - i_)};
     i_ = j;
-    return *d;
+    return std::move(*d);
   }
 
   std::string s_;

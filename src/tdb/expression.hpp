@@ -25,7 +25,7 @@ struct Factor {
 };
 
 struct Term {
-  Decimal coef = Decimal::of(1);
+  Decimal coef{.neg = false, .digits = "1"}; // 1
   std::vector<Factor> factors;
 };
 
