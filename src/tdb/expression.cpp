@@ -118,7 +118,7 @@ Term inverse(const Term& b) {
 void multiply(Term& x, Term&& y) {
   if (!y.coef.one())
     x.coef = x.coef * y.coef;
-  if (x.factors.empty())
+  if (x.factors.empty() && !y.factors.empty())
     x.factors.reserve(4); // room for a term's usual few factors at once
   for (Factor& f : y.factors)
     x.factors.push_back(std::move(f));
