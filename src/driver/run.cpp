@@ -202,6 +202,10 @@ Outcome convert(Environment& env, std::string_view name) {
       listing.reset();
     } else if (env.listingonly) {
       return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
+    } else if (!env.tdb.elements.empty()) {
+      // A listing holds its system already; converting it whole under a
+      // chosen system would hand the user another document than asked for.
+      return {kFailed, "vellum: " + names.listing + ": --elements takes a database (.tdb)", {}};
     }
     if (samefile(listpath, docpath))
       throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
