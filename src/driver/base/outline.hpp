@@ -51,8 +51,8 @@ private:
   // A line of the document fits the inline storage; a longer one moves to
   // the heap rather than losing characters.
   static constexpr std::size_t kInline = 512;
-  char* data() { return heap_ ? heap_.get() : inline_.data(); }
-  const char* data() const { return heap_ ? heap_.get() : inline_.data(); }
+  char* data() { return data_; }
+  const char* data() const { return data_; }
   void grow(std::size_t need) {
     std::size_t cap = cap_ * 2;
     while (cap < need)
@@ -60,10 +60,14 @@ private:
     auto bigger = std::make_unique_for_overwrite<char[]>(cap);
     std::memcpy(bigger.get(), data(), len_);
     heap_ = std::move(bigger);
+    data_ = heap_.get();
     cap_ = cap;
   }
   std::array<char, kInline> inline_;
   std::unique_ptr<char[]> heap_;
+  // The storage in use (the line is never copied or moved, so pointing into
+  // itself is safe).
+  char* data_ = inline_.data();
   std::size_t cap_ = kInline;
   std::size_t len_ = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,28 +108,33 @@ inline std::string_view sig(std::string_view field) {
 std::string fit(std::string_view text, std::size_t w);
 
 // Moves `position` to the first non-blank column at or after it and answers
-// whether the rest of `line` (of `width` columns) is blank.
-inline bool eoline(const char* line, int& position, int width) {
+// whether the rest of `line` is blank (`position` then stands at column 81,
+// or where it stood when that was already past the line).
+inline bool eoline(const Line& line, int& position) {
   if (position < 1)
     position = 1;
-  // Eight columns at a time while they are all blank.
+  if (position > kLineWidth)
+    return true;
+  // Eight columns at a time: the storage past column 80 is blank, so a word
+  // that begins in the line may run past it.
+  static_assert(kLinePad >= 7);
   constexpr std::uint64_t blanks = 0x2020202020202020ULL;
-  while (position + 7 <= width) {
+  const char* d = line.data();
+  for (int col = position; col <= kLineWidth; col += 8) {
     std::uint64_t word;
-    std::memcpy(&word, line + position - 1, sizeof word);
-    if (word != blanks)
-      break;
-    position += 8;
-  }
-  while (position <= width) {
-    if (line[position - 1] != ' ')
+    std::memcpy(&word, d + col - 1, sizeof word);
+    if (const std::uint64_t diff = word ^ blanks) {
+      // The first column that differs: the lowest differing byte in memory.
+      const int skip = std::endian::native == std::endian::little ? std::countr_zero(diff) / 8
+                                                                  : std::countl_zero(diff) / 8;
+      if (col + skip > kLineWidth)
+        break;
+      position = col + skip;
       return false;
-    ++position;
+    }
   }
+  position = kLineWidth + 1;
   return true;
-}
-inline bool eoline(const Line& line, int& position) {
-  return eoline(line.data(), position, kLineWidth);
 }
 
 } // namespace vellum
