@@ -23,17 +23,10 @@ public:
   ~Document();
 
   // A formatted record: the text exactly as it stands, then a line end.
-  void exact(std::string_view text) {
-    put(text);
-    put('\n');
-  }
+  void exact(std::string_view text) { record(text, "\n"); }
   // The output line written through its fill position: its text padded with
   // the free column after it, one blank, then a line end.
-  void padded(const OutLine& line) {
-    put(line.text());
-    put(' ');
-    put('\n');
-  }
+  void padded(const OutLine& line) { record(line.text(), " \n"); }
   // A list-style record with one text item: one blank, then the text.
   void listrec(std::string_view text) {
     put(' ');
@@ -69,6 +62,19 @@ private:
       return;
     }
     putslow(text);
+  }
+  // A record's text and its ending, at once when the buffer has room.
+  void record(std::string_view text, std::string_view end) {
+    if (!holding_ && text.size() + end.size() <= buf_.size() - len_) {
+      if (!text.empty())
+        std::memcpy(buf_.data() + len_, text.data(), text.size());
+      len_ += text.size();
+      std::memcpy(buf_.data() + len_, end.data(), end.size());
+      len_ += end.size();
+      return;
+    }
+    putslow(text);
+    putslow(end);
   }
   void putslow(std::string_view text);
   void drain();

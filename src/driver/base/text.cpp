@@ -12,14 +12,6 @@ void Line::assign(std::string_view text) {
     std::memcpy(c_.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
 }
 
-std::string_view colpart(std::string_view s, int a, int b) {
-  a = std::max(a, 1);
-  b = std::min(b, static_cast<int>(s.size()));
-  if (a > b)
-    return {};
-  return s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
-}
-
 int colfind(std::string_view s, std::string_view text, int from) {
   std::size_t k = findtext(s, text, static_cast<std::size_t>(std::max(from, 1) - 1));
   return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;

@@ -41,7 +41,13 @@ inline char colat(std::string_view s, int col) {
   return col >= 1 && col <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(col - 1)] : ' ';
 }
 // Columns a..b, clamped to the text; empty when a > b.
-std::string_view colpart(std::string_view s, int a, int b);
+inline std::string_view colpart(std::string_view s, int a, int b) {
+  a = a < 1 ? 1 : a;
+  b = b < static_cast<int>(s.size()) ? b : static_cast<int>(s.size());
+  if (a > b)
+    return {};
+  return {s.data() + (a - 1), static_cast<std::size_t>(b - a + 1)};
+}
 // Column of the first `text` at or after `from`, 0 when there is none.
 int colfind(std::string_view s, std::string_view text, int from = 1);
 // Column of the first blank at or after `from`, or the column after the
