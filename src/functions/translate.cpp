@@ -30,6 +30,12 @@ constexpr std::array<Kind, 256> kKind = [] {
   return t;
 }();
 
+// What may follow T or P for it to be the variable rather than the start of
+// a name.
+constexpr bool endsvar(char ch) {
+  return ch == '+' || ch == '-' || ch == '*' || ch == ' ' || ch == ')';
+}
+
 } // namespace
 
 void Translator::translate(const Line& line, int start) {
@@ -95,7 +101,11 @@ void Translator::translate(const Line& line, int start) {
       }
       break;
     case Capital:
-      if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
+      if ((ch == 'T' || ch == 'P') && endsvar(line.at(col + 1))) {
+        // T or P alone, the commonest name: a thin space before it.
+        out_ << "\\," << ch;
+        ++col;
+      } else if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
         out_ << (afternum_ ? "~\\ln(" : "\\ln(");
         col += 3;
       } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
@@ -169,8 +179,7 @@ void Translator::name(const Line& line, int& col) {
     col = end + 3;
     return;
   }
-  if (len <= 2 && (first == 'T' || first == 'P') &&
-      (after == '+' || after == '-' || after == '*' || after == ' ' || after == ')')) {
+  if (len <= 2 && (first == 'T' || first == 'P') && endsvar(after)) {
     out_ << "\\," << first;
     ++col;
     return;
