@@ -59,6 +59,48 @@ TEST(LineReader, LinesAcrossChunkBoundaries) {
   EXPECT_EQ(cr[1], "ab" + std::string(78, ' '));
 }
 
+// The reader's rules written plainly: one line at a time, a CR before the
+// line end (or the end of the text) dropped, tabs to the next stop, cut or
+// filled to 80 columns.
+std::vector<std::string> modellines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t nl = text.find('\n', from);
+    std::string raw = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+    from = nl == std::string::npos ? text.size() : nl + 1;
+    if (!raw.empty() && raw.back() == '\r')
+      raw.pop_back();
+    std::string line;
+    for (char c : raw) {
+      if (c == '\t')
+        line.append(8 - line.size() % 8, ' ');
+      else
+        line += c;
+    }
+    out.push_back(fit(line, 80));
+  }
+  return out;
+}
+
+TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
+  // Short and long lines, tabs now and then (also several in one line and
+  // in lines right after a chunk's end), CRs before some line ends.
+  std::string text;
+  for (int i = 0; text.size() < 3 * (1 << 16); ++i) {
+    std::string line(static_cast<std::size_t>(i * 37 % 97), static_cast<char>('a' + i % 26));
+    if (i % 11 == 0 && !line.empty())
+      line[line.size() / 2] = '\t';
+    if (i % 29 == 0)
+      line = "\t" + line + "\tz";
+    if (i % 7 == 0)
+      line += '\r';
+    text += line + '\n';
+  }
+  EXPECT_EQ(lines(text), modellines(text));
+  EXPECT_EQ(lines(text + "tail\t\r"), modellines(text + "tail\t\r"));
+}
+
 TEST(LineReader, WholeTextLinesOfShortFiles) {
   std::istringstream in("FCC_A1  fcc\r\nrest\n");
   LineReader reader(in);

@@ -19,6 +19,8 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
       len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
       if (len_ == 0)
         return any;
+      const void* t = std::memchr(buf_.data(), '\t', len_);
+      tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
     }
     any = true;
     const char* start = buf_.data() + pos_;
@@ -39,6 +41,28 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
 
 bool LineReader::read(Line& line) {
   char* d = line.data();
+  // The common line: whole in the buffer, without a tab. It is copied as
+  // 80 columns at once and blank-filled after its end.
+  if (pos_ < len_) {
+    const char* start = buf_.data() + pos_;
+    if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
+      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
+      if (tab_ < pos_) {
+        const void* t = std::memchr(start, '\t', len_ - pos_);
+        tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
+      }
+      if (tab_ > end && pos_ + kLineWidth <= buf_.size()) {
+        std::size_t n = end - pos_;
+        if (n > 0 && start[n - 1] == '\r')
+          --n;
+        const std::size_t take = std::min<std::size_t>(n, kLineWidth);
+        std::memcpy(d, start, kLineWidth);
+        std::memset(d + take, ' ', kLineWidth - take);
+        pos_ = end + 1;
+        return true;
+      }
+    }
+  }
   std::size_t filled = 0;
   bool got = next([&](const char* p, std::size_t n) {
     std::size_t take = std::min(n, kLineWidth - filled);

@@ -30,6 +30,9 @@ private:
   std::array<char, 1 << 16> buf_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  // Where the next tab in the buffer stands (len_ when there is none); read
+  // anew once the reading has passed it.
+  std::size_t tab_ = 0;
 };
 
 // The listing of a run: counts and names its reads.
