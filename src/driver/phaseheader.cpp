@@ -26,7 +26,10 @@ void setsite(Sites& sites, int n, std::string_view text) {
 // The site counts of a sublattice line, separated by ":"; returns the number
 // of sublattices (1 when the line has no ":").
 int sitecounts(const Line& line, Sites& sites) {
-  std::string buf = std::string(line.cols(25, 80)) + ' ';
+  std::string buf;
+  buf.reserve(kLineWidth);
+  buf += line.cols(25, 80);
+  buf += ' ';
   int count = 0;
   int rc = 1;
   while (int k = colfind(buf, ":")) {
@@ -94,6 +97,7 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
   }
 
   std::string f;
+  f.reserve(2 * buf.size() + 16 * static_cast<std::size_t>(nsub));
   int wc = 1;
   int rc = 1;
   int sub = 1;
@@ -109,7 +113,8 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
     ++sub;
   }
   if (nsub == 1) {
-    f = std::string(colpart(buf, 1, colblank(buf) - 1)) + ")";
+    f.assign(colpart(buf, 1, colblank(buf) - 1));
+    f += ')';
     return f;
   }
   const int k = colblank(buf) - 1;
@@ -118,7 +123,8 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
   f += ")$_{";
   f += siteof(sites, sub);
   f += "}$";
-  return f.substr(0, static_cast<std::size_t>(colblank(f) - 1));
+  f.resize(static_cast<std::size_t>(colblank(f) - 1));
+  return f;
 }
 
 bool phasehead(Context& ctx, Line& line, int& nlines) {
@@ -146,7 +152,11 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
   }
   ctx.quire2.nsub = nsub;
 
-  std::string buf = "(" + std::string(line.cols(19, 80)) + "  ";
+  std::string buf;
+  buf.reserve(2 * kLineWidth);
+  buf += '(';
+  buf += line.cols(19, 80);
+  buf += "  ";
   separators(buf);
   // A non-blank line after the constituent line continues the list, and so
   // does every further one while the list ends with a separator. The blank
@@ -169,10 +179,13 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
   }
 
-  std::string title = "{\\large \\bf \\boldmath $\\rm ";
+  const std::string f = formula(std::move(buf), nsub, ctx.sites);
+  std::string title;
+  title.reserve(64 + static_cast<std::size_t>(ctx.quire2.lphtex) + f.size());
+  title += "{\\large \\bf \\boldmath $\\rm ";
   title.append(ctx.quire1.phtex, 0, static_cast<std::size_t>(ctx.quire2.lphtex));
   title += "$} \\hspace{3mm}";
-  title += formula(std::move(buf), nsub, ctx.sites);
+  title += f;
   ctx.doc.exact(title);
   ctx.term << title << '\n';
   return pending;

@@ -51,26 +51,33 @@ void Translator::translate(const Line& line, int start) {
         return;
       break;
     case Number: {
-      // A run of digits and decimal points goes over at once.
+      // A run of digits and decimal points goes over at once (it ends by
+      // column 81 at the latest: the line's storage is blank past 80).
       int end = col;
-      for (; end <= kLineWidth; ++end) {
+      int digits = 0;
+      char last = lastdigit_;
+      bool dot = false;
+      for (;; ++end) {
         const char d = line.at(end);
         if (isdig(d)) {
-          ++digits_;
-          lastdigit_ = d;
+          ++digits;
+          last = d;
         } else if (d == '.') {
-          dot_ = true;
+          dot = true;
         } else {
           break;
         }
       }
+      digits_ += digits;
+      lastdigit_ = last;
+      dot_ = dot_ || dot;
       out_ << std::string_view(line.data() + (col - 1), static_cast<std::size_t>(end - col));
       afternum_ = true;
       col = end;
       break;
     }
     case Sign:
-      out_ << ' ' << ch;
+      out_ << std::string_view(ch == '+' ? " +" : " -", 2);
       afternum_ = false;
       // Sign break: a long formula goes on in the next document line.
       if (out_.fill() > 40) {
