@@ -12,13 +12,28 @@ void Line::assign(std::string_view text) {
     std::memcpy(c_.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
 }
 
+namespace {
+
+// Column of the first `ch` at or after `from`, 0 when there is none.
+int colfindchar(std::string_view s, char ch, int from) {
+  const std::size_t f = static_cast<std::size_t>(std::max(from, 1) - 1);
+  if (f >= s.size())
+    return 0;
+  const void* hit = std::memchr(s.data() + f, ch, s.size() - f);
+  return hit ? static_cast<int>(static_cast<const char*>(hit) - s.data()) + 1 : 0;
+}
+
+} // namespace
+
 int colfind(std::string_view s, std::string_view text, int from) {
+  if (text.size() == 1)
+    return colfindchar(s, text[0], from);
   std::size_t k = findtext(s, text, static_cast<std::size_t>(std::max(from, 1) - 1));
   return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
 }
 
 int colblank(std::string_view s, int from) {
-  const int k = colfind(s, " ", from);
+  const int k = colfindchar(s, ' ', from);
   return k ? k : static_cast<int>(s.size()) + 1;
 }
 
