@@ -1,6 +1,7 @@
 #include "functions/translate.hpp"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -30,6 +31,17 @@ constexpr std::array<Kind, 256> kKind = [] {
   return t;
 }();
 
+// The most characters one expression column gives: a one-letter name,
+// "{\rm R}", gives 7 (a longer name fewer per column, an exponent field 14
+// for its 4 columns, a power 6 for at least 2). An expression line of 80
+// columns gives at most 80 times as many.
+constexpr std::size_t kMostPerColumn = 8;
+
+void put(char*& w, std::string_view text) {
+  std::memcpy(w, text.data(), text.size());
+  w += text.size();
+}
+
 // What may follow T or P for it to be the variable rather than the start of
 // a name.
 constexpr bool endsvar(char ch) {
@@ -38,71 +50,90 @@ constexpr bool endsvar(char ch) {
 
 } // namespace
 
+// The translation writes through a cursor of its own into room made at the
+// start, and hands the fill position back to the output line whenever a
+// line is written, and when it ends or stops.
 void Translator::translate(const Line& line, int start) {
   int col = start;
   if (eoline(line, col))
     return;
   resetnumber();
+  char* w = out_.room(kMostPerColumn * kLineWidth);
+  char* const base = w - (out_.fill() - 1); // column 1 of the output line
+  bool afternum = afternum_;
+  int digits = digits_;
+  char lastdigit = lastdigit_;
+  bool dot = dot_;
+  // The state goes back to the translator when the line ends or stops.
+  const auto leave = [&] {
+    out_.setfill(w);
+    afternum_ = afternum;
+    digits_ = digits;
+    lastdigit_ = lastdigit;
+    dot_ = dot;
+  };
+
   while (col <= kLineWidth) {
     const char ch = line.at(col);
     switch (kKind[static_cast<unsigned char>(ch)]) {
     case Blank:
-      if (eoline(line, col))
+      if (eoline(line, col)) {
+        leave();
         return;
+      }
       break;
     case Number: {
       // A run of digits and decimal points goes over at once (it ends by
       // column 81 at the latest: the line's storage is blank past 80).
       int end = col;
-      int digits = 0;
-      char last = lastdigit_;
-      bool dot = false;
       for (;; ++end) {
         const char d = line.at(end);
         if (isdig(d)) {
           ++digits;
-          last = d;
+          lastdigit = d;
         } else if (d == '.') {
           dot = true;
         } else {
           break;
         }
       }
-      digits_ += digits;
-      lastdigit_ = last;
-      dot_ = dot_ || dot;
-      out_ << std::string_view(line.data() + (col - 1), static_cast<std::size_t>(end - col));
-      afternum_ = true;
+      put(w, {line.data() + (col - 1), static_cast<std::size_t>(end - col)});
+      afternum = true;
       col = end;
       break;
     }
     case Sign:
-      out_ << std::string_view(ch == '+' ? " +" : " -", 2);
-      afternum_ = false;
+      *w++ = ' ';
+      *w++ = ch;
+      afternum = false;
       // Sign break: a long formula goes on in the next document line.
-      if (out_.fill() > 40) {
+      if (w - base >= 40) {
+        out_.setfill(w);
         doc_.padded(out_);
-        out_.clear();
+        w = base;
       }
-      resetnumber();
+      digits = 0;
+      dot = false;
       ++col;
       break;
     case Close:
-      out_ << ')';
-      afternum_ = false;
-      resetnumber();
+      *w++ = ')';
+      afternum = false;
+      digits = 0;
+      dot = false;
       ++col;
       break;
     case Star:
       if (line.at(col + 1) == '*') {
-        power(line, col);
+        w = power(line, col, w);
       } else {
         // A coefficient of exactly 1 before a product is dropped.
-        if (digits_ == 1 && lastdigit_ == '1' && !dot_) {
-          out_.backto(out_.fill() - 1);
-          resetnumber();
+        if (digits == 1 && lastdigit == '1' && !dot) {
+          --w;
+          digits = 0;
+          dot = false;
         } else {
-          out_ << "\\,";
+          put(w, "\\,");
         }
         ++col;
       }
@@ -110,27 +141,34 @@ void Translator::translate(const Line& line, int start) {
     case Capital:
       if ((ch == 'T' || ch == 'P') && endsvar(line.at(col + 1))) {
         // T or P alone, the commonest name: a thin space before it.
-        out_ << "\\," << ch;
+        put(w, "\\,");
+        *w++ = ch;
         ++col;
       } else if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
-        out_ << (afternum_ ? "~\\ln(" : "\\ln(");
+        put(w, afternum ? "~\\ln(" : "\\ln(");
         col += 3;
       } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
-        out_ << (afternum_ ? "~\\exp(" : "\\exp(");
+        put(w, afternum ? "~\\exp(" : "\\exp(");
         col += 4;
       } else {
-        name(line, col);
+        bool upright = false;
+        w = name(line, col, w, upright);
+        if (upright)
+          afternum = false;
       }
-      resetnumber();
+      digits = 0;
+      dot = false;
       break;
     case Other:
+      leave();
       unrecognized(ch);
     }
   }
+  leave();
 }
 
-void Translator::power(const Line& line, int& col) {
-  out_ << "^{";
+char* Translator::power(const Line& line, int& col, char* w) {
+  put(w, "^{");
   col += 2;
   bool paren = false;
   if (line(col) == '(') {
@@ -138,24 +176,25 @@ void Translator::power(const Line& line, int& col) {
     ++col;
   }
   if (line(col) == '-') {
-    out_ << '-';
+    *w++ = '-';
     ++col;
   }
   while (isdig(line(col))) {
-    out_ << line(col);
+    *w++ = line(col);
     ++col;
   }
   if (line(col) == ')' && paren) {
-    out_ << "}\\ ";
+    put(w, "}\\ ");
     ++col;
   } else if (line(col) == '*') {
-    out_ << "}~";
+    put(w, "}~");
   } else {
-    out_ << "}\\ ";
+    put(w, "}\\ ");
   }
+  return w;
 }
 
-void Translator::name(const Line& line, int& col) {
+char* Translator::name(const Line& line, int& col, char* w, bool& upright) {
   int end = col + 1;
   while (end <= kLineWidth && (iscap(line(end)) || isdig(line(end)) || line(end) == '_'))
     ++end;
@@ -164,44 +203,46 @@ void Translator::name(const Line& line, int& col) {
   const char after = line(end);
   if (len <= 2 && first == 'E' && (after == '+' || after == '-')) {
     // Exponent field: a factor \cdot~10^{..}; a zero exponent vanishes.
-    const int mark = out_.fill();
-    out_ << "\\cdot~10^{";
+    char* const mark = w;
+    put(w, "\\cdot~10^{");
     if (after == '-')
-      out_ << '-';
+      *w++ = '-';
     const char e1 = line(end + 1);
     const char e2 = line(end + 2);
     bool any = false;
     if (e1 >= '1' && e1 <= '9') {
-      out_ << e1;
+      *w++ = e1;
       any = true;
     }
     if ((e2 >= '1' && e2 <= '9') || (e1 != '0' && (e2 == '0' || e2 > '9'))) {
-      out_ << e2;
+      *w++ = e2;
       any = true;
     }
     if (any)
-      out_ << '}';
+      *w++ = '}';
     else
-      out_.backto(mark);
+      w = mark;
     col = end + 3;
-    return;
+    return w;
   }
   if (len <= 2 && (first == 'T' || first == 'P') && endsvar(after)) {
-    out_ << "\\," << first;
+    put(w, "\\,");
+    *w++ = first;
     ++col;
-    return;
+    return w;
   }
   // Set upright; an "_" inside the name is a character of it, not a
   // subscript.
-  out_ << "{\\rm ";
+  put(w, "{\\rm ");
   for (const char ch : line.cols(col, end - 1)) {
     if (ch == '_')
-      out_ << '\\';
-    out_ << ch;
+      *w++ = '\\';
+    *w++ = ch;
   }
-  out_ << '}';
-  afternum_ = false;
+  *w++ = '}';
   col = end;
+  upright = true;
+  return w;
 }
 
 void Translator::close() {

@@ -29,8 +29,11 @@ public:
   void close();
 
 private:
-  void power(const Line& line, int& col);
-  void name(const Line& line, int& col);
+  // Both write at `w` and return the cursor after what they wrote.
+  char* power(const Line& line, int& col, char* w);
+  // `upright` is set for a name set upright (which ends the number before
+  // it).
+  char* name(const Line& line, int& col, char* w, bool& upright);
   void resetnumber() {
     digits_ = 0;
     dot_ = false;

@@ -115,6 +115,23 @@ TEST(Translate, LongStretchesWithoutSignAreNeverCut) {
   EXPECT_GT(rec.size(), 100u);
 }
 
+TEST(Translate, TheDensestLineWholeAfterAnyLengthOfOutput) {
+  // One-letter names closed by ")": 4 characters for each column, after an
+  // output line that is empty, nearly full or already long.
+  std::string in, want;
+  for (int i = 0; i < 40; ++i) {
+    in += "R)";
+    want += "{\\rm R})";
+  }
+  for (std::size_t before : {0u, 700u, 1000u, 5000u}) {
+    Engine e;
+    e.tr.open();
+    e.tr.out() << std::string(before, 'x');
+    e.tr.translate(Line(in), 1);
+    EXPECT_EQ(e.tr.out().text(), "$" + std::string(before, 'x') + want) << before;
+  }
+}
+
 TEST(Translate, UnrecognizedCharacterStops) {
   for (const char* in : {"+(T)", "+t", "A/B", "X=1", "T<", "\t1"}) {
     Engine e;

@@ -43,14 +43,25 @@ public:
     if (fill >= 1 && fill <= this->fill())
       len_ = static_cast<std::size_t>(fill - 1);
   }
+  // Room for `n` more characters: a pointer to the fill position, which
+  // may be written through for n characters and then handed back by
+  // setfill() before the line is used otherwise.
+  char* room(std::size_t n) {
+    if (len_ + n > cap_)
+      grow(len_ + n);
+    return data_ + len_;
+  }
+  // The fill position set to `end`, a pointer into the room made by room().
+  void setfill(const char* end) { len_ = static_cast<std::size_t>(end - data_); }
   char last() const { return len_ ? data()[len_ - 1] : ' '; }
   // Columns 1 up to the fill position (exclusive).
   std::string_view text() const { return {data(), len_}; }
 
 private:
-  // A line of the document fits the inline storage; a longer one moves to
-  // the heap rather than losing characters.
-  static constexpr std::size_t kInline = 512;
+  // A line of the document, and the room an expression line's translation
+  // makes, fit the inline storage; a longer line moves to the heap rather
+  // than losing characters.
+  static constexpr std::size_t kInline = 1024;
   char* data() { return data_; }
   const char* data() const { return data_; }
   void grow(std::size_t need) {
