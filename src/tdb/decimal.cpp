@@ -98,42 +98,64 @@ std::optional<int> Decimal::whole() const {
 std::optional<Decimal> Decimal::parse(std::string_view t) {
   Decimal d;
   std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+  const std::size_t n = t.size();
+  if (i < n && (t[i] == '+' || t[i] == '-'))
     d.neg = t[i++] == '-';
-  bool any = false;
-  int scale = 0;
-  while (i < t.size() && isdig(t[i])) {
-    d.digits += t[i++];
-    any = true;
-  }
-  if (i < t.size() && t[i] == '.') {
+  // The whole part and the fraction, as spans of the text.
+  const std::size_t w0 = i;
+  while (i < n && isdig(t[i]))
     ++i;
-    while (i < t.size() && isdig(t[i])) {
-      d.digits += t[i++];
-      --scale;
-      any = true;
-    }
+  std::string_view whole = t.substr(w0, i - w0);
+  std::string_view frac;
+  if (i < n && t[i] == '.') {
+    const std::size_t f0 = ++i;
+    while (i < n && isdig(t[i]))
+      ++i;
+    frac = t.substr(f0, i - f0);
   }
-  if (!any)
+  if (whole.empty() && frac.empty())
     return std::nullopt;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+  int scale = -static_cast<int>(frac.size());
+  if (i < n && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
     ++i;
     bool eneg = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+    if (i < n && (t[i] == '+' || t[i] == '-'))
       eneg = t[i++] == '-';
-    if (i == t.size() || !isdig(t[i]))
+    if (i == n || !isdig(t[i]))
       return std::nullopt;
     long e = 0;
-    while (i < t.size() && isdig(t[i])) {
+    while (i < n && isdig(t[i])) {
       e = std::min(e * 10 + (t[i++] - '0'), 100000L);
     }
     scale += static_cast<int>(eneg ? -e : e);
     d.eform = true;
   }
-  if (i != t.size())
+  if (i != n)
     return std::nullopt;
+  // The digits of whole part and fraction together, without the zeros
+  // before the first other digit and after the last (those count in the
+  // exponent).
+  while (!whole.empty() && whole.front() == '0')
+    whole.remove_prefix(1);
+  if (whole.empty())
+    while (!frac.empty() && frac.front() == '0')
+      frac.remove_prefix(1);
+  while (!frac.empty() && frac.back() == '0') {
+    frac.remove_suffix(1);
+    ++scale;
+  }
+  if (frac.empty())
+    while (!whole.empty() && whole.back() == '0') {
+      whole.remove_suffix(1);
+      ++scale;
+    }
+  if (whole.empty() && frac.empty()) {
+    d.neg = false;
+    return d;
+  }
+  d.digits.append(whole);
+  d.digits.append(frac);
   d.exp = scale;
-  normalize(d);
   return d;
 }
 

@@ -1,6 +1,7 @@
 #include "tdb/expression.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "driver/base/text.hpp"
@@ -403,6 +404,128 @@ struct Printer {
 };
 
 } // namespace
+
+bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
+  std::string& s = scratch;
+  s.clear();
+  for (char c : source)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
+      s += upcase(c);
+  std::string& t = out.text;
+  t.clear();
+  out.names.clear();
+  out.log = false;
+  const std::size_t n = s.size();
+  if (n == 0)
+    return false;
+  std::size_t i = 0;
+  std::size_t terms = 0;
+  // Each term is written as it is read, as the printer writes it: its sign,
+  // its number unless it is a unit before factors, and its factors joined
+  // by "*".
+  for (;;) {
+    bool neg = false;
+    while (i < n && (s[i] == '+' || s[i] == '-'))
+      neg ^= s[i++] == '-';
+    if (++terms > kMaxTerms)
+      return false;
+    t += neg ? '-' : '+';
+    bool factors = true;
+    bool sep = false;
+    if (i < n && (isdig(s[i]) || s[i] == '.')) {
+      // A number, read as a numeral is; the only one of its term.
+      std::size_t j = i;
+      while (j < n && (isdig(s[j]) || s[j] == '.'))
+        ++j;
+      if (j < n && (s[j] == 'E' || s[j] == 'D')) {
+        std::size_t k = j + 1;
+        if (k < n && (s[k] == '+' || s[k] == '-'))
+          ++k;
+        if (k < n && isdig(s[k])) {
+          while (k < n && isdig(s[k]))
+            ++k;
+          j = k;
+        }
+      }
+      const std::optional<Decimal> coef = Decimal::parse(std::string_view(s).substr(i, j - i));
+      if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
+        return false;
+      i = j;
+      factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
+      if (factors)
+        ++i;
+      if (!(coef->digits == "1" && coef->exp == 0) || !factors) {
+        coef->put(t, false);
+        sep = true;
+      }
+    }
+    while (factors) {
+      if (i == n || !iscap(s[i]))
+        return false;
+      std::size_t j = i;
+      while (j < n && (iscap(s[j]) || isdig(s[j]) || s[j] == '_'))
+        ++j;
+      const std::string_view name = std::string_view(s).substr(i, j - i);
+      i = j;
+      if (sep)
+        t += '*';
+      sep = true;
+      if (i < n && s[i] == '(') {
+        // LN of T or P; LOG is read as LN.
+        if ((name != "LN" && name != "LOG") || i + 2 >= n || (s[i + 1] != 'T' && s[i + 1] != 'P') || s[i + 2] != ')')
+          return false;
+        out.log = out.log || name == "LOG";
+        t += "LN(";
+        t += s[i + 1];
+        t += ')';
+        i += 3;
+      } else if (name == "T" || name == "P") {
+        t += name;
+      } else {
+        std::string fn(name);
+        if (std::find(out.names.begin(), out.names.end(), fn) == out.names.end())
+          out.names.push_back(fn);
+        t += rename ? (*rename)(fn) : fn;
+      }
+      if (i + 1 < n && s[i] == '*' && s[i + 1] == '*') {
+        // A whole power: digits, a sign before them, parentheses around.
+        i += 2;
+        const bool paren = i < n && s[i] == '(';
+        if (paren)
+          ++i;
+        bool pneg = false;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+          pneg = s[i++] == '-';
+        const std::size_t d = i;
+        int p = 0;
+        while (i < n && isdig(s[i]) && i - d < 6)
+          p = p * 10 + (s[i++] - '0');
+        if (i == d || p == 0 || (i < n && (isdig(s[i]) || s[i] == '.' || s[i] == 'E' || s[i] == 'D')))
+          return false;
+        if (paren) {
+          if (i == n || s[i] != ')')
+            return false;
+          ++i;
+        }
+        if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
+          return false;
+        if (pneg)
+          p = -p;
+        if (p != 1) {
+          t += "**";
+          t += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
+        }
+      }
+      factors = i < n && s[i] == '*';
+      if (factors)
+        ++i;
+    }
+    if (i == n)
+      return true;
+    if (s[i] != '+' && s[i] != '-')
+      return false;
+  }
+}
 
 std::vector<std::size_t> breaksof(std::string_view form) {
   std::vector<std::size_t> breaks;

@@ -43,6 +43,23 @@ struct Printed {
 // a parenthesis, are not breaks.
 std::vector<std::size_t> breaksof(std::string_view form);
 
+using Rename = std::function<const std::string&(const std::string&)>;
+
+// An expression's listing form made in one pass, without reading it into
+// terms.
+struct Quick {
+  std::string text;
+  std::vector<std::string> names; // the functions it references, in order
+  bool log = false;               // LOG stood for LN
+};
+
+// The listing form of an expression of the commonest shape: terms of a
+// number, factors (T, P, a function's name, LN(T) or LN(P)) or a number
+// times factors, each factor with a whole power. `scratch` is room for its
+// text without blanks. False for any other shape, which Expression::parse
+// and print then take; when true, `out` holds what they would give.
+bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch);
+
 class Expression {
 public:
   // Reads one expression of a database (one temperature range's).

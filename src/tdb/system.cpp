@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace vellum::tdb {
@@ -155,6 +156,11 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   std::set<const Function*> bad;
   // Each range is read once: its listing form replaces its text.
   // `what` names the item in a report; it is made only for one.
+  // The commonest expressions are written in one pass; the others are read
+  // into terms first.
+  Quick quick;
+  std::string scratch;
+  std::vector<const std::string*> refs;
   auto parse = [&](Ranged& def, std::vector<std::string>& names, const std::function<std::string()>& what) {
     bool ok = true;
     for (Range& r : def.ranges) {
@@ -164,39 +170,45 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
             names.push_back(*n);
         continue;
       }
-      const Expression e = Expression::parse(r.expr());
       Printed p;
-      if (e.ok())
-        p = e.print(&rename);
-      const std::string& why = e.ok() ? p.error : e.error();
-      if (!why.empty()) {
-        sys.errors.push_back({r.line, what() + " cannot be written in a listing: " + why});
-        ok = false;
-        continue;
+      std::optional<Expression> read;
+      if (!quickform(r.expr(), &rename, quick, scratch)) {
+        read = Expression::parse(r.expr());
+        if (read->ok())
+          p = read->print(&rename);
+        const std::string& why = read->ok() ? p.error : read->error();
+        if (!why.empty()) {
+          sys.errors.push_back({r.line, what() + " cannot be written in a listing: " + why});
+          ok = false;
+          continue;
+        }
       }
-      if (p.text.size() > UINT32_MAX) {
+      const std::string& text = read ? p.text : quick.text;
+      const std::vector<std::string>& used = read ? read->names() : quick.names;
+      const bool usedlog = read ? read->usedlog() : quick.log;
+      if (text.size() > UINT32_MAX) {
         sys.errors.push_back({r.line, what() + " cannot be written in a listing: an expression too long"});
         ok = false;
         continue;
       }
       // The listing form takes the place of the text it was read from when
       // it fits there, as it mostly does (blanks and "#" are dropped).
-      if (p.text.size() > r.size)
-        r.text = db.arena.text(p.text).data();
-      else if (!p.text.empty())
-        std::memcpy(r.text, p.text.data(), p.text.size());
-      r.size = static_cast<std::uint32_t>(p.text.size());
-      std::vector<const std::string*> refs;
-      for (const std::string& n : e.names())
+      if (text.size() > r.size)
+        r.text = db.arena.text(text).data();
+      else if (!text.empty())
+        std::memcpy(r.text, text.data(), text.size());
+      r.size = static_cast<std::uint32_t>(text.size());
+      refs.clear();
+      for (const std::string& n : used)
         refs.push_back(db.names.intern(n));
       r.nameat = db.arena.copy(std::span<const std::string* const>(refs)).data();
       r.nnames = static_cast<std::uint32_t>(refs.size());
       r.written = true;
-      if (e.usedlog() && !lognoted) {
+      if (usedlog && !lognoted) {
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
         lognoted = true;
       }
-      for (const std::string& n : e.names())
+      for (const std::string& n : used)
         if (std::find(names.begin(), names.end(), n) == names.end())
           names.push_back(n);
     }
