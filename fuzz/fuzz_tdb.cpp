@@ -1,7 +1,9 @@
 // libFuzzer target: the database front end on the fuzz input as a TDB file,
 // for the default system and for a two-element one, and the conversion core
 // on every listing it gives; and the input's statements read from a stream
-// in blocks of a few bytes, which must be those of the whole text. Runs in a
+// in blocks of a few bytes, which must be those of the whole text; and each
+// line of the input as an expression, whose one-pass listing form (when it
+// is made) must be the one its terms give. Runs in a
 // private temporary working directory that holds a small fixed phnames.lis;
 // document and terminal are discarded.
 #include <cstddef>
@@ -16,6 +18,7 @@
 
 #include "driver/run.hpp"
 #include "harness.hpp"
+#include "tdb/expression.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/statements.hpp"
 
@@ -38,10 +41,34 @@ void samestatements(const std::string& text) {
   }
 }
 
+// Every line of `text` read as an expression: when the one-pass form is
+// made, it is the listing form of its terms, with the same names and LOG.
+void samequickform(const std::string& text) {
+  vellum::tdb::Quick quick;
+  std::string scratch;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t nl = text.find('\n', from);
+    if (nl == std::string::npos)
+      nl = text.size();
+    const std::string_view line = std::string_view(text).substr(from, nl - from);
+    from = nl + 1;
+    if (!vellum::tdb::quickform(line, nullptr, quick, scratch))
+      continue;
+    const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
+    if (!e.ok())
+      __builtin_trap();
+    const vellum::tdb::Printed p = e.print();
+    if (!p.error.empty() || p.text != quick.text || e.names() != quick.names || e.usedlog() != quick.log)
+      __builtin_trap();
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::Discard sink;
   const std::string text(reinterpret_cast<const char*>(data), size);
   samestatements(text);
+  samequickform(text);
   for (int pass = 0; pass < 2; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;

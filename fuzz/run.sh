@@ -29,6 +29,9 @@ tdb)
   for f in tests/golden/*/input/*.tdb; do
     [ -f "$f" ] && cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
   done
+  # Lines of expressions alone, for the one-pass listing form.
+  printf '%s\n' '-7976.15+137.093038*T-24.3671976*T*LN(T)-1.884662E-3*T**2' \
+    '+GHSERAL#+10*t*log(p)-P1#*T**(-1)' '1.0*T**+2*T**-3' '-.5E+00*T**(4)+1D3' >"$corpus/seed-expressions"
   [ -d ../shared/tdb-samples ] && extra+=("$(realpath ../shared/tdb-samples)")
   ;;
 *)
