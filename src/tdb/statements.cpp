@@ -58,6 +58,20 @@ bool isblank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A command's character as its body keeps it: line breaks, carriage returns
+// and tabs are blanks, letters capitals.
+constexpr std::array<char, 256> kFold = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = upcase(static_cast<char>(c));
+  t['\n'] = t['\r'] = t['\t'] = ' ';
+  return t;
+}();
+
+char fold(char c) {
+  return kFold[static_cast<unsigned char>(c)];
+}
+
 } // namespace
 
 Keyword keyword(std::string_view word, bool& ambiguous) {
@@ -162,12 +176,10 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     // One character of the body: line breaks, carriage returns and tabs
     // are blanks, letters capitals.
     auto keep = [&](char d) {
+      st.body += fold(d);
       if (d == '\n') {
         ++line;
-        st.body += ' ';
         st.breaks.push_back(st.body.size());
-      } else {
-        st.body += d == '\r' || d == '\t' ? ' ' : upcase(d);
       }
     };
     // The common command: no comment and no quote before its "!", copied in
@@ -177,16 +189,18 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
       if (!std::memchr(text.data() + i, '$', end - i)) {
         st.body.assign(text.data() + i, end - i);
-        for (std::size_t k = 0; k < st.body.size(); ++k) {
-          char& d = st.body[k];
-          if (d == '\n') {
-            ++line;
-            d = ' ';
-            st.breaks.push_back(k + 1);
-          } else {
-            d = d == '\r' || d == '\t' ? ' ' : upcase(d);
-          }
+        char* const b = st.body.data();
+        const std::size_t len = st.body.size();
+        for (std::size_t k = 0;;) {
+          const void* nl = std::memchr(b + k, '\n', len - k);
+          if (!nl)
+            break;
+          k = static_cast<std::size_t>(static_cast<const char*>(nl) - b) + 1;
+          ++line;
+          st.breaks.push_back(k);
         }
+        for (std::size_t k = 0; k < len; ++k)
+          b[k] = fold(b[k]);
         i = end;
         if (bang) {
           ++i;
