@@ -407,15 +407,16 @@ struct Printer {
 
 bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
   std::string& s = scratch;
-  s.clear();
+  s.resize(source.size());
+  std::size_t n = 0;
   for (char c : source)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
-      s += upcase(c);
+      s[n++] = upcase(c);
+  s.resize(n);
   std::string& t = out.text;
   t.clear();
   out.names.clear();
   out.log = false;
-  const std::size_t n = s.size();
   if (n == 0)
     return false;
   std::size_t i = 0;

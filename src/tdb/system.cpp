@@ -57,6 +57,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   const std::function<const std::string&(const std::string&)> rename = [&](const std::string& n) -> const std::string& {
     return sys.name(n);
   };
+  // Names pass through it only when some function is renamed.
+  const Rename* renaming = sys.renames.empty() ? nullptr : &rename;
 
   // Species whose elements are all in the system; elements and VA are
   // species of their own.
@@ -172,10 +174,10 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       }
       Printed p;
       std::optional<Expression> read;
-      if (!quickform(r.expr(), &rename, quick, scratch)) {
+      if (!quickform(r.expr(), renaming, quick, scratch)) {
         read = Expression::parse(r.expr());
         if (read->ok())
-          p = read->print(&rename);
+          p = read->print(renaming);
         const std::string& why = read->ok() ? p.error : read->error();
         if (!why.empty()) {
           sys.errors.push_back({r.line, what() + " cannot be written in a listing: " + why});
