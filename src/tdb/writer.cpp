@@ -47,9 +47,15 @@ std::string left(const std::string& s, std::size_t w) {
   return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
 }
 
-// Lays `p` out after what `b.cur` holds, breaking before a term's sign so
+// Lays `t` out after what `b.cur` holds, breaking before a term's sign so
 // that no line passes column 80; further lines begin in column 8.
-Laid flow(Block& b, std::string_view t, const std::vector<std::size_t>& breaks) {
+Laid flow(Block& b, std::string_view t) {
+  if (t.size() + b.cur.size() <= kWidth) {
+    // The common case: it fits where it stands.
+    b.cur += t;
+    return {};
+  }
+  const std::vector<std::size_t> breaks = breaksof(t);
   std::size_t pos = 0;
   // The breaks ascend, and so does `pos`: each is passed over once.
   std::size_t next = 0;
@@ -210,7 +216,7 @@ private:
       } else {
         b.cur += " ";
       }
-      const Laid l = flow(b, range.expr(), breaksof(range.expr()));
+      const Laid l = flow(b, range.expr());
       if (!l.ok)
         return l;
       low = range.high;
