@@ -405,6 +405,37 @@ struct Printer {
 
 } // namespace
 
+namespace {
+
+// A number (digits and points, an exponent field after them) written
+// exactly as Decimal::put writes it, and not zero: without an exponent
+// field, no zero before the first digit of its whole part and, after a
+// point, digits that do not end in 0; with one, a digit 1-9, a point and
+// digits that do not end in 0 (or no point), and E, a sign and two digits
+// (not E-00).
+bool listingnumber(std::string_view x) {
+  const std::size_t n = x.size();
+  std::size_t e = 0;
+  std::size_t point = n; // where the point stands
+  for (; e < n && x[e] != 'E' && x[e] != 'D'; ++e)
+    if (x[e] == '.') {
+      if (point != n)
+        return false;
+      point = e;
+    }
+  // The mantissa is x[0, e).
+  if (e == 0 || x[0] == '0' || x[e - 1] == '.' || (point != n && x[e - 1] == '0'))
+    return false;
+  if (e == n)
+    return true;
+  if (point == 0 || (e > 1 && point != 1))
+    return false;
+  return n == e + 4 && x[e] == 'E' && (x[e + 1] == '+' || x[e + 1] == '-') && isdig(x[e + 2]) && isdig(x[e + 3]) &&
+         !(x[e + 1] == '-' && x[e + 2] == '0' && x[e + 3] == '0');
+}
+
+} // namespace
+
 bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
   std::string& s = scratch;
   s.resize(source.size());
@@ -448,16 +479,27 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
           j = k;
         }
       }
-      const std::optional<Decimal> coef = Decimal::parse(std::string_view(s).substr(i, j - i));
-      if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
-        return false;
+      const std::string_view num = std::string_view(s).substr(i, j - i);
       i = j;
       factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
       if (factors)
         ++i;
-      if (!(coef->digits == "1" && coef->exp == 0) || !factors) {
-        coef->put(t, false);
-        sep = true;
+      if (listingnumber(num)) {
+        // Written as the listing writes it already.
+        const bool unit = num[0] == '1' && (num.size() == 1 || (num.size() == 5 && num[1] == 'E' && num[2] == '+' &&
+                                                              num[3] == '0' && num[4] == '0'));
+        if (!unit || !factors) {
+          t += num;
+          sep = true;
+        }
+      } else {
+        const std::optional<Decimal> coef = Decimal::parse(num);
+        if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
+          return false;
+        if (!(coef->digits == "1" && coef->exp == 0) || !factors) {
+          coef->put(t, false);
+          sep = true;
+        }
       }
     }
     while (factors) {
