@@ -284,8 +284,17 @@ private:
     Block& b = block_;
     b.clear();
     const bool interaction = p.interaction();
-    const std::string ident = *p.ident == "G" && interaction ? "L" : *p.ident;
-    b.cur = "    " + ident + "(" + *p.phase + "," + *p.text + ";" + *p.order + ")";
+    static const std::string kL = "L";
+    const std::string& ident = *p.ident == "G" && interaction ? kL : *p.ident;
+    b.cur.assign("    ");
+    b.cur += ident;
+    b.cur += '(';
+    b.cur += *p.phase;
+    b.cur += ',';
+    b.cur += *p.text;
+    b.cur += ';';
+    b.cur += *p.order;
+    b.cur += ')';
     const bool g = ident == "G";
     if (b.cur.size() + 4 > kWidth) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
@@ -295,8 +304,17 @@ private:
       amounts(ph, p);
       for (const auto& [k, amount] : sum_) {
         const Element* e = sys_.elements[k];
-        const std::string term =
-            "-" + (amount.one() ? "" : amount.str() + " ") + "H298(" + e->refphase + "," + e->symbol + ";0)";
+        std::string& term = term_;
+        term.assign("-");
+        if (!amount.one()) {
+          amount.put(term);
+          term += ' ';
+        }
+        term += "H298(";
+        term += e->refphase;
+        term += ',';
+        term += e->symbol;
+        term += ";0)";
         if (b.cur.size() + term.size() > kWidth) {
           b.emit();
           b.cur = kIndent;
@@ -357,6 +375,7 @@ private:
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
   Block block_;
   std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
+  std::string term_; // one reference-state term, made anew for each
 };
 
 } // namespace
