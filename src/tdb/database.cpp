@@ -35,13 +35,13 @@ public:
     skip();
     return i_ >= s_.size();
   }
-  // The next blank-delimited word ("" at the end).
-  std::string word() {
+  // The next blank-delimited word ("" at the end), a view of the body.
+  std::string_view word() {
     skip();
     const std::size_t a = i_;
     while (i_ < s_.size() && !isblank(s_[i_]))
       ++i_;
-    return s_.substr(a, i_ - a);
+    return std::string_view(s_).substr(a, i_ - a);
   }
   std::string rest() {
     skip();
@@ -96,7 +96,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   // The low limit: a number (or ",,") followed by more before the ";".
   {
     const std::size_t at = (c.skip(), c.pos());
-    const std::string w = c.word();
+    const std::string_view w = c.word();
     const std::size_t semi = c.body().find(';', at);
     if (w.rfind(",,", 0) == 0) {
       c.seek(at + 2);
@@ -125,7 +125,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     range.high = db.thigh;
     c.skip();
     const std::size_t hp = c.pos();
-    const std::string w = c.word();
+    const std::string_view w = c.word();
     if (w.rfind(",,", 0) == 0) {
       c.seek(hp + 2);
     } else if (const Decimal* d = db.limit(w)) {
@@ -169,7 +169,7 @@ void species(Cursor& c, Database& db) {
   Species s;
   s.line = c.line();
   s.name = c.word();
-  std::string f = c.word();
+  std::string f(c.word());
   if (s.name.empty())
     c.fail("SPECIES without a name");
   if (f.empty())
@@ -226,8 +226,8 @@ void phase(Cursor& c, Database& db) {
   if (p.name.empty())
     c.fail("PHASE without a name");
   std::vector<std::string> words;
-  for (std::string w = c.word(); !w.empty(); w = c.word())
-    words.push_back(w);
+  for (std::string_view w = c.word(); !w.empty(); w = c.word())
+    words.emplace_back(w);
   std::size_t k = 0;
   if (!words.empty() && !number(words[0]))
     p.types = words[k++];
@@ -253,7 +253,7 @@ void phase(Cursor& c, Database& db) {
 
 void constituent(Cursor& c, Database& db) {
   const int line = c.line();
-  std::string w = c.word();
+  std::string w(c.word());
   std::string lists;
   // The lists may begin inside the first word (NAME:A,B:C:) unless what
   // follows its ":" is only the phase's options (LIQUID:L).
@@ -319,22 +319,26 @@ void parameter(Cursor& c, Database& db) {
   const std::size_t close = open == std::string::npos ? open : s.find(')', open);
   if (open == std::string::npos || close == std::string::npos)
     c.fail("PARAMETER without its (phase,constituents;order)");
-  std::string ident = s.substr(c.pos(), open - c.pos());
+  std::string_view ident = std::string_view(s).substr(c.pos(), open - c.pos());
   while (!ident.empty() && ident.back() == ' ')
-    ident.pop_back();
+    ident.remove_suffix(1);
   if (ident.empty())
     c.fail("PARAMETER without an identifier");
   if (ident == "BM" || ident == "BMAG")
     ident = "BMAGN";
   par.ident = db.names.intern(ident);
-  std::string inside;
-  inside.reserve(close - open);
-  for (std::size_t i = open + 1; i < close; ++i)
-    if (s[i] != ' ')
-      inside += s[i];
+  // What stands in the parentheses, without blanks (mostly there are none).
+  std::string_view inside = std::string_view(s).substr(open + 1, close - open - 1);
+  std::string unblanked;
+  if (inside.find(' ') != std::string_view::npos) {
+    for (char ch : inside)
+      if (ch != ' ')
+        unblanked += ch;
+    inside = unblanked;
+  }
   const std::size_t comma = inside.find(',');
   if (comma == std::string::npos)
-    c.fail("PARAMETER " + ident + ": no \",\" after the phase");
+    c.fail("PARAMETER " + std::string(ident) + ": no \",\" after the phase");
   std::string_view phase = std::string_view(inside).substr(0, comma);
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
     par.mobility = true;
@@ -353,7 +357,7 @@ void parameter(Cursor& c, Database& db) {
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
-      c.fail("PARAMETER " + ident + ": an empty constituent in " + std::string(array));
+      c.fail("PARAMETER " + std::string(ident) + ": an empty constituent in " + std::string(array));
   }
   par.text = db.names.intern(array);
   c.seek(close + 1);
