@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -48,10 +49,31 @@ private:
 };
 
 // Hashes a text of any kind alike, so that a table keyed by strings can be
-// searched with a view.
+// searched with a view. The texts are short (names, numbers, constituent
+// arrays): eight bytes are mixed at a time.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  std::size_t operator()(std::string_view s) const {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = s.size() * k;
+    std::size_t i = 0;
+    const auto mix = [&](std::uint64_t w) {
+      h = (h ^ w) * k;
+      h ^= h >> 29;
+    };
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, sizeof w);
+      mix(w);
+    }
+    if (i < s.size()) {
+      std::uint64_t w = 0;
+      for (std::size_t j = i; j < s.size(); ++j)
+        w = w << 8 | static_cast<unsigned char>(s[j]);
+      mix(w);
+    }
+    return static_cast<std::size_t>(h);
+  }
 };
 
 // Each distinct text once: equal texts give the same pointer, so that they
