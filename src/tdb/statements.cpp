@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 
@@ -70,6 +71,32 @@ constexpr std::array<char, 256> kFold = [] {
 
 char fold(char c) {
   return kFold[static_cast<unsigned char>(c)];
+}
+
+// Folds a command's body in place, eight characters at a time where none
+// of them is a control character (most of a body): there only small
+// letters change.
+void foldbody(char* b, std::size_t len) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  std::size_t k = 0;
+  for (; k + 8 <= len; k += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, b + k, sizeof x);
+    if (((x - ones * 0x20) & ~x & high) != 0) { // a character below the blank
+      for (std::size_t j = k; j < k + 8; ++j)
+        b[j] = fold(b[j]);
+      continue;
+    }
+    // A byte a-z: at least "a" and not past "z", below 0x80. Its 0x20 bit
+    // goes.
+    const std::uint64_t h = x & ~high;
+    const std::uint64_t small = (h + ones * (0x80 - 'a')) & ~(h + ones * (0x80 - 'z' - 1)) & ~x & high;
+    x ^= small >> 2;
+    std::memcpy(b + k, &x, sizeof x);
+  }
+  for (; k < len; ++k)
+    b[k] = fold(b[k]);
 }
 
 } // namespace
@@ -199,8 +226,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
           ++line;
           st.breaks.push_back(k);
         }
-        for (std::size_t k = 0; k < len; ++k)
-          b[k] = fold(b[k]);
+        foldbody(b, len);
         i = end;
         if (bang) {
           ++i;

@@ -64,6 +64,25 @@ TEST(Statements, CommandsCommentsLinesAndReferenceText) {
   EXPECT_EQ(s.unterminated, 7);
 }
 
+TEST(Statements, EveryCharacterOfABodyFoldedAlike) {
+  // Every byte but "!" and "$", in runs that start at each offset of an
+  // eight-byte word: letters capitals, line breaks, returns and tabs
+  // blanks, everything else as it stands.
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    if (c != '!' && c != '$' && c != '\'')
+      all += static_cast<char>(c);
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    const std::string body = " " + std::string(shift, 'x') + all + "abcdefghijklmnopqrstuvwxyz{`@[" + all;
+    const Scan s = statements("ELEMENT" + body + "!");
+    ASSERT_EQ(s.statements.size(), 1u) << shift;
+    std::string want;
+    for (char c : body)
+      want += c == '\n' || c == '\r' || c == '\t' ? ' ' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    EXPECT_EQ(s.statements[0].body, want) << shift;
+  }
+}
+
 // A stream that gives `good` bytes and then fails.
 class Failing : public std::streambuf {
 public:
