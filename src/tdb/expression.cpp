@@ -486,8 +486,9 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         ++i;
       if (listingnumber(num)) {
         // Written as the listing writes it already.
-        const bool unit = num[0] == '1' && (num.size() == 1 || (num.size() == 5 && num[1] == 'E' && num[2] == '+' &&
-                                                              num[3] == '0' && num[4] == '0'));
+        const bool unit =
+            num[0] == '1' &&
+            (num.size() == 1 || (num.size() == 5 && num[1] == 'E' && num[2] == '+' && num[3] == '0' && num[4] == '0'));
         if (!unit || !factors) {
           t += num;
           sep = true;

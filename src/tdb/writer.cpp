@@ -375,7 +375,7 @@ private:
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
   Block block_;
   std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
-  std::string term_; // one reference-state term, made anew for each
+  std::string term_;                                 // one reference-state term, made anew for each
 };
 
 } // namespace

@@ -35,10 +35,10 @@ TEST(Decimal, ListingForms) {
       {"1.0E+00", "1E+00"},
       {"+5", "5"},
       {"1E100", "1E+100"},
-      {"100", "100"},        // zeros of the whole part kept as zeros
+      {"100", "100"}, // zeros of the whole part kept as zeros
       {"120.50", "120.5"},
       {"0.0100", ".01"},
-      {"10.0E-1", "1E+00"},  // zeros on both sides of the point
+      {"10.0E-1", "1E+00"}, // zeros on both sides of the point
       {"000.000E5", "0"},
   };
   for (const Case& c : cases)

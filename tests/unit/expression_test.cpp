@@ -113,24 +113,24 @@ TEST(Expression, QuickFormIsTheListingFormOfTheCommonShapes) {
       {"+27168.2+.001884662*T+100*P-8.27763E-04*T+1E-05+2.5E+10*T", true},
       {"0.5*T+5.*T+1.50*T+007*T+2.98150E+02*T+1.5E-00*T+1.5E-3*T+1.5E+003*T+15E+02", true},
       {"1E+00*T+1E+00+1.0E+00*T+1.*T+01*T", true},
-      {"0.0", false},         // zero: its sign is the printer's to choose
-      {"T**0", false},        // a vanishing factor
-      {"T**(2.0)", false},    // a power that is a number to read
-      {"T**2**3", false},     // a power of a power
-      {"2**3", false},        // a number raised
-      {"T*2", false},         // a second number
-      {"T*-2", false},        // a sign inside a term
-      {"T/4", false},         // a division
-      {"(T)", false},         // parentheses
-      {"LN(T+1)", false},     // LN of more than T or P
-      {"EXP(T)", false},      // other functions
-      {"GEIN(T)", false},     // not writable at all
-      {"1E-100*T", false},    // an exponent field too long
-      {"T+", false},          // unfinished
+      {"0.0", false},      // zero: its sign is the printer's to choose
+      {"T**0", false},     // a vanishing factor
+      {"T**(2.0)", false}, // a power that is a number to read
+      {"T**2**3", false},  // a power of a power
+      {"2**3", false},     // a number raised
+      {"T*2", false},      // a second number
+      {"T*-2", false},     // a sign inside a term
+      {"T/4", false},      // a division
+      {"(T)", false},      // parentheses
+      {"LN(T+1)", false},  // LN of more than T or P
+      {"EXP(T)", false},   // other functions
+      {"GEIN(T)", false},  // not writable at all
+      {"1E-100*T", false}, // an exponent field too long
+      {"T+", false},       // unfinished
       {"T*", false},
       {"T**", false},
       {"T**(-1", false},
-      {"T**1234567", false},  // a power too large for one pass
+      {"T**1234567", false}, // a power too large for one pass
       {"2T", false},
       {"", false},
   };

@@ -131,8 +131,8 @@ inline bool eoline(const Line& line, int& position) {
     std::memcpy(&word, d + col - 1, sizeof word);
     if (const std::uint64_t diff = word ^ blanks) {
       // The first column that differs: the lowest differing byte in memory.
-      const int skip = std::endian::native == std::endian::little ? std::countr_zero(diff) / 8
-                                                                  : std::countl_zero(diff) / 8;
+      const int skip =
+          std::endian::native == std::endian::little ? std::countr_zero(diff) / 8 : std::countl_zero(diff) / 8;
       if (col + skip > kLineWidth)
         break;
       position = col + skip;
