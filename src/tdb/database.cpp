@@ -1,6 +1,7 @@
 #include "tdb/database.hpp"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <cstdint>
 #include <tuple>
@@ -87,10 +88,23 @@ void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>&
 Ranged ranged(Cursor& c, Database& db, int start) {
   Ranged r;
   r.low = db.tlow;
-  std::vector<Range> ranges;
-  // The ranges go to the arena once all are read.
+  // The ranges go to the arena once all are read; a few wait here, more in
+  // a list of their own.
+  std::array<Range, 8> few;
+  std::size_t nfew = 0;
+  std::vector<Range> many;
+  const auto add = [&](const Range& x) {
+    if (nfew < few.size()) {
+      few[nfew++] = x;
+      return;
+    }
+    if (many.empty())
+      many.assign(few.begin(), few.end());
+    many.push_back(x);
+  };
+  const auto last = [&]() -> const Range& { return many.empty() ? few[nfew - 1] : many.back(); };
   const auto done = [&] {
-    r.ranges = db.arena.copy(std::span<const Range>(ranges));
+    r.ranges = db.arena.copy(many.empty() ? std::span<const Range>(few.data(), nfew) : std::span<const Range>(many));
     return r;
   };
   // The low limit: a number (or ",,") followed by more before the ";".
@@ -133,7 +147,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     } else {
       c.seek(hp);
     }
-    ranges.push_back(range);
+    add(range);
     const char flag = c.peek();
     if (flag == 'Y') {
       c.seek(c.pos() + 1);
@@ -143,7 +157,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
       return done(); // the rest is the reference
     const bool more = c.body().find(';', c.pos()) != std::string::npos;
     db.notes.push_back(
-        {ranges.back().line == 0 ? start : c.line(),
+        {last().line == 0 ? start : c.line(),
          more ? "no Y after a limit that a further range follows; read as Y" : "no N after the last limit; read as N"});
     if (!more)
       return done();

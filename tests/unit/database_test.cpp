@@ -172,6 +172,21 @@ TEST(Database, RangesLimitsAndFlags) {
   }
   EXPECT_EQ(flags, 2);
   EXPECT_EQ(again, 1);
+
+  // Any number of ranges, in order; the last one without N read as N.
+  std::string many = " FUNCTION M 298.15";
+  for (int i = 1; i <= 12; ++i)
+    many += " +" + std::to_string(i) + "; " + std::to_string(300 + i) + (i < 12 ? " Y" : "");
+  const Database m = read(many + " !\n", error);
+  ASSERT_FALSE(error) << error->text;
+  const Ranged& r = m.functions[0].def;
+  ASSERT_EQ(r.ranges.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(r.ranges[i].expr(), "+" + std::to_string(i + 1));
+    EXPECT_EQ(r.ranges[i].high->limit(), std::to_string(301 + i) + ".00");
+  }
+  ASSERT_EQ(m.notes.size(), 1u);
+  EXPECT_NE(m.notes[0].text.find("no N after the last limit"), std::string::npos);
 }
 
 TEST(Database, PhasesConstituentsParametersAndTypes) {
