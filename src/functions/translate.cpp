@@ -34,8 +34,10 @@ constexpr std::array<Kind, 256> kKind = [] {
 // The most characters one expression column gives: a one-letter name,
 // "{\rm R}", gives 7 (a longer name fewer per column, an exponent field 14
 // for its 4 columns, a power 6 for at least 2). An expression line of 80
-// columns gives at most 80 times as many.
+// columns gives at most 80 times as many; the room made is larger by at
+// least a number's copy of kLinePad columns past what it writes.
 constexpr std::size_t kMostPerColumn = 8;
+static_assert(kMostPerColumn * kLineWidth >= 7 * kLineWidth + kLinePad);
 
 void put(char*& w, std::string_view text) {
   std::memcpy(w, text.data(), text.size());
@@ -97,7 +99,15 @@ void Translator::translate(const Line& line, int start) {
           break;
         }
       }
-      put(w, {line.data() + (col - 1), static_cast<std::size_t>(end - col)});
+      const auto n = static_cast<std::size_t>(end - col);
+      if (n <= kLinePad) {
+        // Sixteen columns copied at once, the run's and what follows it (the
+        // line's storage runs on past 80, the room past what is written).
+        std::memcpy(w, line.data() + (col - 1), kLinePad);
+        w += n;
+      } else {
+        put(w, {line.data() + (col - 1), n});
+      }
       afternum = true;
       col = end;
       break;

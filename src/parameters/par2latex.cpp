@@ -94,6 +94,7 @@ private:
   // The parameter being read.
   std::string_view form_; // a row of texpid, "L", or uprightform_
   std::string uprightform_;
+  std::string phasepart_; // "^{\rm PHASE}_{\rm ", made at the first head
   int entry_ = 0;
   char order_ = '0';
   int headend_ = 0;
@@ -175,13 +176,18 @@ bool Parameters::identify() {
 }
 
 void Parameters::head() {
-  const std::string_view phase(q1_.phtex.data(), static_cast<std::size_t>(q2_.lphtex));
+  if (phasepart_.empty()) {
+    // The same for every parameter of the phase.
+    phasepart_ = "^{\\rm ";
+    phasepart_.append(q1_.phtex, 0, static_cast<std::size_t>(q2_.lphtex));
+    phasepart_ += "}_{\\rm ";
+  }
   if (table_) {
     out_.assign("$^");
-    out_ << order_ << form_ << "^{\\rm " << phase << "}_{\\rm ";
+    out_ << order_ << form_ << phasepart_;
   } else {
     out_.assign("\\item $~^{\\circ}");
-    out_ << form_ << "^{\\rm " << phase << "}_{\\rm ";
+    out_ << form_ << phasepart_;
     headend_ = out_.fill();
   }
 }
