@@ -59,20 +59,23 @@ void Translator::translate(const Line& line, int start) {
   int col = start;
   if (eoline(line, col))
     return;
-  resetnumber();
   char* w = out_.room(kMostPerColumn * kLineWidth);
   char* const base = w - (out_.fill() - 1); // column 1 of the output line
   bool afternum = afternum_;
-  int digits = digits_;
-  char lastdigit = lastdigit_;
-  bool dot = dot_;
-  // The state goes back to the translator when the line ends or stops.
+  // The number being written: its digits so far, the last of them, and
+  // whether it has a decimal point. It ends at anything but a product.
+  int digits = 0;
+  char lastdigit = ' ';
+  bool dot = false;
+  const auto endnumber = [&] {
+    digits = 0;
+    dot = false;
+  };
+  // The cursor and the flag go back to the translator when the line ends
+  // or stops.
   const auto leave = [&] {
     out_.setfill(w);
     afternum_ = afternum;
-    digits_ = digits;
-    lastdigit_ = lastdigit;
-    dot_ = dot;
   };
 
   while (col <= kLineWidth) {
@@ -122,15 +125,13 @@ void Translator::translate(const Line& line, int start) {
         doc_.padded(out_);
         w = base;
       }
-      digits = 0;
-      dot = false;
+      endnumber();
       ++col;
       break;
     case Close:
       *w++ = ')';
       afternum = false;
-      digits = 0;
-      dot = false;
+      endnumber();
       ++col;
       break;
     case Star:
@@ -140,8 +141,7 @@ void Translator::translate(const Line& line, int start) {
         // A coefficient of exactly 1 before a product is dropped.
         if (digits == 1 && lastdigit == '1' && !dot) {
           --w;
-          digits = 0;
-          dot = false;
+          endnumber();
         } else {
           put(w, "\\,");
         }
@@ -166,8 +166,7 @@ void Translator::translate(const Line& line, int start) {
         if (upright)
           afternum = false;
       }
-      digits = 0;
-      dot = false;
+      endnumber();
       break;
     case Other:
       leave();

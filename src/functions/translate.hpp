@@ -34,21 +34,13 @@ private:
   // `upright` is set for a name set upright (which ends the number before
   // it).
   char* name(const Line& line, int& col, char* w, bool& upright);
-  void resetnumber() {
-    digits_ = 0;
-    dot_ = false;
-  }
   [[noreturn]] void unrecognized(char ch);
 
   Document& doc_;
   std::ostream& term_;
   OutLine out_;
+  // A number came last, from an earlier line too.
   bool afternum_ = false;
-  // Number state: digits appended since the last reset, the last of them,
-  // and whether a decimal point was appended.
-  int digits_ = 0;
-  char lastdigit_ = ' ';
-  bool dot_ = false;
 };
 
 } // namespace vellum

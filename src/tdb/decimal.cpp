@@ -105,7 +105,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
   const std::size_t w0 = i;
   while (i < n && isdig(t[i]))
     ++i;
-  std::string_view whole = t.substr(w0, i - w0);
+  const std::string_view whole = t.substr(w0, i - w0);
   std::string_view frac;
   if (i < n && t[i] == '.') {
     const std::size_t f0 = ++i;
@@ -132,30 +132,10 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
   }
   if (i != n)
     return std::nullopt;
-  // The digits of whole part and fraction together, without the zeros
-  // before the first other digit and after the last (those count in the
-  // exponent).
-  while (!whole.empty() && whole.front() == '0')
-    whole.remove_prefix(1);
-  if (whole.empty())
-    while (!frac.empty() && frac.front() == '0')
-      frac.remove_prefix(1);
-  while (!frac.empty() && frac.back() == '0') {
-    frac.remove_suffix(1);
-    ++scale;
-  }
-  if (frac.empty())
-    while (!whole.empty() && whole.back() == '0') {
-      whole.remove_suffix(1);
-      ++scale;
-    }
-  if (whole.empty() && frac.empty()) {
-    d.neg = false;
-    return d;
-  }
   d.digits.append(whole);
   d.digits.append(frac);
   d.exp = scale;
+  normalize(d);
   return d;
 }
 

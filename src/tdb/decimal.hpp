@@ -19,7 +19,9 @@ struct Decimal {
   bool eform = false;
 
   bool zero() const { return digits.empty(); }
-  bool one() const { return !neg && digits == "1" && exp == 0; }
+  // Its magnitude is 1.
+  bool unit() const { return digits == "1" && exp == 0; }
+  bool one() const { return !neg && unit(); }
   // The value as an int when it is a whole number of modest size.
   std::optional<int> whole() const;
 

@@ -13,6 +13,39 @@ namespace {
 constexpr int kMaxDepth = 100;
 constexpr std::size_t kMaxTerms = 4096;
 
+// Where the name that begins at `i` ends: capitals, digits and "_".
+std::size_t nameend(std::string_view s, std::size_t i) {
+  while (i < s.size() && (iscap(s[i]) || isdig(s[i]) || s[i] == '_'))
+    ++i;
+  return i;
+}
+
+// Where the number that begins at `i` ends: digits and points, then an
+// exponent field (E or D, an optional sign and digits) when one follows.
+std::size_t numberend(std::string_view s, std::size_t i) {
+  while (i < s.size() && (isdig(s[i]) || s[i] == '.'))
+    ++i;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'D')) {
+    std::size_t k = i + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+      ++k;
+    if (k < s.size() && isdig(s[k])) {
+      while (k < s.size() && isdig(s[k]))
+        ++k;
+      i = k;
+    }
+  }
+  return i;
+}
+
+// A factor's power as the listing writes it: nothing for 1, "**2", "**(-1)".
+void putpower(std::string& out, int p) {
+  if (p == 1)
+    return;
+  out += "**";
+  out += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
+}
+
 struct Fail {
   std::string why;
 };
@@ -253,9 +286,7 @@ private:
       return v;
     }
     if (iscap(c)) {
-      std::size_t j = i_;
-      while (j < s_.size() && (iscap(s_[j]) || isdig(s_[j]) || s_[j] == '_'))
-        ++j;
+      const std::size_t j = nameend(s_, i_);
       std::string name = s_.substr(i_, j - i_);
       i_ = j;
       if (at('('))
@@ -294,20 +325,7 @@ private:
   }
 
   Decimal numeral() {
-    std::size_t j = i_;
-    while (j < s_.size() && (isdig(s_[j]) || s_[j] == '.'))
-      ++j;
-    // An exponent field: E or D, an optional sign and digits.
-    if (j < s_.size() && (s_[j] == 'E' || s_[j] == 'D')) {
-      std::size_t k = j + 1;
-      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-'))
-        ++k;
-      if (k < s_.size() && isdig(s_[k])) {
-        while (k < s_.size() && isdig(s_[k]))
-          ++k;
-        j = k;
-      }
-    }
+    const std::size_t j = numberend(s_, i_);
     auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
     if (!d)
       throw Fail{"the number " + s_.substr(i_, j - i_)};
@@ -355,12 +373,7 @@ struct Printer {
     d.put(out.text, false);
   }
 
-  void pow(int p) {
-    if (p == 1)
-      return;
-    out.text += "**";
-    out.text += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
-  }
+  void pow(int p) { putpower(out.text, p); }
 
   void factor(const Factor& f) {
     if (f.kind == Factor::Func) {
@@ -386,8 +399,7 @@ struct Printer {
       else if (top || !first)
         out.text += '+';
       first = false;
-      const bool unit = t.coef.digits == "1" && t.coef.exp == 0; // its magnitude is 1
-      const bool showcoef = !(unit && !t.factors.empty()) || t.factors.empty();
+      const bool showcoef = !(t.coef.unit() && !t.factors.empty()) || t.factors.empty();
       if (showcoef)
         num(t.coef);
       bool sep = showcoef;
@@ -466,19 +478,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     bool sep = false;
     if (i < n && (isdig(s[i]) || s[i] == '.')) {
       // A number, read as a numeral is; the only one of its term.
-      std::size_t j = i;
-      while (j < n && (isdig(s[j]) || s[j] == '.'))
-        ++j;
-      if (j < n && (s[j] == 'E' || s[j] == 'D')) {
-        std::size_t k = j + 1;
-        if (k < n && (s[k] == '+' || s[k] == '-'))
-          ++k;
-        if (k < n && isdig(s[k])) {
-          while (k < n && isdig(s[k]))
-            ++k;
-          j = k;
-        }
-      }
+      const std::size_t j = numberend(s, i);
       const std::string_view num = std::string_view(s).substr(i, j - i);
       i = j;
       factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
@@ -486,10 +486,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         ++i;
       if (listingnumber(num)) {
         // Written as the listing writes it already.
-        const bool unit =
-            num[0] == '1' &&
-            (num.size() == 1 || (num.size() == 5 && num[1] == 'E' && num[2] == '+' && num[3] == '0' && num[4] == '0'));
-        if (!unit || !factors) {
+        if ((num != "1" && num != "1E+00") || !factors) {
           t += num;
           sep = true;
         }
@@ -497,7 +494,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         const std::optional<Decimal> coef = Decimal::parse(num);
         if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
           return false;
-        if (!(coef->digits == "1" && coef->exp == 0) || !factors) {
+        if (!coef->unit() || !factors) {
           coef->put(t, false);
           sep = true;
         }
@@ -506,9 +503,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     while (factors) {
       if (i == n || !iscap(s[i]))
         return false;
-      std::size_t j = i;
-      while (j < n && (iscap(s[j]) || isdig(s[j]) || s[j] == '_'))
-        ++j;
+      const std::size_t j = nameend(s, i);
       const std::string_view name = std::string_view(s).substr(i, j - i);
       i = j;
       if (sep)
@@ -553,12 +548,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         }
         if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
           return false;
-        if (pneg)
-          p = -p;
-        if (p != 1) {
-          t += "**";
-          t += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
-        }
+        putpower(t, pneg ? -p : p);
       }
       factors = i < n && s[i] == '*';
       if (factors)
@@ -576,8 +566,7 @@ std::vector<std::size_t> breaksof(std::string_view form) {
   for (std::size_t i = 0; i < form.size();) {
     const char c = form[i];
     if (iscap(c)) { // a name, digits and "_" included
-      while (i < form.size() && (iscap(form[i]) || isdig(form[i]) || form[i] == '_'))
-        ++i;
+      i = nameend(form, i);
     } else if (isdig(c) || c == '.') { // a number, its exponent field included
       while (i < form.size() && (isdig(form[i]) || form[i] == '.'))
         ++i;

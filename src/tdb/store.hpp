@@ -3,7 +3,6 @@
 // they occur. What they hand out stays where it is for the store's life.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,34 +80,13 @@ struct TextHash {
 // compare and hash as pointers.
 class Names {
 public:
-  Names() = default;
-  // A copy would point into the other's set: moves only.
-  Names(const Names&) = delete;
-  Names& operator=(const Names&) = delete;
-  Names(Names&&) = default;
-  Names& operator=(Names&&) = default;
-
   const std::string* intern(std::string_view s) {
-    // A database repeats a few names very often (identifiers, orders,
-    // phases): the last text seen in each of a few slots is tried first.
-    const std::size_t slot =
-        s.empty()
-            ? 0
-            : (s.size() * 131 + static_cast<unsigned char>(s.front()) * 31 + static_cast<unsigned char>(s.back())) %
-                  kRecent;
-    if (const std::string* r = recent_[slot]; r && *r == s)
-      return r;
     auto it = set_.find(s); // most are there already: no string made for them
-    const std::string* r = &*(it != set_.end() ? it : set_.emplace(s).first);
-    recent_[slot] = r;
-    return r;
+    return &*(it != set_.end() ? it : set_.emplace(s).first);
   }
 
 private:
-  static constexpr std::size_t kRecent = 256;
   std::unordered_set<std::string, TextHash, std::equal_to<>> set_;
-  // Texts of the set (whose elements never move).
-  std::array<const std::string*, kRecent> recent_{};
 };
 
 } // namespace vellum::tdb

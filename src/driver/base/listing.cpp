@@ -7,6 +7,11 @@
 
 namespace vellum {
 
+void LineReader::findtab(std::size_t from) {
+  const void* t = std::memchr(buf_.data() + from, '\t', len_ - from);
+  tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
+}
+
 // Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
 // return right before the line end.
 template <class Sink> bool LineReader::next(Sink&& sink) {
@@ -19,8 +24,7 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
       len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
       if (len_ == 0)
         return any;
-      const void* t = std::memchr(buf_.data(), '\t', len_);
-      tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
+      findtab(0);
     }
     any = true;
     const char* start = buf_.data() + pos_;
@@ -47,10 +51,8 @@ bool LineReader::read(Line& line) {
     const char* start = buf_.data() + pos_;
     if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
       const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
-      if (tab_ < pos_) {
-        const void* t = std::memchr(start, '\t', len_ - pos_);
-        tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
-      }
+      if (tab_ < pos_)
+        findtab(pos_);
       if (tab_ > end && pos_ + kLineWidth <= buf_.size()) {
         std::size_t n = end - pos_;
         if (n > 0 && start[n - 1] == '\r')

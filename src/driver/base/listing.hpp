@@ -26,6 +26,8 @@ public:
 
 private:
   template <class Sink> bool next(Sink&& sink);
+  // Sets tab_ to the first tab in the buffer at or after `from`.
+  void findtab(std::size_t from);
   std::streambuf* sb_;
   std::array<char, 1 << 16> buf_{};
   std::size_t pos_ = 0;
