@@ -1,11 +1,13 @@
 #include "phasenames/phnamestex.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -16,12 +18,48 @@
 
 namespace vellum {
 
+namespace {
+
+// Bumped whenever an event is queued on any table's watch: the kernel sends
+// SIGIO to the process at the moment the event is queued, so a lookup that
+// finds the count unchanged knows that no watched file changed, without a
+// system call of its own.
+std::atomic<unsigned> changes{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+void onchange(int) {
+  changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Whether SIGIO is ours to take: its handler is set once, and only when the
+// signal has its default disposition (a host that handles or ignores SIGIO
+// keeps it, and the tables then read their watches at every lookup).
+bool signalling() {
+  static const bool set = [] {
+    struct sigaction old {};
+    if (::sigaction(SIGIO, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+      return false;
+    struct sigaction act {};
+    act.sa_handler = onchange;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    return ::sigaction(SIGIO, &act, nullptr) == 0;
+  }();
+  return set;
+}
+
+} // namespace
+
 PhaseNames::PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label)
     : file_(std::move(file)), create_(create), term_(term), label_(std::move(label)) {
   const std::filesystem::path dir = file_.parent_path();
   dirfd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   leaf_ = file_.filename().string();
   notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notify_ >= 0 && signalling() && ::fcntl(notify_, F_SETOWN, ::getpid()) == 0) {
+    const int flags = ::fcntl(notify_, F_GETFL);
+    signalled_ = flags >= 0 && ::fcntl(notify_, F_SETFL, flags | O_ASYNC) == 0;
+  }
 }
 
 PhaseNames::~PhaseNames() {
@@ -36,6 +74,14 @@ PhaseNames::~PhaseNames() {
 bool PhaseNames::touched() {
   if (notify_ < 0 || watch_ < 0)
     return true;
+  if (signalled_) {
+    // Taken before the watch is read: an event queued after this look
+    // counts again, and the next lookup reads the watch.
+    const unsigned now = changes.load(std::memory_order_acquire);
+    if (now == seen_)
+      return false;
+    seen_ = now;
+  }
   bool any = false;
   alignas(struct inotify_event) char events[4096];
   for (;;) {

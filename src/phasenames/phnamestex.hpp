@@ -43,6 +43,10 @@ private:
   // event on it.
   int notify_ = -1;
   int watch_ = -1;
+  // Events on the watch raise SIGIO, which counts them: the watch is then
+  // read only when the count has moved since the last look.
+  bool signalled_ = false;
+  unsigned seen_ = 0;
   std::string leaf_;
   bool create_;
   std::ostream& term_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -64,9 +67,20 @@ TEST(PhaseNames, SeesTheFileAsItIsAtEachLookup) {
   std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   s\n";
   phnamestex(h.names, "SIGMA", form, length);
   EXPECT_EQ(sig(form), "s");
+  // Written by another process: seen as soon as that process has ended.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   \\varsigma\n";
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  phnamestex(h.names, "SIGMA", form, length);
+  EXPECT_EQ(sig(form), "\\varsigma");
   // Unchanged: no new reading, the same form.
   phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "s");
+  EXPECT_EQ(sig(form), "\\varsigma");
 }
 
 TEST(PhaseNames, MissingFileIsCreatedDirectoryIsAFailure) {
