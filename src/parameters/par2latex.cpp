@@ -1,7 +1,6 @@
 #include "parameters/par2latex.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -19,14 +18,6 @@ constexpr std::string_view kTableEnd = "\\end{tabular}         %% excess paramet
 constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
 constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
 constexpr std::string_view kRowEnd = "\\\\";
-
-// The separators of a constituent array: ":" between sublattices, "," within
-// one, ";" at its end.
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> t{};
-  t[':'] = t[','] = t[';'] = true;
-  return t;
-}();
 
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.
@@ -192,16 +183,12 @@ void Parameters::head() {
   }
 }
 
-// The constituent array up to its ";": elements typeset with their second
+// The constituent array up to its ";" (":" separates sublattices, ","
+// constituents within one): elements typeset with their second
 // letter small, everything else as listed. False when the line ends first.
 bool Parameters::constituents() {
   for (;;) {
-    int k = 0;
-    for (int c = std::max(p_, 1); c <= kLineWidth; ++c)
-      if (kSeparator[static_cast<unsigned char>(cur_.at(c))]) {
-        k = c;
-        break;
-      }
+    const int k = cur_.findany(':', ',', ';', p_);
     if (k == 0)
       return false;
     const char found = cur_(k);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "driver/base/text.hpp"
 
@@ -43,6 +45,46 @@ TEST(Line, ColumnsAreCutFilledAndClamped) {
   EXPECT_EQ(shortline.find('b', 3), 0);
   EXPECT_EQ(Line(" ELEMENT X").cols(2, 9), "ELEMENT ");
   EXPECT_NE(Line(" ELEMENTS").cols(2, 9), "ELEMENT ");
+}
+
+// The searches take sixteen columns at a time: they must agree with a
+// column-by-column scan of the 80 columns from every start, wherever the
+// hit falls against the sixteen-column steps (column 80 included).
+TEST(Line, SearchesAgreeWithAPlainScan) {
+  const auto plain = [](const Line& line, std::string_view set, int from) {
+    for (int c = std::max(from, 1); c <= kLineWidth; ++c)
+      if (set.find(line(c)) != std::string_view::npos)
+        return c;
+    return 0;
+  };
+  const auto plaintext = [](const Line& line, std::string_view text, int from) {
+    const int size = static_cast<int>(text.size());
+    for (int c = std::max(from, 1); c + size - 1 <= kLineWidth; ++c)
+      if (line.cols(c, c + size - 1) == text)
+        return c;
+    return 0;
+  };
+  unsigned seed = 7;
+  const std::string_view alphabet = "  ;:,*= AB";
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const int length = n % 101;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    const Line line(text);
+    for (int from = -1; from <= 82; ++from) {
+      for (const char ch : std::string_view(" ;*")) {
+        EXPECT_EQ(line.find(ch, from), plain(line, std::string_view(&ch, 1), from)) << text << " from " << from;
+      }
+      EXPECT_EQ(line.findany(':', ',', ';', from), plain(line, ":,;", from)) << text << " from " << from;
+      for (const std::string_view t : {" **", "= ", "AB"})
+        EXPECT_EQ(line.find(t, from), plaintext(line, t, from)) << text << " from " << from << " " << t;
+    }
+  }
+  EXPECT_EQ(Line(std::string(79, ' ') + ";").find(';'), 80);
+  EXPECT_EQ(Line(std::string(79, ' ') + "x").find(' ', 80), 0);
 }
 
 TEST(Fields, BlankFilledComparisonAndFirstBlankRule) {

@@ -1,6 +1,7 @@
 #include "driver/base/listing.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "driver/base/errors.hpp"
@@ -14,6 +15,20 @@ void LineReader::findtab(std::size_t from) {
 
 // Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
 // return right before the line end.
+const char* LineReader::findend(std::size_t from) const {
+  // Most lines end within a few sixteen-byte steps; the chunk storage past
+  // its filled part may be read but never counts.
+  std::size_t i = from;
+  for (int step = 0; step < 8 && i < len_ && i + 16 <= buf_.size(); ++step, i += 16)
+    if (const unsigned m = match16(buf_.data() + i, '\n')) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
+      return at < len_ ? buf_.data() + at : nullptr;
+    }
+  if (i >= len_)
+    return nullptr;
+  return static_cast<const char*>(std::memchr(buf_.data() + i, '\n', len_ - i));
+}
+
 template <class Sink> bool LineReader::next(Sink&& sink) {
   bool any = false;
   bool pendingcr = false; // a CR seen last, not yet passed on
@@ -28,8 +43,8 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
     }
     any = true;
     const char* start = buf_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', len_ - pos_);
-    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data()) : len_;
+    const char* nl = findend(pos_);
+    std::size_t end = nl ? static_cast<std::size_t>(nl - buf_.data()) : len_;
     std::size_t n = end - pos_;
     if (n > 0) {
       if (pendingcr)
@@ -49,8 +64,8 @@ bool LineReader::read(Line& line) {
   // 80 columns at once and blank-filled after its end.
   if (pos_ < len_) {
     const char* start = buf_.data() + pos_;
-    if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
+    if (const char* nl = findend(pos_)) {
+      const std::size_t end = static_cast<std::size_t>(nl - buf_.data());
       if (tab_ < pos_)
         findtab(pos_);
       if (tab_ > end && pos_ + kLineWidth <= buf_.size()) {

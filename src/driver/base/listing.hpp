@@ -26,6 +26,9 @@ public:
 
 private:
   template <class Sink> bool next(Sink&& sink);
+  // The first line end in the buffer at or after `from`, nullptr when the
+  // buffer's line runs on past its filled part.
+  const char* findend(std::size_t from) const;
   // Sets tab_ to the first tab in the buffer at or after `from`.
   void findtab(std::size_t from);
   std::streambuf* sb_;

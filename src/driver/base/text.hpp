@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vellum {
 
 inline constexpr int kLineWidth = 80;
@@ -54,6 +58,20 @@ int colfind(std::string_view s, std::string_view text, int from = 1);
 // text when there is none.
 int colblank(std::string_view s, int from = 1);
 
+// The bytes among the sixteen at `p` that equal `ch`, as bits (bit 0 for
+// p[0]). All sixteen must be readable.
+inline unsigned match16(const char* p, char ch) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(ch))));
+#else
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    bits |= static_cast<unsigned>(p[i] == ch) << i;
+  return bits;
+#endif
+}
+
 // One listing line: exactly 80 columns, blank-filled. Every column outside
 // 1..80 reads as a blank, so look-ahead never leaves the buffer; the storage
 // runs on blank for kLinePad columns past 80, so that a scan that stands in
@@ -78,19 +96,31 @@ public:
 
   // Column of the first `ch` at or after `from`, 0 when there is none.
   int find(char ch, int from = 1) const {
-    from = from < 1 ? 1 : from;
-    if (from > kLineWidth)
-      return 0;
-    const void* hit = std::memchr(c_.data() + (from - 1), ch, static_cast<std::size_t>(kLineWidth - from + 1));
-    return hit ? static_cast<int>(static_cast<const char*>(hit) - c_.data()) + 1 : 0;
+    return first(from, [ch](const char* p) { return match16(p, ch); });
   }
-  int find(std::string_view text, int from = 1) const { return colfind(view(), text, from); }
+  // Column of the first of `a`, `b` and `c` at or after `from`.
+  int findany(char a, char b, char c, int from = 1) const {
+    return first(from, [=](const char* p) { return match16(p, a) | match16(p, b) | match16(p, c); });
+  }
+  int find(std::string_view text, int from = 1) const;
   bool blank() const;
 
   char* data() { return c_.data(); }
   const char* data() const { return c_.data(); }
 
 private:
+  // The first column at or after `from` that `bits` marks, sixteen columns
+  // at a time: a look from column 80 reads the 15 blank columns of storage
+  // past it, and a hit there is past the line.
+  template <class Bits> int first(int from, Bits bits) const {
+    static_assert(kLinePad >= 15);
+    for (int i = (from < 1 ? 1 : from) - 1; i < kLineWidth; i += 16)
+      if (const unsigned m = bits(c_.data() + i)) {
+        const int col = i + std::countr_zero(m) + 1;
+        return col <= kLineWidth ? col : 0;
+      }
+    return 0;
+  }
   std::array<char, kLineWidth + kLinePad> c_{};
 };
 
