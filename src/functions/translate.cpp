@@ -1,6 +1,8 @@
 #include "functions/translate.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -62,8 +64,9 @@ void Translator::translate(const Line& line, int start) {
   char* w = out_.room(kMostPerColumn * kLineWidth);
   char* const base = w - (out_.fill() - 1); // column 1 of the output line
   bool afternum = afternum_;
-  // The number being written: its digits so far, the last of them, and
-  // whether it has a decimal point. It ends at anything but a product.
+  // The number being written: its digits so far (counted up to 2, all that
+  // matters), the last of them, and whether it has a decimal point. It ends
+  // at anything but a product.
   int digits = 0;
   char lastdigit = ' ';
   bool dot = false;
@@ -90,16 +93,33 @@ void Translator::translate(const Line& line, int start) {
     case Number: {
       // A run of digits and decimal points goes over at once (it ends by
       // column 81 at the latest: the line's storage is blank past 80).
+      const char* const run = line.data() + (col - 1);
+      unsigned dm = digits16(run);
+      const unsigned pm = match16(run, '.');
       int end = col;
-      for (;; ++end) {
-        const char d = line.at(end);
-        if (isdig(d)) {
-          ++digits;
-          lastdigit = d;
-        } else if (d == '.') {
-          dot = true;
-        } else {
-          break;
+      if (const unsigned other = ~(dm | pm) & 0xFFFFu) {
+        // It ends within sixteen columns: its digits, last digit and point
+        // read off the masks.
+        const int n = std::countr_zero(other);
+        const unsigned in = (1u << n) - 1;
+        dm &= in;
+        if (dm != 0) {
+          digits = std::min(2, digits + ((dm & (dm - 1)) != 0 ? 2 : 1));
+          lastdigit = run[31 - std::countl_zero(dm)];
+        }
+        dot = dot || (pm & in) != 0;
+        end = col + n;
+      } else {
+        for (;; ++end) {
+          const char d = line.at(end);
+          if (isdig(d)) {
+            digits = std::min(2, digits + 1);
+            lastdigit = d;
+          } else if (d == '.') {
+            dot = true;
+          } else {
+            break;
+          }
         }
       }
       const auto n = static_cast<std::size_t>(end - col);

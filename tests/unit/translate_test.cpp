@@ -45,6 +45,8 @@ TEST(Translate, CharacterTable) {
       {"+.1*T", " +.1\\,\\,T"},
       {"2*1*T", "2\\,1\\,\\,T"}, // a product does not reset the digit count
       {"1.*T", "1.\\,\\,T"},     // a decimal point is no unit coefficient
+      {"01*T", "01\\,\\,T"},     // two digits, though their value is 1
+      {"+12345678901234567.25*T+1*T", " +12345678901234567.25\\,\\,T +\\,T"}, // a number past sixteen columns
       {"+T**2*LN(T)", " +\\,T^{2}~\\,\\ln(\\,T)"},
       {"T**(-9)*T", "\\,T^{-9}\\ \\,\\,T"},
       {"T**(-1)", "\\,T^{-1}\\ "},

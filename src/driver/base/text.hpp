@@ -72,6 +72,19 @@ inline unsigned match16(const char* p, char ch) {
 #endif
 }
 
+// The bytes among the sixteen at `p` that are digits, as bits.
+inline unsigned digits16(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(9)), v)));
+#else
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    bits |= static_cast<unsigned>(isdig(p[i])) << i;
+  return bits;
+#endif
+}
+
 // One listing line: exactly 80 columns, blank-filled. Every column outside
 // 1..80 reads as a blank, so look-ahead never leaves the buffer; the storage
 // runs on blank for kLinePad columns past 80, so that a scan that stands in
