@@ -84,11 +84,12 @@ std::vector<std::string> modellines(const std::string& text) {
 }
 
 TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
-  // Short and long lines, tabs now and then (also several in one line and
+  // Short and long lines (up to 196 columns: the line end found near and
+  // far), tabs now and then (also several in one line and
   // in lines right after a chunk's end), CRs before some line ends.
   std::string text;
   for (int i = 0; text.size() < 3 * (1 << 16); ++i) {
-    std::string line(static_cast<std::size_t>(i * 37 % 97), static_cast<char>('a' + i % 26));
+    std::string line(static_cast<std::size_t>(i * 37 % 197), static_cast<char>('a' + i % 26));
     if (i % 11 == 0 && !line.empty())
       line[line.size() / 2] = '\t';
     if (i % 29 == 0)

@@ -72,9 +72,7 @@ bool LineReader::read(Line& line) {
         std::size_t n = end - pos_;
         if (n > 0 && start[n - 1] == '\r')
           --n;
-        const std::size_t take = std::min<std::size_t>(n, kLineWidth);
-        std::memcpy(d, start, kLineWidth);
-        std::memset(d + take, ' ', kLineWidth - take);
+        line.assignfrom(start, std::min<std::size_t>(n, kLineWidth));
         pos_ = end + 1;
         return true;
       }
