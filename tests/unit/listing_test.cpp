@@ -84,9 +84,9 @@ std::vector<std::string> modellines(const std::string& text) {
 }
 
 TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
-  // Short and long lines (up to 196 columns: the line end found near and
-  // far), tabs now and then (also several in one line and
-  // in lines right after a chunk's end), CRs before some line ends.
+  // Short and long lines (up to 196 columns, so that a line end is found
+  // near and far), tabs now and then (also several in one line and in lines
+  // right after a chunk's end), CRs before some line ends.
   std::string text;
   for (int i = 0; text.size() < 3 * (1 << 16); ++i) {
     std::string line(static_cast<std::size_t>(i * 37 % 197), static_cast<char>('a' + i % 26));
