@@ -80,6 +80,16 @@ void Translator::translate(const Line& line, int start) {
     out_.setfill(w);
     afternum_ = afternum;
   };
+  // T or P alone, the commonest name: a thin space before it.
+  const auto variable = [&] {
+    const char v = line.at(col);
+    if ((v != 'T' && v != 'P') || !endsvar(line.at(col + 1)))
+      return false;
+    put(w, "\\,");
+    *w++ = v;
+    ++col;
+    return true;
+  };
 
   while (col <= kLineWidth) {
     const char ch = line.at(col);
@@ -90,7 +100,8 @@ void Translator::translate(const Line& line, int start) {
         return;
       }
       break;
-    case Number: {
+    case Number:
+    number : {
       // A run of digits and decimal points goes over at once (it ends by
       // column 81 at the latest: the line's storage is blank past 80).
       const char* const run = line.data() + (col - 1);
@@ -147,6 +158,9 @@ void Translator::translate(const Line& line, int start) {
       }
       endnumber();
       ++col;
+      // Most signs stand before a number: it is taken at once.
+      if (kKind[static_cast<unsigned char>(line.at(col))] == Number)
+        goto number;
       break;
     case Close:
       *w++ = ')';
@@ -166,25 +180,26 @@ void Translator::translate(const Line& line, int start) {
           put(w, "\\,");
         }
         ++col;
+        // A product is mostly one by T.
+        if (variable())
+          endnumber();
       }
       break;
     case Capital:
-      if ((ch == 'T' || ch == 'P') && endsvar(line.at(col + 1))) {
-        // T or P alone, the commonest name: a thin space before it.
-        put(w, "\\,");
-        *w++ = ch;
-        ++col;
-      } else if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
-        put(w, afternum ? "~\\ln(" : "\\ln(");
-        col += 3;
-      } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
-        put(w, afternum ? "~\\exp(" : "\\exp(");
-        col += 4;
-      } else {
-        bool upright = false;
-        w = name(line, col, w, upright);
-        if (upright)
-          afternum = false;
+      if (!variable()) {
+        if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
+          put(w, afternum ? "~\\ln(" : "\\ln(");
+          col += 3;
+          variable(); // mostly LN(T)
+        } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
+          put(w, afternum ? "~\\exp(" : "\\exp(");
+          col += 4;
+        } else {
+          bool upright = false;
+          w = name(line, col, w, upright);
+          if (upright)
+            afternum = false;
+        }
       }
       endnumber();
       break;
