@@ -57,6 +57,15 @@ TEST(LineReader, LinesAcrossChunkBoundaries) {
   auto cr = lines(std::string(chunk - 4, 'z') + "\nab\r\nc\n");
   ASSERT_EQ(cr.size(), 3u);
   EXPECT_EQ(cr[1], "ab" + std::string(78, ' '));
+  // A last line without a line end, in a short chunk after a full one: the
+  // line ends of the full chunk, still in the storage (one right after the
+  // short chunk's end), do not count.
+  std::string full;
+  while (full.size() < chunk)
+    full += "abcdefg\n";
+  auto tail = lines(full + "ab\ntail");
+  ASSERT_EQ(tail.size(), chunk / 8 + 2);
+  EXPECT_EQ(tail.back(), "tail" + std::string(76, ' '));
 }
 
 // The reader's rules written plainly: one line at a time, a CR before the

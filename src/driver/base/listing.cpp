@@ -1,7 +1,6 @@
 #include "driver/base/listing.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "driver/base/errors.hpp"
@@ -15,20 +14,6 @@ void LineReader::findtab(std::size_t from) {
 
 // Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
 // return right before the line end.
-const char* LineReader::findend(std::size_t from) const {
-  // Most lines end within a few sixteen-byte steps; the chunk storage past
-  // its filled part may be read but never counts.
-  std::size_t i = from;
-  for (int step = 0; step < 8 && i < len_ && i + 16 <= buf_.size(); ++step, i += 16)
-    if (const unsigned m = match16(buf_.data() + i, '\n')) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
-      return at < len_ ? buf_.data() + at : nullptr;
-    }
-  if (i >= len_)
-    return nullptr;
-  return static_cast<const char*>(std::memchr(buf_.data() + i, '\n', len_ - i));
-}
-
 template <class Sink> bool LineReader::next(Sink&& sink) {
   bool any = false;
   bool pendingcr = false; // a CR seen last, not yet passed on
@@ -43,8 +28,8 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
     }
     any = true;
     const char* start = buf_.data() + pos_;
-    const char* nl = findend(pos_);
-    std::size_t end = nl ? static_cast<std::size_t>(nl - buf_.data()) : len_;
+    const void* nl = std::memchr(start, '\n', len_ - pos_);
+    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data()) : len_;
     std::size_t n = end - pos_;
     if (n > 0) {
       if (pendingcr)
@@ -58,26 +43,8 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
   }
 }
 
-bool LineReader::read(Line& line) {
+bool LineReader::readslow(Line& line) {
   char* d = line.data();
-  // The common line: whole in the buffer, without a tab. It is copied as
-  // 80 columns at once and blank-filled after its end.
-  if (pos_ < len_) {
-    const char* start = buf_.data() + pos_;
-    if (const char* nl = findend(pos_)) {
-      const std::size_t end = static_cast<std::size_t>(nl - buf_.data());
-      if (tab_ < pos_)
-        findtab(pos_);
-      if (tab_ > end && pos_ + kLineWidth <= buf_.size()) {
-        std::size_t n = end - pos_;
-        if (n > 0 && start[n - 1] == '\r')
-          --n;
-        line.assignfrom(start, std::min<std::size_t>(n, kLineWidth));
-        pos_ = end + 1;
-        return true;
-      }
-    }
-  }
   std::size_t filled = 0;
   bool got = next([&](const char* p, std::size_t n) {
     std::size_t take = std::min(n, kLineWidth - filled);
@@ -110,17 +77,8 @@ bool LineReader::readtext(std::string& text, std::size_t max) {
   return next([&](const char* p, std::size_t n) { text.append(p, std::min(n, max - std::min(max, text.size()))); });
 }
 
-bool Listing::next(Line& line, int& nlines) {
-  if (!reader_.read(line))
-    return false;
-  ++nlines;
-  ++count_;
-  return true;
-}
-
-void Listing::need(Line& line, int& nlines) {
-  if (!next(line, nlines))
-    throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
+void Listing::ended(int nlines) const {
+  throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
 }
 
 void Listing::skipto(Line& line, int& nlines, std::string_view header) {

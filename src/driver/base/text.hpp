@@ -98,10 +98,6 @@ public:
 
   // Cut to 80 columns or fill with blanks.
   void assign(std::string_view text);
-  // The first `take` (at most 80) of the 80 readable characters at `p`,
-  // blank-filled after them: a whole line set at once, without a search
-  // for its end or a fill of variable length.
-  void assignfrom(const char* p, std::size_t take);
 
   char operator()(int col) const { return col >= 1 && col <= kLineWidth ? c_[static_cast<std::size_t>(col - 1)] : ' '; }
   // Column `col` for 1 <= col <= 80 + kLinePad, untested.
@@ -140,24 +136,6 @@ private:
   }
   std::array<char, kLineWidth + kLinePad> c_{};
 };
-
-inline void Line::assignfrom(const char* p, std::size_t take) {
-#if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi8(static_cast<char>(take));
-  const __m128i blanks = _mm_set1_epi8(' ');
-  __m128i at = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (int k = 0; k < kLineWidth; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const __m128i in = _mm_cmplt_epi8(at, keep);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(c_.data() + k),
-                     _mm_or_si128(_mm_and_si128(in, v), _mm_andnot_si128(in, blanks)));
-    at = _mm_add_epi8(at, _mm_set1_epi8(16));
-  }
-#else
-  std::memcpy(c_.data(), p, take);
-  std::memset(c_.data() + take, ' ', kLineWidth - take);
-#endif
-}
 
 // Position of the first `text` in `s` at or after index `from`, npos when
 // there is none. Anchored on the text's first non-blank character, since
