@@ -74,7 +74,12 @@ int Line::find(std::string_view text, int from) const {
     const int start = k - lead;
     if (start - 1 + size > kLineWidth)
       return 0;
-    if (std::memcmp(c_.data() + (start - 1), text.data(), text.size()) == 0)
+    // Compared in place: the texts are a few characters, and most hits of
+    // the anchor differ at once.
+    std::size_t i = 0;
+    while (i < text.size() && c_[static_cast<std::size_t>(start - 1) + i] == text[i])
+      ++i;
+    if (i == text.size())
       return start;
   }
   return 0;
