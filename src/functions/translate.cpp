@@ -80,6 +80,10 @@ void Translator::translate(const Line& line, int start) {
     out_.setfill(w);
     afternum_ = afternum;
   };
+  // What the character at the column does. After each item the likeliest
+  // next ones are taken at once, each from a test of its own, rather than
+  // all from the one character dispatch.
+  const auto next = [&] { return kKind[static_cast<unsigned char>(line.at(col))]; };
   // T or P alone, the commonest name: a thin space before it.
   const auto variable = [&] {
     const char v = line.at(col);
@@ -144,11 +148,19 @@ void Translator::translate(const Line& line, int start) {
       }
       afternum = true;
       col = end;
+      // A number goes on to a product, a sign or an exponent.
+      if (const Kind k = next(); k == Star)
+        goto star;
+      else if (k == Sign)
+        goto sign;
+      else if (k == Capital)
+        goto capital;
       break;
     }
     case Sign:
+    sign:
       *w++ = ' ';
-      *w++ = ch;
+      *w++ = line.at(col);
       afternum = false;
       // Sign break: a long formula goes on in the next document line.
       if (w - base >= 40) {
@@ -158,19 +170,27 @@ void Translator::translate(const Line& line, int start) {
       }
       endnumber();
       ++col;
-      // Most signs stand before a number: it is taken at once.
-      if (kKind[static_cast<unsigned char>(line.at(col))] == Number)
+      // Most signs stand before a number.
+      if (next() == Number)
         goto number;
       break;
     case Close:
+    close:
       *w++ = ')';
       afternum = false;
       endnumber();
       ++col;
+      if (next() == Sign)
+        goto sign;
       break;
     case Star:
+    star:
       if (line.at(col + 1) == '*') {
         w = power(line, col, w);
+        if (const Kind k = next(); k == Sign)
+          goto sign;
+        else if (k == Star)
+          goto star;
       } else {
         // A coefficient of exactly 1 before a product is dropped.
         if (digits == 1 && lastdigit == '1' && !dot) {
@@ -180,18 +200,28 @@ void Translator::translate(const Line& line, int start) {
           put(w, "\\,");
         }
         ++col;
-        // A product is mostly one by T.
-        if (variable())
+        // A product is mostly one by T, which goes on to a power, a further
+        // product, a closing parenthesis or a sign.
+        if (variable()) {
           endnumber();
+          if (const Kind k = next(); k == Star)
+            goto star;
+          else if (k == Close)
+            goto close;
+          else if (k == Sign)
+            goto sign;
+        }
       }
       break;
     case Capital:
+    capital:
       if (!variable()) {
-        if (ch == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
+        const char c = line.at(col);
+        if (c == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
           put(w, afternum ? "~\\ln(" : "\\ln(");
           col += 3;
           variable(); // mostly LN(T)
-        } else if (ch == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
+        } else if (c == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
           put(w, afternum ? "~\\exp(" : "\\exp(");
           col += 4;
         } else {
@@ -202,6 +232,11 @@ void Translator::translate(const Line& line, int start) {
         }
       }
       endnumber();
+      // An exponent field or LN(T) goes on to a product or a parenthesis.
+      if (const Kind k = next(); k == Star)
+        goto star;
+      else if (k == Close)
+        goto close;
       break;
     case Other:
       leave();
