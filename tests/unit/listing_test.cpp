@@ -42,9 +42,9 @@ TEST(LineReader, TabsCountAsBlanksToTheNextTabStop) {
 }
 
 TEST(LineReader, LinesAcrossChunkBoundaries) {
-  // Lines that straddle the reader's 64 KiB chunks, a CR right at a boundary.
+  // Lines that straddle the reader's chunks, a CR right at a boundary.
   std::string text;
-  const std::size_t chunk = 1 << 16;
+  const std::size_t chunk = LineReader::kChunk;
   text += std::string(chunk - 1, 'x') + "\r";
   text += "\nnext\n";
   text += std::string(chunk * 2, 'y') + "\n";
@@ -97,7 +97,7 @@ TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
   // near and far), tabs now and then (also several in one line and in lines
   // right after a chunk's end), CRs before some line ends.
   std::string text;
-  for (int i = 0; text.size() < 3 * (1 << 16); ++i) {
+  for (int i = 0; text.size() < 3 * LineReader::kChunk; ++i) {
     std::string line(static_cast<std::size_t>(i * 37 % 197), static_cast<char>('a' + i % 26));
     if (i % 11 == 0 && !line.empty())
       line[line.size() / 2] = '\t';

@@ -80,7 +80,7 @@ private:
   void drain();
   std::ostream& out_;
   std::string name_;
-  std::array<char, 1 << 16> buf_;
+  std::array<char, 1 << 18> buf_;
   std::size_t len_ = 0;
   bool holding_ = false;
   std::string held_;

@@ -22,6 +22,8 @@ namespace vellum {
 // the end of the input.
 class LineReader {
 public:
+  // The input is read in chunks of this size.
+  static constexpr std::size_t kChunk = 1 << 18;
   explicit LineReader(std::istream& in) : sb_(in.rdbuf()) {}
   bool read(Line& line) { return quick(line) || readslow(line); }
   // Reads one whole line as text (for short files such as phnames.lis); the
@@ -37,7 +39,7 @@ private:
   // Sets tab_ to the first tab in the buffer at or after `from`.
   void findtab(std::size_t from);
   std::streambuf* sb_;
-  std::array<char, 1 << 16> buf_{};
+  std::array<char, kChunk> buf_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   // Where the next tab in the buffer stands (len_ when there is none); read
