@@ -164,11 +164,25 @@ inline bool eoline(const Line& line, int& position) {
     position = 1;
   if (position > kLineWidth)
     return true;
+  const char* d = line.data();
+#if defined(__SSE2__)
+  // Sixteen columns at a time: the storage past column 80 is blank, so a
+  // look that begins in the line may run past it.
+  static_assert(kLinePad >= 15);
+  for (int col = position; col <= kLineWidth; col += 16) {
+    if (const unsigned other = ~match16(d + col - 1, ' ') & 0xFFFFu) {
+      const int at = col + std::countr_zero(other);
+      if (at > kLineWidth)
+        break;
+      position = at;
+      return false;
+    }
+  }
+#else
   // Eight columns at a time: the storage past column 80 is blank, so a word
   // that begins in the line may run past it.
   static_assert(kLinePad >= 7);
   constexpr std::uint64_t blanks = 0x2020202020202020ULL;
-  const char* d = line.data();
   for (int col = position; col <= kLineWidth; col += 8) {
     std::uint64_t word;
     std::memcpy(&word, d + col - 1, sizeof word);
@@ -182,6 +196,7 @@ inline bool eoline(const Line& line, int& position) {
       return false;
     }
   }
+#endif
   position = kLineWidth + 1;
   return true;
 }
