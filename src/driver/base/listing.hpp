@@ -34,6 +34,7 @@ private:
   // The common line: whole in the buffer within its first 96 bytes, without
   // a tab. False, having read nothing, for any other.
   bool quick(Line& line);
+  // Any line: across chunks, with tabs, of any length.
   bool readslow(Line& line);
   template <class Sink> bool next(Sink&& sink);
   // Sets tab_ to the first tab in the buffer at or after `from`.
