@@ -60,31 +60,6 @@ std::size_t findtext(std::string_view s, std::string_view text, std::size_t from
   return std::string_view::npos;
 }
 
-int Line::find(std::string_view text, int from) const {
-  if (text.size() == 1)
-    return find(text[0], from);
-  // Anchored on the text's first non-blank character, since blanks are the
-  // commonest character of a listing; the text lies within the 80 columns.
-  const std::size_t a = text.find_first_not_of(' ');
-  if (a == std::string_view::npos)
-    return colfind(view(), text, from);
-  const int lead = static_cast<int>(a);
-  const int size = static_cast<int>(text.size());
-  for (int k = find(text[a], (from < 1 ? 1 : from) + lead); k != 0; k = find(text[a], k + 1)) {
-    const int start = k - lead;
-    if (start - 1 + size > kLineWidth)
-      return 0;
-    // Compared in place: the texts are a few characters, and most hits of
-    // the anchor differ at once.
-    std::size_t i = 0;
-    while (i < text.size() && c_[static_cast<std::size_t>(start - 1) + i] == text[i])
-      ++i;
-    if (i == text.size())
-      return start;
-  }
-  return 0;
-}
-
 bool Line::blank() const {
   int p = 1;
   return eoline(*this, p);

@@ -6,8 +6,6 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -115,7 +113,11 @@ public:
   int findany(char a, char b, char c, int from = 1) const {
     return first(from, [=](const char* p) { return match16(p, a) | match16(p, b) | match16(p, c); });
   }
-  int find(std::string_view text, int from = 1) const;
+  int find(std::string_view text, int from = 1) const { return colfind(view(), text, from); }
+  // Column of the first non-blank at or after `from`, 0 when there is none.
+  int nonblank(int from = 1) const {
+    return first(from, [](const char* p) { return ~match16(p, ' ') & 0xFFFFu; });
+  }
   bool blank() const;
 
   char* data() { return c_.data(); }
@@ -164,39 +166,10 @@ inline bool eoline(const Line& line, int& position) {
     position = 1;
   if (position > kLineWidth)
     return true;
-  const char* d = line.data();
-#if defined(__SSE2__)
-  // Sixteen columns at a time: the storage past column 80 is blank, so a
-  // look that begins in the line may run past it.
-  static_assert(kLinePad >= 15);
-  for (int col = position; col <= kLineWidth; col += 16) {
-    if (const unsigned other = ~match16(d + col - 1, ' ') & 0xFFFFu) {
-      const int at = col + std::countr_zero(other);
-      if (at > kLineWidth)
-        break;
-      position = at;
-      return false;
-    }
+  if (const int col = line.nonblank(position)) {
+    position = col;
+    return false;
   }
-#else
-  // Eight columns at a time: the storage past column 80 is blank, so a word
-  // that begins in the line may run past it.
-  static_assert(kLinePad >= 7);
-  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
-  for (int col = position; col <= kLineWidth; col += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, d + col - 1, sizeof word);
-    if (const std::uint64_t diff = word ^ blanks) {
-      // The first column that differs: the lowest differing byte in memory.
-      const int skip =
-          std::endian::native == std::endian::little ? std::countr_zero(diff) / 8 : std::countl_zero(diff) / 8;
-      if (col + skip > kLineWidth)
-        break;
-      position = col + skip;
-      return false;
-    }
-  }
-#endif
   position = kLineWidth + 1;
   return true;
 }
