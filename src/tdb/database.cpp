@@ -463,9 +463,15 @@ const Decimal* Database::limit(const Decimal& d) {
 }
 
 const Decimal* Database::limit(std::string_view word) {
-  // Most limits of a database are a few words written again and again.
-  if (auto it = limitword_.find(word); it != limitword_.end())
+  // Most limits of a database are a few words written again and again,
+  // mostly the last two again.
+  for (const auto& [w, d] : recent_)
+    if (w == word)
+      return d;
+  if (auto it = limitword_.find(word); it != limitword_.end()) {
+    recent_[lastrecent_ ^= 1] = {it->first, it->second};
     return it->second;
+  }
   const auto d = Decimal::parse(word);
   if (!d)
     return nullptr;

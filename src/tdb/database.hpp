@@ -2,6 +2,7 @@
 // references are common), with the line of every definition for reports.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -134,6 +135,10 @@ private:
   std::deque<Decimal> limits_;
   std::unordered_map<std::string, const Decimal*> limitat_;
   std::unordered_map<std::string, const Decimal*, TextHash, std::equal_to<>> limitword_;
+  // The two words last found there (views of its keys, which stay where
+  // they are).
+  std::array<std::pair<std::string_view, const Decimal*>, 2> recent_{};
+  unsigned lastrecent_ = 0;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with

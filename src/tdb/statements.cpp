@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "driver/base/text.hpp"
 
@@ -73,30 +78,62 @@ char fold(char c) {
   return kFold[static_cast<unsigned char>(c)];
 }
 
-// Folds a command's body in place, eight characters at a time where none
-// of them is a control character (most of a body): there only small
-// letters change.
-void foldbody(char* b, std::size_t len) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t high = 0x8080808080808080ULL;
+// Copies a command's body of `len` characters from `src` to `b`, folded.
+// Each line end counts in `line` and is kept in `breaks` (as the offset
+// after it). False, with nothing counted, when the body holds a "$": its
+// comments are read character by character.
+bool copyfold(const char* src, std::size_t len, char* b, int& line, std::vector<std::size_t>& breaks) {
+  const int line0 = line;
+  const std::size_t breaks0 = breaks.size();
+  const auto comment = [&] {
+    line = line0;
+    breaks.resize(breaks0);
+    return false;
+  };
   std::size_t k = 0;
-  for (; k + 8 <= len; k += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, b + k, sizeof x);
-    if (((x - ones * 0x20) & ~x & high) != 0) { // a character below the blank
-      for (std::size_t j = k; j < k + 8; ++j)
-        b[j] = fold(b[j]);
-      continue;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: small letters lose their 0x20 bit, and
+  // line ends, tabs and carriage returns are blanks. The comparisons are
+  // signed: bytes are taken less 128 so that those from 0x80 up are no
+  // small letters.
+  const __m128i bias = _mm_set1_epi8(-128);
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i dollar = _mm_set1_epi8('$');
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i small_above = _mm_set1_epi8('a' - 1 - 128);
+  const __m128i small_below = _mm_set1_epi8('z' + 1 - 128);
+  for (; k + 16 <= len; k += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+    const __m128i sx = _mm_xor_si128(x, bias);
+    const __m128i newline = _mm_cmpeq_epi8(x, nl);
+    const __m128i control = _mm_or_si128(newline, _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, tab)));
+    if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, dollar))) != 0) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, dollar)) != 0)
+        return comment();
+      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(newline)); m; m &= m - 1) {
+        ++line;
+        breaks.push_back(k + static_cast<std::size_t>(__builtin_ctz(m)) + 1);
+      }
+      x = _mm_or_si128(_mm_andnot_si128(control, x), _mm_and_si128(control, blank));
     }
-    // A byte a-z: at least "a" and not past "z", below 0x80. Its 0x20 bit
-    // goes.
-    const std::uint64_t h = x & ~high;
-    const std::uint64_t small = (h + ones * (0x80 - 'a')) & ~(h + ones * (0x80 - 'z' - 1)) & ~x & high;
-    x ^= small >> 2;
-    std::memcpy(b + k, &x, sizeof x);
+    const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(sx, small_above), _mm_cmplt_epi8(sx, small_below));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), _mm_xor_si128(x, _mm_and_si128(small, blank)));
   }
-  for (; k < len; ++k)
-    b[k] = fold(b[k]);
+#endif
+  // The rest (or all) a character at a time.
+  for (; k < len; ++k) {
+    const char c = src[k];
+    if (c == '$')
+      return comment();
+    if (c == '\n') {
+      ++line;
+      breaks.push_back(k + 1);
+    }
+    b[k] = fold(c);
+  }
+  return true;
 }
 
 } // namespace
@@ -214,24 +251,15 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     if (!quoting) {
       const void* bang = std::memchr(text.data() + i, '!', n - i);
       const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
-      if (!std::memchr(text.data() + i, '$', end - i)) {
-        st.body.assign(text.data() + i, end - i);
-        char* const b = st.body.data();
-        const std::size_t len = st.body.size();
-        for (std::size_t k = 0;;) {
-          const void* nl = std::memchr(b + k, '\n', len - k);
-          if (!nl)
-            break;
-          k = static_cast<std::size_t>(static_cast<const char*>(nl) - b) + 1;
-          ++line;
-          st.breaks.push_back(k);
-        }
-        foldbody(b, len);
+      st.body.resize(end - i);
+      if (copyfold(text.data() + i, end - i, st.body.data(), line, st.breaks)) {
         i = end;
         if (bang) {
           ++i;
           ended = true;
         }
+      } else {
+        st.body.clear();
       }
     }
     while (!ended && i < n) {

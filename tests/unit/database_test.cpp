@@ -65,14 +65,14 @@ TEST(Statements, CommandsCommentsLinesAndReferenceText) {
 }
 
 TEST(Statements, EveryCharacterOfABodyFoldedAlike) {
-  // Every byte but "!" and "$", in runs that start at each offset of an
-  // eight-byte word: letters capitals, line breaks, returns and tabs
+  // Every byte but "!" and "$", in runs that start at each offset of a
+  // sixteen-byte block: letters capitals, line breaks, returns and tabs
   // blanks, everything else as it stands.
   std::string all;
   for (int c = 1; c < 256; ++c)
     if (c != '!' && c != '$' && c != '\'')
       all += static_cast<char>(c);
-  for (std::size_t shift = 0; shift < 8; ++shift) {
+  for (std::size_t shift = 0; shift < 16; ++shift) {
     const std::string body = " " + std::string(shift, 'x') + all + "abcdefghijklmnopqrstuvwxyz{`@[" + all;
     const Scan s = statements("ELEMENT" + body + "!");
     ASSERT_EQ(s.statements.size(), 1u) << shift;
