@@ -160,6 +160,7 @@ Outcome convert(Environment& env, std::string_view name) {
   }
   std::optional<Listing> lines;
   std::unique_ptr<ScratchFile> scratch;
+  std::unique_ptr<tdb::PulledListing> pulled;
   tdb::Prepared::Result partial = tdb::Prepared::Ready;
   std::string summary;
   try {
@@ -171,13 +172,14 @@ Outcome convert(Environment& env, std::string_view name) {
     if (database) {
       // The database is read and turned into the listing of its system,
       // which the run below converts like any other.
-      // The listing goes to the terminal output, or to a scratch file from
-      // which the run reads it: a large database's listing is never held in
-      // memory.
+      // The listing goes to the terminal output. For a document it is made
+      // as the run reads it, or, when an item may not fit its lines, written
+      // first to a scratch file from which the run reads it: a large
+      // database's listing is never held in memory.
       if (!env.listingonly)
         scratch = std::make_unique<ScratchFile>();
-      tdb::Prepared prepared =
-          tdb::prepare(*listing, names.listing, env.tdb, env.listingonly ? &env.out : &scratch->stream());
+      tdb::Prepared prepared = tdb::prepare(*listing, names.listing, env.tdb,
+                                            env.listingonly ? &env.out : &scratch->stream(), !env.listingonly);
       if (prepared.result == tdb::Prepared::Unreadable)
         throw IoFailure{names.listing + ": cannot read the database"};
       if (env.err)
@@ -195,10 +197,13 @@ Outcome convert(Environment& env, std::string_view name) {
           throw IoFailure{"standard output: cannot write the listing"};
         return {partial == tdb::Prepared::Partial ? kStopped : kCompleted, summary, {}};
       }
-      scratch->stream().flush();
-      scratch->stream().seekg(0);
-      if (!scratch->stream())
-        throw IoFailure{"cannot write the listing to its scratch file"};
+      pulled = std::move(prepared.pulled);
+      if (!pulled) {
+        scratch->stream().flush();
+        scratch->stream().seekg(0);
+        if (!scratch->stream())
+          throw IoFailure{"cannot write the listing to its scratch file"};
+      }
       listing.reset();
     } else if (env.listingonly) {
       return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
@@ -218,7 +223,10 @@ Outcome convert(Environment& env, std::string_view name) {
     else
       file = std::make_unique<AtomicFile>(docpath, names.document);
     Document doc(given ? *given : file->stream(), names.document);
-    lines.emplace(listing ? *listing : static_cast<std::istream&>(scratch->stream()), names.listing);
+    lines.emplace(listing  ? *listing
+                  : pulled ? pulled->stream()
+                           : static_cast<std::istream&>(scratch->stream()),
+                  names.listing);
     const bool custom = env.phnames.has_value();
     const std::string table = custom ? env.phnames->string() : names.phnames;
     PhaseNames phnames(env.workdir / table, !custom, env.out, table);
@@ -228,6 +236,15 @@ Outcome convert(Environment& env, std::string_view name) {
     const int nlines = sections(ctx);
     doc.listrec("\\end{document}");
     doc.finish();
+    // A listing made as it was read is known to be whole only now; one
+    // that lost an item gives no document, as a written one would.
+    std::vector<std::string> late;
+    if (pulled && pulled->failed(late, summary)) {
+      if (env.err)
+        for (const std::string& r : late)
+          *env.err << r << '\n';
+      return {kStopped, summary, {}};
+    }
     if (file)
       file->commit();
     outcome.document = docpath;

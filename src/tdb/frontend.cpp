@@ -54,12 +54,57 @@ std::string documentstem(const std::string& stem, const Options& options) {
   return s;
 }
 
+Prepared::Prepared() = default;
+Prepared::Prepared(Prepared&&) noexcept = default;
+Prepared& Prepared::operator=(Prepared&&) noexcept = default;
+Prepared::~Prepared() = default;
+
 namespace {
+
+// The listing as its reader takes it: each time the text made so far is
+// read, the writer adds the next phases to it.
+class Pulled final : public PulledListing, private std::streambuf {
+public:
+  Pulled(Database&& db, System&& sys, std::string label)
+      : db_(std::move(db)), sys_(std::move(sys)), label_(std::move(label)), writer_(db_, sys_, label_, errors_),
+        in_(this) {}
+
+  std::istream& stream() override { return in_; }
+
+  bool failed(std::vector<std::string>& reports, std::string& summary) const override {
+    if (errors_.empty())
+      return false;
+    for (const Report& e : errors_)
+      reports.push_back(at(label_, e.line) + e.text);
+    summary = vellum::tdb::failed(label_, errors_.size());
+    return true;
+  }
+
+private:
+  int_type underflow() override {
+    if (gptr() == egptr()) {
+      text_.clear();
+      while (text_.size() < kPiece && writer_.next(text_)) {
+      }
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+    return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+  }
+
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  Database db_;
+  System sys_;
+  std::string label_;
+  std::vector<Report> errors_;
+  ListingWriter writer_;
+  std::string text_;
+  std::istream in_;
+};
 
 // The listing of the system that `options` choose from a database that was
 // read (with `error` when it could not be).
 Prepared prepare(Database& db, const std::optional<Report>& error, const std::string& label, const Options& options,
-                 std::ostream* sink) {
+                 std::ostream* sink, bool pull) {
   Prepared out;
   if (error) {
     for (const Report& n : db.notes)
@@ -72,7 +117,7 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
   for (const std::string& e : options.elements)
     symbols.push_back(upper(e));
   std::string unknown;
-  const System sys = choose(db, symbols, unknown);
+  System sys = choose(db, symbols, unknown);
   if (!unknown.empty()) {
     std::string have;
     for (const Element& e : db.elements)
@@ -102,6 +147,10 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
       out.reports.push_back(at(label, e.line) + e.text);
     out.result = Prepared::Failed;
     out.summary = failed(label, errors.size());
+    return out;
+  }
+  if (pull && fitsalways(sys)) {
+    out.pulled = std::make_unique<Pulled>(std::move(db), std::move(sys), label);
     return out;
   }
   std::ostringstream held;
@@ -136,10 +185,10 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
 Prepared prepare(std::string_view text, const std::string& label, const Options& options, std::ostream* listing) {
   std::optional<Report> error;
   Database db = readdatabase(text, error);
-  return prepare(db, error, label, options, listing);
+  return prepare(db, error, label, options, listing, false);
 }
 
-Prepared prepare(std::istream& in, const std::string& label, const Options& options, std::ostream* listing) {
+Prepared prepare(std::istream& in, const std::string& label, const Options& options, std::ostream* listing, bool pull) {
   std::optional<Report> error;
   bool unreadable = false;
   Database db = readdatabase(in, error, unreadable);
@@ -149,7 +198,7 @@ Prepared prepare(std::istream& in, const std::string& label, const Options& opti
     out.summary = "vellum: " + label + ": cannot read the database";
     return out;
   }
-  return prepare(db, error, label, options, listing);
+  return prepare(db, error, label, options, listing, pull);
 }
 
 } // namespace vellum::tdb

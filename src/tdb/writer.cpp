@@ -10,6 +10,8 @@ namespace vellum::tdb {
 namespace {
 
 constexpr std::size_t kWidth = 80;
+// The listing goes to its stream in pieces of about this size.
+constexpr std::size_t kPiece = std::size_t{1} << 18;
 const std::string kIndent = "       "; // continuation lines: text from column 8
 
 struct Laid {
@@ -85,27 +87,50 @@ Laid flow(Block& b, std::string_view t) {
   return {};
 }
 
-class Writer {
+// The line of a phase's site counts (for more than one sublattice).
+std::string siteline(const Phase& ph) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%3zu", ph.sites.size());
+  std::string line = std::string(num) + " SUBLATTICES, SITES  ";
+  for (std::size_t i = 0; i < ph.sites.size(); ++i)
+    line += (i ? ":  " : "") + ph.sites[i].str();
+  return line;
+}
+
+} // namespace
+
+class ListingWriter::Writer {
 public:
-  Writer(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
-         std::vector<Report>& errors)
-      : db_(db), sys_(sys), dbname_(dbname), out_(out), errors_(errors) {
+  Writer(const Database& db, const System& sys, const std::string& dbname, std::vector<Report>& errors)
+      : db_(db), sys_(sys), dbname_(dbname), errors_(errors) {
     for (std::size_t k = 0; k < sys_.elements.size(); ++k)
       elementat_.emplace(sys_.elements[k]->symbol, k);
   }
 
-  void run() {
-    header();
-    elements();
-    species();
-    for (const KeptPhase& k : sys_.phases)
-      phase(k);
-    functions();
+  // The head, then each phase, then the function list.
+  bool next(std::string& out) {
+    out_ = &out;
+    if (step_ == 0) {
+      header();
+      elements();
+      species();
+    } else if (step_ <= sys_.phases.size()) {
+      phase(sys_.phases[step_ - 1]);
+    } else if (step_ == sys_.phases.size() + 1) {
+      functions();
+    } else {
+      return false;
+    }
+    ++step_;
+    return true;
   }
 
 private:
-  void put(const std::string& line) { out_ << line << '\n'; }
-  void write(const Block& b) { out_.write(b.text.data(), static_cast<std::streamsize>(b.text.size())); }
+  void put(std::string_view line) {
+    *out_ += line;
+    *out_ += '\n';
+  }
+  void write(const Block& b) { *out_ += b.text; }
 
   void header() {
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
@@ -238,11 +263,7 @@ private:
       b.line("       ANTIFERROMAGNETIC FACTOR " + ph.aff + "  STRUCTURE FACTOR " + ph.structure);
     }
     if (ph.sites.size() > 1) {
-      char num[16];
-      std::snprintf(num, sizeof num, "%3zu", ph.sites.size());
-      std::string line = std::string(num) + " SUBLATTICES, SITES  ";
-      for (std::size_t i = 0; i < ph.sites.size(); ++i)
-        line += (i ? ":  " : "") + ph.sites[i].str();
+      const std::string line = siteline(ph);
       if (line.size() > kWidth) {
         errors_.push_back({ph.line, "phase " + ph.name + ": its site counts do not fit in a listing line; left out"});
         return;
@@ -372,19 +393,70 @@ private:
   const Database& db_;
   const System& sys_;
   const std::string& dbname_;
-  std::ostream& out_;
+  std::string* out_ = nullptr;
   std::vector<Report>& errors_;
+  std::size_t step_ = 0;
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
   Block block_;
   std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
   std::string term_;                                 // one reference-state term, made anew for each
 };
 
-} // namespace
+ListingWriter::ListingWriter(const Database& db, const System& sys, const std::string& dbname,
+                             std::vector<Report>& errors)
+    : w_(std::make_unique<Writer>(db, sys, dbname, errors)) {}
+
+ListingWriter::~ListingWriter() = default;
+
+bool ListingWriter::next(std::string& out) {
+  return w_->next(out);
+}
 
 void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
                   std::vector<Report>& errors) {
-  Writer(db, sys, dbname, out, errors).run();
+  ListingWriter w(db, sys, dbname, errors);
+  std::string text;
+  for (bool more = true; more;) {
+    more = w.next(text);
+    if (text.size() >= kPiece || !more) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  }
+}
+
+bool fitsalways(const System& sys) {
+  if (!sys.errors.empty())
+    return false;
+  // An expression no longer than a continuation line's room always fits:
+  // only a term longer than that cannot be laid out.
+  const auto fits = [](const Ranged& def) {
+    return std::all_of(def.ranges.begin(), def.ranges.end(),
+                       [](const Range& r) { return r.written && r.size <= kWidth - kIndent.size(); });
+  };
+  for (const KeptPhase& k : sys.phases) {
+    const Phase& ph = *k.phase;
+    if (ph.sites.size() > 1 && siteline(ph).size() > kWidth)
+      return false;
+    // A constituent with its "," or " :" fits on a continuation line.
+    for (const auto& sub : k.constituents)
+      for (const std::string* c : sub)
+        if (c->size() + 2 > kWidth - 6)
+          return false;
+    for (const Parameter* p : k.parameters) {
+      if (sys.leftparameters.count(p))
+        continue;
+      // "    " IDENT "(" PHASE "," ARRAY ";" ORDER ")" and room for "  =".
+      const std::size_t head =
+          4 + std::max<std::size_t>(p->ident->size(), 1) + p->phase->size() + p->text->size() + p->order->size() + 4;
+      if (head + 4 > kWidth || !fits(p->def))
+        return false;
+    }
+  }
+  for (const Function* f : sys.functions)
+    if (!sys.leftfunctions.count(f) && !fits(f->def))
+      return false;
+  return true;
 }
 
 } // namespace vellum::tdb

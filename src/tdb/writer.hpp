@@ -5,6 +5,7 @@
 // column 80.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,5 +21,26 @@ namespace vellum::tdb {
 // are not written.
 void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
                   std::vector<Report>& errors);
+
+// The same listing a piece at a time, for a reader that takes it as it is
+// made: `next` appends the next piece (the head, then each phase, then the
+// function list) to `out`, false once all is written. What it refers to
+// must outlive it.
+class ListingWriter {
+public:
+  ListingWriter(const Database& db, const System& sys, const std::string& dbname, std::vector<Report>& errors);
+  ~ListingWriter();
+  bool next(std::string& out);
+
+private:
+  class Writer;
+  std::unique_ptr<Writer> w_;
+};
+
+// True when the listing of `sys` is sure to be written whole, with no
+// error: nothing is left out, and every site line, constituent, parameter
+// head and expression is short enough for its lines. False is no verdict:
+// only writing the listing tells.
+bool fitsalways(const System& sys);
 
 } // namespace vellum::tdb

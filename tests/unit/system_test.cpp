@@ -147,6 +147,43 @@ TEST(Listing, ReferenceTermsRangesAndLongLines) {
       << q.listing;
 }
 
+// A listing made as it is read is the written one; one with a line that
+// may not fit is written out instead.
+TEST(Listing, MadeAsItIsRead) {
+  const auto pulled = [](const std::string& text, std::string& sink) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    Prepared p = prepare(in, "x.tdb", {}, &out, true);
+    EXPECT_EQ(p.result, Prepared::Ready) << p.summary;
+    sink = out.str();
+    if (!p.pulled)
+      return false;
+    std::ostringstream all;
+    all << p.pulled->stream().rdbuf();
+    sink = all.str();
+    std::vector<std::string> reports;
+    std::string summary;
+    EXPECT_FALSE(p.pulled->failed(reports, summary));
+    return true;
+  };
+  std::string many = kDb;
+  for (int i = 0; i < 3000; ++i) // pieces of more than one phase
+    many += " PHASE P" + std::to_string(i) + " % 1 1 !\n CONSTITUENT P" + std::to_string(i) + " :AL,CU: !\n";
+  std::string got;
+  EXPECT_TRUE(pulled(many, got));
+  EXPECT_EQ(got, prepare(many, "x.tdb", {}).listing);
+  EXPECT_GT(got.size(), std::size_t{1} << 18);
+
+  std::string longer = kDb;
+  std::string terms = "+4";
+  for (int i = 0; i < 25; ++i)
+    terms += "+5*T";
+  longer.replace(longer.find("+4; 6000 N"), 2, terms);
+  EXPECT_FALSE(pulled(longer, got));
+  EXPECT_EQ(got, prepare(longer, "x.tdb", {}).listing);
+  EXPECT_NE(got.find("+5*T\n       +5*T"), std::string::npos) << got;
+}
+
 TEST(Listing, FailuresAndKeepGoing) {
   std::string bad = kDb;
   bad.replace(bad.find("+3; 6000 N"), 2, "+T**.5");
