@@ -1,7 +1,9 @@
 #include "tdb/expression.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "driver/base/text.hpp"
@@ -446,22 +448,63 @@ bool listingnumber(std::string_view x) {
          !(x[e + 1] == '-' && x[e + 2] == '0' && x[e + 3] == '0');
 }
 
+// The characters the one-pass form drops: blanks, line breaks, tabs,
+// carriage returns and "#".
+constexpr std::array<bool, 256> kDropped = [] {
+  std::array<bool, 256> t{};
+  for (const char c : {' ', '\t', '\r', '\n', '#'})
+    t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+
+constexpr std::array<char, 256> kCapital = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = upcase(static_cast<char>(c));
+  return t;
+}();
+
 } // namespace
 
 bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
   std::string& s = scratch;
   s.resize(source.size());
   std::size_t n = 0;
-  for (char c : source)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
-      s[n++] = upcase(c);
+  for (const char c : source) {
+    const auto u = static_cast<unsigned char>(c);
+    s[n] = kCapital[u];
+    n += !kDropped[u];
+  }
   s.resize(n);
   std::string& t = out.text;
-  t.clear();
   out.names.clear();
   out.log = false;
-  if (n == 0)
+  if (n == 0) {
+    t.clear();
     return false;
+  }
+  // The form is written through `w` into room it cannot outgrow: each
+  // term's sign, a number's exponent field and a power's parentheses add
+  // at most four characters to what they were read from; a renamed name
+  // may add more, and makes room for itself.
+  t.resize(4 * n + 16);
+  char* w = t.data();
+  const auto room = [&](std::size_t more) {
+    const std::size_t at = static_cast<std::size_t>(w - t.data());
+    if (t.size() - at < more + 4 * n + 16) {
+      t.resize(at + more + 4 * n + 16);
+      w = t.data() + at;
+    }
+  };
+  const auto put = [&](std::string_view v) {
+    std::memcpy(w, v.data(), v.size());
+    w += v.size();
+  };
+  const auto done = [&](bool taken) {
+    t.resize(static_cast<std::size_t>(w - t.data()));
+    return taken;
+  };
+  std::string number; // a number put into listing form
   std::size_t i = 0;
   std::size_t terms = 0;
   // Each term is written as it is read, as the printer writes it: its sign,
@@ -472,8 +515,8 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     while (i < n && (s[i] == '+' || s[i] == '-'))
       neg ^= s[i++] == '-';
     if (++terms > kMaxTerms)
-      return false;
-    t += neg ? '-' : '+';
+      return done(false);
+    *w++ = neg ? '-' : '+';
     bool factors = true;
     bool sep = false;
     if (i < n && (isdig(s[i]) || s[i] == '.')) {
@@ -487,44 +530,52 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
       if (listingnumber(num)) {
         // Written as the listing writes it already.
         if ((num != "1" && num != "1E+00") || !factors) {
-          t += num;
+          put(num);
           sep = true;
         }
       } else {
         const std::optional<Decimal> coef = Decimal::parse(num);
         if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
-          return false;
+          return done(false);
         if (!coef->unit() || !factors) {
-          coef->put(t, false);
+          number.clear();
+          coef->put(number, false);
+          put(number);
           sep = true;
         }
       }
     }
     while (factors) {
       if (i == n || !iscap(s[i]))
-        return false;
+        return done(false);
       const std::size_t j = nameend(s, i);
       const std::string_view name = std::string_view(s).substr(i, j - i);
       i = j;
       if (sep)
-        t += '*';
+        *w++ = '*';
       sep = true;
       if (i < n && s[i] == '(') {
         // LN of T or P; LOG is read as LN.
         if ((name != "LN" && name != "LOG") || i + 2 >= n || (s[i + 1] != 'T' && s[i + 1] != 'P') || s[i + 2] != ')')
-          return false;
+          return done(false);
         out.log = out.log || name == "LOG";
-        t += "LN(";
-        t += s[i + 1];
-        t += ')';
+        put("LN(");
+        *w++ = s[i + 1];
+        *w++ = ')';
         i += 3;
       } else if (name == "T" || name == "P") {
-        t += name;
+        put(name);
       } else {
-        std::string fn(name);
-        if (std::find(out.names.begin(), out.names.end(), fn) == out.names.end())
-          out.names.push_back(fn);
-        t += rename ? (*rename)(fn) : fn;
+        if (std::find(out.names.begin(), out.names.end(), name) == out.names.end())
+          out.names.emplace_back(name);
+        if (rename) {
+          const std::string fn(name);
+          const std::string& as = (*rename)(fn); // may be `fn` itself
+          room(as.size());
+          put(as);
+        } else {
+          put(name);
+        }
       }
       if (i + 1 < n && s[i] == '*' && s[i + 1] == '*') {
         // A whole power: digits, a sign before them, parentheses around.
@@ -540,24 +591,30 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         while (i < n && isdig(s[i]) && i - d < 6)
           p = p * 10 + (s[i++] - '0');
         if (i == d || p == 0 || (i < n && (isdig(s[i]) || s[i] == '.' || s[i] == 'E' || s[i] == 'D')))
-          return false;
+          return done(false);
         if (paren) {
           if (i == n || s[i] != ')')
-            return false;
+            return done(false);
           ++i;
         }
         if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
-          return false;
-        putpower(t, pneg ? -p : p);
+          return done(false);
+        // As putpower writes it: "**2", "**(-1)".
+        if (p != 1 || pneg) {
+          put(pneg ? "**(-" : "**");
+          put(std::to_string(p));
+          if (pneg)
+            *w++ = ')';
+        }
       }
       factors = i < n && s[i] == '*';
       if (factors)
         ++i;
     }
     if (i == n)
-      return true;
+      return done(true);
     if (s[i] != '+' && s[i] != '-')
-      return false;
+      return done(false);
   }
 }
 

@@ -184,11 +184,16 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
   bool afterbang = false;
   // One statement, made anew for each command but keeping its storage.
   Statement st;
-  // A database writes few command words, mostly alike: the last one's
-  // keyword is kept.
-  std::string word, lastword;
-  Keyword lastkey = Keyword::Unknown;
-  bool lastambiguous = false;
+  // A database writes few command words, again and again: the keywords of
+  // the last few are kept.
+  struct Known {
+    std::string word;
+    Keyword key;
+    bool ambiguous;
+  };
+  std::array<Known, 8> known{};
+  std::size_t nknown = 0, next = 0;
+  std::string word;
   while (i < n) {
     const char c = text[i];
     if (c == '\n') {
@@ -213,12 +218,16 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     word.assign(text.data() + i, j - i);
     for (char& k : word)
       k = upcase(k);
-    if (word != lastword) {
-      lastkey = keyword(word, lastambiguous);
-      lastword = word;
+    std::size_t at = 0;
+    while (at < nknown && known[at].word != word)
+      ++at;
+    if (at == nknown) {
+      at = nknown < known.size() ? nknown++ : (next++ % known.size()); // the oldest goes
+      known[at].word = word;
+      known[at].key = keyword(word, known[at].ambiguous);
     }
-    const bool ambiguous = lastambiguous;
-    const Keyword key = lastkey;
+    const bool ambiguous = known[at].ambiguous;
+    const Keyword key = known[at].key;
     if (afterbang && key == Keyword::Unknown && !ambiguous) {
       while (i < n && text[i] != '\n')
         ++i;

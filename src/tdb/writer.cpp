@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace vellum::tdb {
@@ -304,11 +305,29 @@ private:
   }
 
   void parameter(const Phase& ph, const Parameter& p) {
-    Block& b = block_;
-    b.clear();
     const bool interaction = p.interaction();
     static const std::string kL = "L";
     const std::string& ident = *p.ident == "G" && interaction ? kL : *p.ident;
+    // Most parameters are one line: no reference terms, one range with the
+    // default limits, "    HEAD  = EXPRESSION" within 80 columns.
+    if (ident != "G" && defaultlimits(p.def) && p.def.ranges[0].written && p.def.ranges[0].size > 0) {
+      const std::string_view pieces[] = {
+          "    ", ident, "(", *p.phase, ",", *p.text, ";", *p.order, ")  = ", p.def.ranges[0].expr(), "\n"};
+      std::size_t size = 0;
+      for (const std::string_view piece : pieces)
+        size += piece.size();
+      if (size <= kWidth + 1) {
+        std::size_t at = out_->size();
+        out_->resize(at + size);
+        for (const std::string_view piece : pieces) {
+          std::memcpy(out_->data() + at, piece.data(), piece.size());
+          at += piece.size();
+        }
+        return;
+      }
+    }
+    Block& b = block_;
+    b.clear();
     b.cur.assign("    ");
     b.cur += ident;
     b.cur += '(';
