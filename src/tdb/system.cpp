@@ -152,9 +152,11 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   bool lognoted = false;
   // R and RTLNP are the listing's own first two items.
   const auto listingown = [](const std::string& n) { return n == "R" || n == "RTLNP"; };
-  std::unordered_map<std::string, Function*> byname;
+  // Functions by their name as the database's names keep it: each name a
+  // range references is kept there once, so names compare as pointers.
+  std::unordered_map<const std::string*, Function*> byname;
   for (Function& f : db.functions)
-    byname.emplace(f.name, &f);
+    byname.emplace(db.names.intern(f.name), &f);
   std::set<const Function*> bad;
   // Each range is read once: its listing form replaces its text.
   // `what` names the item in a report; it is made only for one.
@@ -163,13 +165,16 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   Quick quick;
   std::string scratch;
   std::vector<const std::string*> refs;
-  auto parse = [&](Ranged& def, std::vector<std::string>& names, const std::function<std::string()>& what) {
+  const auto addname = [](std::vector<const std::string*>& names, const std::string* n) {
+    if (std::find(names.begin(), names.end(), n) == names.end())
+      names.push_back(n);
+  };
+  auto parse = [&](Ranged& def, std::vector<const std::string*>& names, const auto& what) {
     bool ok = true;
     for (Range& r : def.ranges) {
       if (r.written) {
         for (const std::string* n : r.names())
-          if (std::find(names.begin(), names.end(), *n) == names.end())
-            names.push_back(*n);
+          addname(names, n);
         continue;
       }
       Printed p;
@@ -210,9 +215,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         sys.notes.push_back({r.line, "LOG read as the natural logarithm"});
         lognoted = true;
       }
-      for (const std::string& n : used)
-        if (std::find(names.begin(), names.end(), n) == names.end())
-          names.push_back(n);
+      for (const std::string* n : refs)
+        addname(names, n);
     }
     return ok;
   };
@@ -220,26 +224,30 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // undefined name is an error at its first use.
   std::set<std::string> undefined;
   std::set<const Function*> reached;
+  std::vector<char> isreached(db.functions.size());
   std::vector<Function*> work;
-  auto use = [&](const std::vector<std::string>& names, int line, const std::function<std::string()>& what) {
+  auto use = [&](const std::vector<const std::string*>& names, int line, const auto& what) {
     bool ok = true;
-    for (const std::string& n : names) {
-      if (listingown(n))
+    for (const std::string* n : names) {
+      if (listingown(*n))
         continue;
       auto it = byname.find(n);
       if (it == byname.end()) {
-        if (undefined.insert(n).second)
-          sys.errors.push_back({line, what() + " uses the function " + n + ", which the database does not define"});
+        if (undefined.insert(*n).second)
+          sys.errors.push_back({line, what() + " uses the function " + *n + ", which the database does not define"});
         ok = false;
-      } else if (reached.insert(it->second).second) {
+      } else if (char& once = isreached[static_cast<std::size_t>(it->second - db.functions.data())]; !once) {
+        once = true;
+        reached.insert(it->second);
         work.push_back(it->second);
       }
     }
     return ok;
   };
+  std::vector<const std::string*> names;
   for (KeptPhase& k : sys.phases) {
     for (Parameter* p : k.parameters) {
-      std::vector<std::string> names;
+      names.clear();
       const auto what = [p] { return "parameter " + describe(*p); };
       const bool own = parse(p->def, names, what);
       if (!use(names, p->line, what) || !own)
@@ -249,7 +257,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   while (!work.empty()) {
     Function* f = work.back();
     work.pop_back();
-    std::vector<std::string> names;
+    names.clear();
     const auto what = [f] { return "function " + f->name; };
     if (!parse(f->def, names, what))
       bad.insert(f);
@@ -259,14 +267,14 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // A function that reaches one that cannot be written cannot be either,
   // and nor can a parameter that reaches it.
   // A range that was read keeps the names it references.
-  auto badname = [&](const std::string& n) {
+  auto badname = [&](const std::string* n) {
     auto it = byname.find(n);
-    return it == byname.end() ? !listingown(n) : bad.count(it->second) > 0;
+    return it == byname.end() ? !listingown(*n) : bad.count(it->second) > 0;
   };
   auto reachesbad = [&](const Ranged& def) {
     return std::any_of(def.ranges.begin(), def.ranges.end(), [&](const Range& r) {
-      const auto names = r.names();
-      return r.written && std::any_of(names.begin(), names.end(), [&](const std::string* n) { return badname(*n); });
+      const auto used = r.names();
+      return r.written && std::any_of(used.begin(), used.end(), [&](const std::string* n) { return badname(n); });
     });
   };
   for (bool changed = true; changed;) {
