@@ -324,7 +324,22 @@ void constituent(Cursor& c, Database& db) {
   p->hasconstituents = true;
 }
 
-void parameter(Cursor& c, Database& db) {
+// The texts of the parameter read last: the next one mostly repeats some
+// (its phase above all), which are then kept without a search.
+struct LastTexts {
+  const std::string* ident = nullptr;
+  const std::string* phase = nullptr;
+  const std::string* order = nullptr;
+  const std::string* text = nullptr;
+};
+
+const std::string* intern(Database& db, std::string_view s, const std::string*& last) {
+  if (!last || *last != s)
+    last = db.names.intern(s);
+  return last;
+}
+
+void parameter(Cursor& c, Database& db, LastTexts& last) {
   Parameter par;
   par.line = c.line();
   c.skip();
@@ -340,7 +355,7 @@ void parameter(Cursor& c, Database& db) {
     c.fail("PARAMETER without an identifier");
   if (ident == "BM" || ident == "BMAG")
     ident = "BMAGN";
-  par.ident = db.names.intern(ident);
+  par.ident = intern(db, ident, last.ident);
   // What stands in the parentheses, without blanks (mostly there are none).
   std::string_view inside = std::string_view(s).substr(open + 1, close - open - 1);
   std::string unblanked;
@@ -358,7 +373,7 @@ void parameter(Cursor& c, Database& db) {
     par.mobility = true;
     phase = phase.substr(0, amp);
   }
-  par.phase = db.names.intern(phasename(phase));
+  par.phase = intern(db, phasename(phase), last.phase);
   std::string_view array = std::string_view(inside).substr(comma + 1);
   std::string_view order = "0";
   if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
@@ -366,14 +381,14 @@ void parameter(Cursor& c, Database& db) {
       order = array.substr(semi + 1);
     array = array.substr(0, semi);
   }
-  par.order = db.names.intern(order);
+  par.order = intern(db, order, last.order);
   // Every constituent named: no empty one between the separators.
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
       c.fail("PARAMETER " + std::string(ident) + ": an empty constituent in " + std::string(array));
   }
-  par.text = db.names.intern(array);
+  par.text = intern(db, array, last.text);
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
   db.parameters.push_back(std::move(par));
@@ -503,6 +518,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   Database db;
   error.reset();
   std::vector<std::pair<int, std::string>> types;
+  LastTexts last;
   try {
     const int unterminated = scan([&](Statement& st) {
       Cursor c(st);
@@ -525,7 +541,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         constituent(c, db);
         break;
       case Keyword::Parameter:
-        parameter(c, db);
+        parameter(c, db, last);
         break;
       case Keyword::TypeDefinition:
         types.emplace_back(c.line(), c.body());
