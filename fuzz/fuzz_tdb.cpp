@@ -3,7 +3,8 @@
 // on every listing it gives; and the input's statements read from a stream
 // in blocks of a few bytes, which must be those of the whole text; and each
 // line of the input as an expression, whose one-pass listing form (when it
-// is made) must be the one its terms give. Runs in a
+// is made) must be the one its terms give; and the listing made as it is
+// read, which must be the written one. Runs in a
 // private temporary working directory that holds a small fixed phnames.lis;
 // document and terminal are discarded.
 #include <cstddef>
@@ -64,11 +65,29 @@ void samequickform(const std::string& text) {
   }
 }
 
+// A listing made as it is read is the one written out.
+void samepulled(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  vellum::tdb::Prepared pulled = vellum::tdb::prepare(in, "fuzz.tdb", {}, &out, true);
+  if (!pulled.pulled)
+    return;
+  std::ostringstream all;
+  all << pulled.pulled->stream().rdbuf();
+  std::vector<std::string> reports;
+  std::string summary;
+  const vellum::tdb::Prepared written = vellum::tdb::prepare(text, "fuzz.tdb", {});
+  if (!out.str().empty() || all.str() != written.listing || pulled.pulled->failed(reports, summary) ||
+      written.result != vellum::tdb::Prepared::Ready)
+    __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::Discard sink;
   const std::string text(reinterpret_cast<const char*>(data), size);
   samestatements(text);
   samequickform(text);
+  samepulled(text);
   for (int pass = 0; pass < 2; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;
