@@ -324,20 +324,28 @@ void constituent(Cursor& c, Database& db) {
   p->hasconstituents = true;
 }
 
-// The texts of the parameter read last: the next one mostly repeats some
-// (its phase above all), which are then kept without a search.
-struct LastTexts {
-  const std::string* ident = nullptr;
-  const std::string* phase = nullptr;
-  const std::string* order = nullptr;
-  const std::string* text = nullptr;
+// The texts of the parameters read last, a few of each kind: the next one
+// mostly repeats some (its phase, its identifier and order among a few),
+// which are then kept without a search.
+class Recent {
+public:
+  const std::string* intern(Database& db, std::string_view s) {
+    for (const std::string* r : kept_)
+      if (r && *r == s)
+        return r;
+    const std::string* r = db.names.intern(s);
+    kept_[next_++ % kept_.size()] = r;
+    return r;
+  }
+
+private:
+  std::array<const std::string*, 4> kept_{};
+  std::size_t next_ = 0;
 };
 
-const std::string* intern(Database& db, std::string_view s, const std::string*& last) {
-  if (!last || *last != s)
-    last = db.names.intern(s);
-  return last;
-}
+struct LastTexts {
+  Recent ident, phase, order, text;
+};
 
 void parameter(Cursor& c, Database& db, LastTexts& last) {
   Parameter par;
@@ -355,7 +363,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     c.fail("PARAMETER without an identifier");
   if (ident == "BM" || ident == "BMAG")
     ident = "BMAGN";
-  par.ident = intern(db, ident, last.ident);
+  par.ident = last.ident.intern(db, ident);
   // What stands in the parentheses, without blanks (mostly there are none).
   std::string_view inside = std::string_view(s).substr(open + 1, close - open - 1);
   std::string unblanked;
@@ -373,7 +381,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     par.mobility = true;
     phase = phase.substr(0, amp);
   }
-  par.phase = intern(db, phasename(phase), last.phase);
+  par.phase = last.phase.intern(db, phasename(phase));
   std::string_view array = std::string_view(inside).substr(comma + 1);
   std::string_view order = "0";
   if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
@@ -381,17 +389,17 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
       order = array.substr(semi + 1);
     array = array.substr(0, semi);
   }
-  par.order = intern(db, order, last.order);
+  par.order = last.order.intern(db, order);
   // Every constituent named: no empty one between the separators.
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
       c.fail("PARAMETER " + std::string(ident) + ": an empty constituent in " + std::string(array));
   }
-  par.text = intern(db, array, last.text);
+  par.text = last.text.intern(db, array);
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
-  db.parameters.push_back(std::move(par));
+  db.parameters.push_back(par);
 }
 
 // A type definition, applied once every phase is read (it may come before
@@ -613,7 +621,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
     }
     db.parameters[kept++] = p;
   }
-  db.parameters.erase(db.parameters.begin() + static_cast<std::ptrdiff_t>(kept), db.parameters.end());
+  db.parameters.truncate(kept);
   return db;
 }
 

@@ -112,9 +112,9 @@ struct Database {
   std::vector<Species> species;
   std::vector<Function> functions;
   std::vector<Phase> phases;
-  std::deque<Parameter> parameters; // many: no reallocation as it grows
-  const Decimal* tlow = nullptr;    // 298.15, unless TEMPERATURE_LIMITS says otherwise
-  const Decimal* thigh = nullptr;   // 6000
+  Chunks<Parameter> parameters;
+  const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
+  const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
   Arena arena;
   Names names;

@@ -48,6 +48,34 @@ private:
   std::size_t total_ = 0;
 };
 
+// A sequence that grows a block of 2^Bits items at a time: what it holds
+// never moves, and nothing is copied as it grows (a large database holds
+// very many parameters). Its items are plain data.
+template <class T, std::size_t Bits = 12> class Chunks {
+  static_assert(std::is_trivially_destructible_v<T>);
+  static constexpr std::size_t kSize = std::size_t{1} << Bits;
+
+public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return blocks_[i >> Bits][i & (kSize - 1)]; }
+  const T& operator[](std::size_t i) const { return blocks_[i >> Bits][i & (kSize - 1)]; }
+  void push_back(const T& item) {
+    if ((size_ >> Bits) == blocks_.size())
+      blocks_.push_back(std::make_unique<T[]>(kSize));
+    (*this)[size_++] = item;
+  }
+  // Keeps the first `n` items.
+  void truncate(std::size_t n) {
+    if (n < size_)
+      size_ = n;
+  }
+
+private:
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // Hashes a text of any kind alike, so that a table keyed by strings can be
 // searched with a view. The texts are short (names, numbers, constituent
 // arrays): eight bytes are mixed at a time.
