@@ -330,16 +330,17 @@ void constituent(Cursor& c, Database& db) {
 class Recent {
 public:
   const std::string* intern(Database& db, std::string_view s) {
-    for (const std::string* r : kept_)
-      if (r && *r == s)
+    const std::size_t hash = TextHash{}(s);
+    for (const auto& [h, r] : kept_)
+      if (r && h == hash && *r == s)
         return r;
-    const std::string* r = db.names.intern(s);
-    kept_[next_++ % kept_.size()] = r;
+    const std::string* r = db.names.intern(s, hash);
+    kept_[next_++ % kept_.size()] = {hash, r};
     return r;
   }
 
 private:
-  std::array<const std::string*, 4> kept_{};
+  std::array<std::pair<std::size_t, const std::string*>, 4> kept_{};
   std::size_t next_ = 0;
 };
 

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 namespace vellum::tdb {
@@ -108,13 +108,47 @@ struct TextHash {
 // compare and hash as pointers.
 class Names {
 public:
-  const std::string* intern(std::string_view s) {
-    auto it = set_.find(s); // most are there already: no string made for them
-    return &*(it != set_.end() ? it : set_.emplace(s).first);
+  const std::string* intern(std::string_view s) { return intern(s, TextHash{}(s)); }
+  // The same, with the text's hash given.
+  const std::string* intern(std::string_view s, std::size_t hash) {
+    if (2 * (count_ + 1) > slots_.size())
+      grow();
+    // Open addressed, at most half full: most texts are there already and
+    // are found at the first slot, by their hash before their characters.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.text) {
+        slot = {hash, &texts_.emplace_back(s)};
+        ++count_;
+        return slot.text;
+      }
+      if (slot.hash == hash && *slot.text == s)
+        return slot.text;
+    }
   }
 
 private:
-  std::unordered_set<std::string, TextHash, std::equal_to<>> set_;
+  struct Slot {
+    std::size_t hash = 0;
+    const std::string* text = nullptr;
+  };
+  void grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old)
+      if (o.text) {
+        std::size_t i = o.hash & mask;
+        while (slots_[i].text)
+          i = (i + 1) & mask;
+        slots_[i] = o;
+      }
+  }
+
+  std::deque<std::string> texts_; // each where it was put, for the store's life
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 } // namespace vellum::tdb

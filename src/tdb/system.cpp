@@ -76,7 +76,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   sys.species.assign(kept.begin(), kept.end());
 
   // Phases every sublattice of which keeps a constituent.
-  std::unordered_map<std::string, std::size_t> phaseindex;
+  // Kept phases by their name as the database's names keep it (a
+  // parameter's phase is kept there too).
+  std::unordered_map<const std::string*, std::size_t> phaseindex;
   for (const Phase& p : db.phases) {
     if (!p.hasconstituents) {
       sys.notes.push_back({p.line, "phase " + p.name + " has no CONSTITUENT command; left out"});
@@ -95,7 +97,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     }
     if (!all)
       continue;
-    phaseindex.emplace(p.name, sys.phases.size());
+    phaseindex.emplace(db.names.intern(p.name), sys.phases.size());
     sys.phases.push_back(std::move(k));
     if (!p.dispart.empty())
       sys.notes.push_back({p.line, "phase " + p.name + " and its disordered part " + p.dispart +
@@ -105,8 +107,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // Parameters of kept phases whose constituents are all kept: each
   // phase's are counted first, so that its list is made at its size.
   int mobility = 0;
-  constexpr std::size_t kOut = SIZE_MAX;
-  std::vector<std::size_t> where(db.parameters.size(), kOut);
+  constexpr std::uint32_t kOut = UINT32_MAX;
+  std::vector<std::uint32_t> where(db.parameters.size(), kOut);
+  std::vector<char> interactions(db.parameters.size());
   std::vector<std::size_t> count(sys.phases.size());
   // Many parameters share a constituent array (kept once): each is
   // decided once.
@@ -124,24 +127,33 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     }
     return it->second;
   };
+  // A phase's parameters mostly follow each other: its place is looked
+  // up once for them.
+  const std::string* lastphase = nullptr;
+  std::uint32_t lastat = kOut;
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& par = db.parameters[i];
-    auto it = phaseindex.find(*par.phase);
-    if (it == phaseindex.end() || !allkept(par.text))
+    if (par.phase != lastphase) {
+      auto it = phaseindex.find(par.phase);
+      lastphase = par.phase;
+      lastat = it == phaseindex.end() ? kOut : static_cast<std::uint32_t>(it->second);
+    }
+    if (lastat == kOut || !allkept(par.text))
       continue;
     if (par.mobility) {
       ++mobility;
       continue;
     }
-    where[i] = it->second;
-    ++count[it->second];
+    where[i] = lastat;
+    interactions[i] = par.interaction();
+    ++count[lastat];
   }
   for (std::size_t k = 0; k < sys.phases.size(); ++k)
     sys.phases[k].parameters.reserve(count[k]);
   // End members first, then interactions, each in database order.
   for (const bool interaction : {false, true})
     for (std::size_t i = 0; i < db.parameters.size(); ++i)
-      if (where[i] != kOut && db.parameters[i].interaction() == interaction)
+      if (where[i] != kOut && (interactions[i] != 0) == interaction)
         sys.phases[where[i]].parameters.push_back(&db.parameters[i]);
   if (mobility)
     sys.notes.push_back(
