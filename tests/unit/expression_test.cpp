@@ -109,6 +109,7 @@ TEST(Expression, QuickFormIsTheListingFormOfTheCommonShapes) {
       {"T**+2*T**-3*T**(4)*T**(-5)*T**1", true},
       {"1D3*T2", true},
       {"-1.47721\nE-06*T**3", true},
+      {"+1 \t\t                    +ghseral#*t**2\r\n   +2.5*p+GHSERAL#*T+3*T*LN(T)", true}, // long runs
       // numbers as the listing writes them and otherwise
       {"+27168.2+.001884662*T+100*P-8.27763E-04*T+1E-05+2.5E+10*T", true},
       {"0.5*T+5.*T+1.50*T+007*T+2.98150E+02*T+1.5E-00*T+1.5E-3*T+1.5E+003*T+15E+02", true},
