@@ -329,19 +329,21 @@ void constituent(Cursor& c, Database& db) {
 // which are then kept without a search.
 class Recent {
 public:
+  // The last one found first: a phase's parameters follow each other, and
+  // so do those of one constituent array.
   const std::string* intern(Database& db, std::string_view s) {
-    const std::size_t hash = TextHash{}(s);
-    for (const auto& [h, r] : kept_)
-      if (r && h == hash && *r == s)
-        return r;
-    const std::string* r = db.names.intern(s, hash);
-    kept_[next_++ % kept_.size()] = {hash, r};
+    std::size_t j = 0;
+    while (j < kept_.size() && kept_[j] && *kept_[j] != s)
+      ++j;
+    const std::string* r = j < kept_.size() && kept_[j] ? kept_[j] : db.names.intern(s);
+    for (j = std::min(j, kept_.size() - 1); j > 0; --j)
+      kept_[j] = kept_[j - 1];
+    kept_[0] = r;
     return r;
   }
 
 private:
-  std::array<std::pair<std::size_t, const std::string*>, 4> kept_{};
-  std::size_t next_ = 0;
+  std::array<const std::string*, 4> kept_{};
 };
 
 struct LastTexts {
