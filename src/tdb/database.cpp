@@ -84,9 +84,59 @@ void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>&
   items.push_back(std::move(item));
 }
 
+// The commonest definition: one range between limits written as numbers,
+// "low expr; high N [ref]", read as the general reading below reads it.
+// False, with nothing read, for any other.
+bool onerange(Cursor& c, Database& db, Ranged& r) {
+  const std::string_view s = c.body();
+  const std::size_t n = s.size();
+  std::size_t i = c.pos();
+  const auto blanks = [&] {
+    while (i < n && s[i] == ' ')
+      ++i;
+  };
+  const auto word = [&] {
+    const std::size_t a = i;
+    while (i < n && s[i] != ' ')
+      ++i;
+    return s.substr(a, i - a);
+  };
+  blanks();
+  const std::string_view lowword = word();
+  if (lowword.empty() || lowword[0] == ',')
+    return false;
+  const Decimal* low = db.limit(lowword);
+  blanks();
+  const std::size_t a = i;
+  const std::size_t semi = s.find(';', a);
+  if (!low || semi == std::string_view::npos || a == semi)
+    return false;
+  i = semi + 1;
+  blanks();
+  const std::string_view highword = word();
+  if (highword.empty() || highword[0] == ',')
+    return false;
+  const Decimal* high = db.limit(highword);
+  blanks();
+  if (!high || i == n || s[i] != 'N' || semi - a > UINT32_MAX)
+    return false;
+  Range range;
+  c.seek(a);
+  range.line = c.line();
+  range.text = db.arena.text(s.substr(a, semi - a)).data();
+  range.size = static_cast<std::uint32_t>(semi - a);
+  range.high = high;
+  r.low = low;
+  r.ranges = db.arena.copy(std::span<const Range>(&range, 1));
+  c.seek(i); // at the "N": the rest is the reference
+  return true;
+}
+
 // "low expr; high Y expr; ... high N [ref]".
 Ranged ranged(Cursor& c, Database& db, int start) {
   Ranged r;
+  if (onerange(c, db, r))
+    return r;
   r.low = db.tlow;
   // The ranges go to the arena once all are read; a few wait here, more in
   // a list of their own.
