@@ -115,7 +115,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // decided once.
   std::unordered_map<const std::string*, bool> arrays;
   const auto allkept = [&](const std::string* text) {
-    auto [it, fresh] = arrays.emplace(text, true);
+    auto [it, fresh] = arrays.try_emplace(text, true);
     if (fresh) {
       const std::string_view array = *text;
       for (std::size_t a = 0; it->second && a <= array.size();) {
