@@ -380,20 +380,36 @@ void constituent(Cursor& c, Database& db) {
 class Recent {
 public:
   // The last one found first: a phase's parameters follow each other, and
-  // so do those of one constituent array.
+  // so do those of one constituent array. Texts of up to eight characters
+  // (most identifiers, orders, phase names and arrays) compare as words.
   const std::string* intern(Database& db, std::string_view s) {
+    const std::uint64_t w = word(s);
     std::size_t j = 0;
-    while (j < kept_.size() && kept_[j] && *kept_[j] != s)
+    while (j < kept_.size() && kept_[j].text && !same(kept_[j], s, w))
       ++j;
-    const std::string* r = j < kept_.size() && kept_[j] ? kept_[j] : db.names.intern(s);
+    const Entry found = j < kept_.size() && kept_[j].text ? kept_[j] : Entry{db.names.intern(s), w, s.size()};
     for (j = std::min(j, kept_.size() - 1); j > 0; --j)
       kept_[j] = kept_[j - 1];
-    kept_[0] = r;
-    return r;
+    kept_[0] = found;
+    return found.text;
   }
 
 private:
-  std::array<const std::string*, 4> kept_{};
+  struct Entry {
+    const std::string* text = nullptr;
+    std::uint64_t word = 0;
+    std::size_t size = 0;
+  };
+  static std::uint64_t word(std::string_view s) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < s.size() && i < 8; ++i)
+      w = w << 8 | static_cast<unsigned char>(s[i]);
+    return w;
+  }
+  static bool same(const Entry& e, std::string_view s, std::uint64_t w) {
+    return e.size == s.size() && e.word == w && (s.size() <= 8 || *e.text == s);
+  }
+  std::array<Entry, 4> kept_{};
 };
 
 struct LastTexts {
