@@ -381,13 +381,13 @@ class Recent {
 public:
   // The last one found first: a phase's parameters follow each other, and
   // so do those of one constituent array. Texts of up to eight characters
-  // (most identifiers, orders, phase names and arrays) compare as words.
+  // (most identifiers, orders, phase names and arrays) compare as numbers.
   const std::string* intern(Database& db, std::string_view s) {
-    const std::uint64_t w = word(s);
+    const ShortKey key = ShortKey::of(s);
     std::size_t j = 0;
-    while (j < kept_.size() && kept_[j].text && !same(kept_[j], s, w))
+    while (j < kept_.size() && kept_[j].text && !key.same(kept_[j].key, s, *kept_[j].text))
       ++j;
-    const Entry found = j < kept_.size() && kept_[j].text ? kept_[j] : Entry{db.names.intern(s), w, s.size()};
+    const Entry found = j < kept_.size() && kept_[j].text ? kept_[j] : Entry{db.names.intern(s), key};
     for (j = std::min(j, kept_.size() - 1); j > 0; --j)
       kept_[j] = kept_[j - 1];
     kept_[0] = found;
@@ -397,18 +397,8 @@ public:
 private:
   struct Entry {
     const std::string* text = nullptr;
-    std::uint64_t word = 0;
-    std::size_t size = 0;
+    ShortKey key;
   };
-  static std::uint64_t word(std::string_view s) {
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < s.size() && i < 8; ++i)
-      w = w << 8 | static_cast<unsigned char>(s[i]);
-    return w;
-  }
-  static bool same(const Entry& e, std::string_view s, std::uint64_t w) {
-    return e.size == s.size() && e.word == w && (s.size() <= 8 || *e.text == s);
-  }
   std::array<Entry, 4> kept_{};
 };
 
@@ -557,11 +547,12 @@ const Decimal* Database::limit(const Decimal& d) {
 const Decimal* Database::limit(std::string_view word) {
   // Most limits of a database are a few words written again and again,
   // mostly the last two again.
-  for (const auto& [w, d] : recent_)
-    if (w == word)
-      return d;
+  const ShortKey key = ShortKey::of(word);
+  for (const RecentLimit& r : recent_)
+    if (r.limit && key.same(r.key, word, r.word))
+      return r.limit;
   if (auto it = limitword_.find(word); it != limitword_.end()) {
-    recent_[lastrecent_ ^= 1] = {it->first, it->second};
+    recent_[lastrecent_ ^= 1] = {key, it->first, it->second};
     return it->second;
   }
   const auto d = Decimal::parse(word);

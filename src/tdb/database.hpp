@@ -137,7 +137,12 @@ private:
   std::unordered_map<std::string, const Decimal*, TextHash, std::equal_to<>> limitword_;
   // The two words last found there (views of its keys, which stay where
   // they are).
-  std::array<std::pair<std::string_view, const Decimal*>, 2> recent_{};
+  struct RecentLimit {
+    ShortKey key;
+    std::string_view word;
+    const Decimal* limit = nullptr;
+  };
+  std::array<RecentLimit, 2> recent_{};
   unsigned lastrecent_ = 0;
 };
 

@@ -76,6 +76,24 @@ private:
   std::size_t size_ = 0;
 };
 
+// A short text as a number: its size and its first eight characters, which
+// tell two texts of up to eight characters apart without comparing them.
+struct ShortKey {
+  std::uint64_t word = 0;
+  std::size_t size = 0;
+
+  static ShortKey of(std::string_view s) {
+    ShortKey k{0, s.size()};
+    for (std::size_t i = 0; i < s.size() && i < 8; ++i)
+      k.word = k.word << 8 | static_cast<unsigned char>(s[i]);
+    return k;
+  }
+  // `s`, whose key this is, is the text `t` keyed as `other`.
+  bool same(const ShortKey& other, std::string_view s, std::string_view t) const {
+    return size == other.size && word == other.word && (size <= 8 || s == t);
+  }
+};
+
 // Hashes a text of any kind alike, so that a table keyed by strings can be
 // searched with a view. The texts are short (names, numbers, constituent
 // arrays): eight bytes are mixed at a time.
