@@ -425,31 +425,39 @@ struct Printer {
 
 namespace {
 
-// A number (digits and points, an exponent field after them) written
-// exactly as Decimal::put writes it, and not zero: without an exponent
-// field, no zero before the first digit of its whole part and, after a
-// point, digits that do not end in 0; with one, a digit 1-9, a point and
-// digits that do not end in 0 (or no point), and E, a sign and two digits
-// (not E-00).
-bool listingnumber(std::string_view x) {
-  const std::size_t n = x.size();
-  std::size_t e = 0;
-  std::size_t point = n; // where the point stands
-  for (; e < n && x[e] != 'E' && x[e] != 'D'; ++e)
-    if (x[e] == '.') {
-      if (point != n)
-        return false;
-      point = e;
+// Where the number that begins at `i` ends, as numberend finds it, and
+// whether it is written exactly as Decimal::put writes it, and not zero:
+// without an exponent field, no zero before the first digit of its whole
+// part and, after a point, digits that do not end in 0; with one, a digit
+// 1-9, a point and digits that do not end in 0 (or no point), and E, a sign
+// and two digits (not E-00). One pass over its characters.
+std::size_t listingnumber(std::string_view s, std::size_t i, bool& listing) {
+  const std::size_t n = s.size();
+  std::size_t j = i;
+  std::size_t point = std::string_view::npos;
+  bool points = false; // more than one
+  for (; j < n && (isdig(s[j]) || s[j] == '.'); ++j)
+    if (s[j] == '.') {
+      points = points || point != std::string_view::npos;
+      point = j;
     }
-  // The mantissa is x[0, e).
-  if (e == 0 || x[0] == '0' || x[e - 1] == '.' || (point != n && x[e - 1] == '0'))
-    return false;
-  if (e == n)
-    return true;
-  if (point == 0 || (e > 1 && point != 1))
-    return false;
-  return n == e + 4 && x[e] == 'E' && (x[e + 1] == '+' || x[e + 1] == '-') && isdig(x[e + 2]) && isdig(x[e + 3]) &&
-         !(x[e + 1] == '-' && x[e + 2] == '0' && x[e + 3] == '0');
+  const std::size_t e = j; // the mantissa is s[i, e)
+  if (j < n && (s[j] == 'E' || s[j] == 'D')) {
+    std::size_t k = j + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-'))
+      ++k;
+    if (k < n && isdig(s[k])) {
+      while (k < n && isdig(s[k]))
+        ++k;
+      j = k;
+    }
+  }
+  listing = e > i && !points && s[i] != '0' && s[e - 1] != '.' && (point == std::string_view::npos || s[e - 1] != '0');
+  if (listing && j > e)
+    listing = point != i && (e - i == 1 || point == i + 1) && j == e + 4 && s[e] == 'E' &&
+              (s[e + 1] == '+' || s[e + 1] == '-') && isdig(s[e + 2]) && isdig(s[e + 3]) &&
+              !(s[e + 1] == '-' && s[e + 2] == '0' && s[e + 3] == '0');
+  return j;
 }
 
 // The characters the one-pass form drops: blanks, line breaks, tabs,
@@ -555,13 +563,14 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     bool sep = false;
     if (i < n && (isdig(s[i]) || s[i] == '.')) {
       // A number, read as a numeral is; the only one of its term.
-      const std::size_t j = numberend(s, i);
+      bool listing = false;
+      const std::size_t j = listingnumber(s, i, listing);
       const std::string_view num = std::string_view(s).substr(i, j - i);
       i = j;
       factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
       if (factors)
         ++i;
-      if (listingnumber(num)) {
+      if (listing) {
         // Written as the listing writes it already.
         if ((num != "1" && num != "1E+00") || !factors) {
           put(num);
