@@ -88,7 +88,7 @@ struct ShortKey {
       k.word = k.word << 8 | static_cast<unsigned char>(s[i]);
     return k;
   }
-  // `s`, whose key this is, is the text `t` keyed as `other`.
+  // Whether `s`, whose key this is, is `t`, whose key is `other`.
   bool same(const ShortKey& other, std::string_view s, std::string_view t) const {
     return size == other.size && word == other.word && (size <= 8 || s == t);
   }
@@ -126,6 +126,13 @@ struct TextHash {
 // compare and hash as pointers.
 class Names {
 public:
+  Names() = default;
+  Names(Names&&) = default;
+  Names& operator=(Names&&) = default;
+  // What it hands out points into its own texts.
+  Names(const Names&) = delete;
+  Names& operator=(const Names&) = delete;
+
   const std::string* intern(std::string_view s) { return intern(s, TextHash{}(s)); }
   // The same, with the text's hash given.
   const std::string* intern(std::string_view s, std::size_t hash) {
