@@ -101,23 +101,22 @@ bool onerange(Cursor& c, Database& db, Ranged& r) {
       ++i;
     return s.substr(a, i - a);
   };
-  blanks();
-  const std::string_view lowword = word();
-  if (lowword.empty() || lowword[0] == ',')
-    return false;
-  const Decimal* low = db.limit(lowword);
-  blanks();
+  // A limit written as a number, with the blanks around it; null for any
+  // other word (",," among them).
+  const auto limit = [&]() -> const Decimal* {
+    blanks();
+    const std::string_view w = word();
+    const Decimal* d = w.empty() || w[0] == ',' ? nullptr : db.limit(w);
+    blanks();
+    return d;
+  };
+  const Decimal* low = limit();
   const std::size_t a = i;
   const std::size_t semi = s.find(';', a);
   if (!low || semi == std::string_view::npos || a == semi)
     return false;
   i = semi + 1;
-  blanks();
-  const std::string_view highword = word();
-  if (highword.empty() || highword[0] == ',')
-    return false;
-  const Decimal* high = db.limit(highword);
-  blanks();
+  const Decimal* high = limit();
   if (!high || i == n || s[i] != 'N' || semi - a > UINT32_MAX)
     return false;
   Range range;
