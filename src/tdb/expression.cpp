@@ -482,13 +482,16 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
   std::string& s = scratch;
   s.resize(source.size());
   std::size_t n = 0;
+  // One character: kept as a capital, or dropped.
+  const auto take = [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    s[n] = kCapital[u];
+    n += !kDropped[u];
+  };
   std::size_t k = 0;
 #if defined(__SSE2__)
   // Sixteen characters at a time where none is dropped or changed (most
   // of an expression read from a database, whose commands are folded).
-  const __m128i bias = _mm_set1_epi8(-128);
-  const __m128i small_above = _mm_set1_epi8('a' - 1 - 128);
-  const __m128i small_below = _mm_set1_epi8('z' + 1 - 128);
   for (; k + 16 <= source.size(); k += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + k));
     const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
@@ -496,8 +499,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')));
     odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
     odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-    const __m128i sx = _mm_xor_si128(x, bias);
-    odd = _mm_or_si128(odd, _mm_and_si128(_mm_cmpgt_epi8(sx, small_above), _mm_cmplt_epi8(sx, small_below)));
+    odd = _mm_or_si128(odd, small16(x));
     if (_mm_movemask_epi8(odd) == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(s.data() + n), x);
       n += 16;
@@ -505,18 +507,12 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     }
     if (_mm_movemask_epi8(blank) == 0xFFFF)
       continue;
-    for (std::size_t j = k; j < k + 16; ++j) {
-      const auto u = static_cast<unsigned char>(source[j]);
-      s[n] = kCapital[u];
-      n += !kDropped[u];
-    }
+    for (std::size_t j = k; j < k + 16; ++j)
+      take(source[j]);
   }
 #endif
-  for (; k < source.size(); ++k) {
-    const auto u = static_cast<unsigned char>(source[k]);
-    s[n] = kCapital[u];
-    n += !kDropped[u];
-  }
+  for (; k < source.size(); ++k)
+    take(source[k]);
   s.resize(n);
   std::string& t = out.text;
   out.names.clear();

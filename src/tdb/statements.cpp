@@ -93,20 +93,15 @@ bool copyfold(const char* src, std::size_t len, char* b, int& line, std::vector<
   std::size_t k = 0;
 #if defined(__SSE2__)
   // Sixteen characters at a time: small letters lose their 0x20 bit, and
-  // line ends, tabs and carriage returns are blanks. The comparisons are
-  // signed: bytes are taken less 128 so that those from 0x80 up are no
-  // small letters.
-  const __m128i bias = _mm_set1_epi8(-128);
+  // line ends, tabs and carriage returns are blanks.
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i dollar = _mm_set1_epi8('$');
   const __m128i nl = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i small_above = _mm_set1_epi8('a' - 1 - 128);
-  const __m128i small_below = _mm_set1_epi8('z' + 1 - 128);
   for (; k + 16 <= len; k += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-    const __m128i sx = _mm_xor_si128(x, bias);
+    const __m128i small = small16(x);
     const __m128i newline = _mm_cmpeq_epi8(x, nl);
     const __m128i control = _mm_or_si128(newline, _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, tab)));
     if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, dollar))) != 0) {
@@ -118,7 +113,6 @@ bool copyfold(const char* src, std::size_t len, char* b, int& line, std::vector<
       }
       x = _mm_or_si128(_mm_andnot_si128(control, x), _mm_and_si128(control, blank));
     }
-    const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(sx, small_above), _mm_cmplt_epi8(sx, small_below));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), _mm_xor_si128(x, _mm_and_si128(small, blank)));
   }
 #endif

@@ -83,6 +83,16 @@ inline unsigned digits16(const char* p) {
 #endif
 }
 
+#if defined(__SSE2__)
+// The small letters among sixteen bytes: 0xFF in each byte that is one.
+// The bytes are compared signed, less 128, so that none from 0x80 up is.
+inline __m128i small16(__m128i v) {
+  const __m128i s = _mm_xor_si128(v, _mm_set1_epi8(-128));
+  return _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8('a' - 1 - 128)),
+                       _mm_cmplt_epi8(s, _mm_set1_epi8('z' + 1 - 128)));
+}
+#endif
+
 // One listing line: exactly 80 columns, blank-filled. Every column outside
 // 1..80 reads as a blank, so look-ahead never leaves the buffer; the storage
 // runs on blank for kLinePad columns past 80, so that a scan that stands in
