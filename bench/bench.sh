@@ -3,7 +3,8 @@
 # over the same input, the two run in turn RUNS times (default 7) so that
 # each ratio is taken pair by pair on a machine whose speed may drift:
 #   - generated listings of 1 MB and 100 MB (three elements, many phases);
-#   - a generated TDB database of 50 MB (80 elements), converted whole;
+#   - a generated TDB database of 50 MB (80 elements), converted whole,
+#     then its two halves: its listing made, and that listing converted;
 # then a 1.2 MB, 80-element database converted whole, and a small real
 # listing against the bare process start. CPU time (user + system) and peak
 # memory from GNU time. Not a test: nothing here passes or fails.
@@ -32,14 +33,16 @@ stats() {
   sort -g | awk '{ v[NR] = $1 } END { printf "%.2f (%.2f-%.2f)", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR] }'
 }
 
-# LABEL FILE: vellum and tr over FILE in turn; the ratio pair by pair. A
-# file under 10 MB is taken 20 times in each measurement, so that the times
-# stand well above the clock's resolution.
+# LABEL FILE [ARG...]: vellum (given ARGs, or FILE) and tr over FILE in
+# turn; the ratio pair by pair. A file under 10 MB is taken 20 times in each
+# measurement, so that the times stand well above the clock's resolution.
 paired() {
-  local label=$1 file=$2 ratios="" peak=0 vs="" reps=1
+  local label=$1 file=$2 ratios="" peak=0 vs="" reps=1 args
+  shift 2
+  args=$(printf "'%s' " "${@:-$file}")
   [ "$(stat -c %s "$file")" -lt 10000000 ] && reps=20
   for _ in $(seq "$runs"); do
-    read -r a k < <(cpu sh -c "for i in \$(seq $reps); do '$vellum' '$file'; done")
+    read -r a k < <(cpu sh -c "for i in \$(seq $reps); do '$vellum' $args; done")
     read -r b _ < <(cpu sh -c "for i in \$(seq $reps); do tr 'A-Z' 'a-z' <'$file' >tr.out; done")
     a=$(awk -v a="$a" -v r="$reps" 'BEGIN{ printf "%.4f", a / r }')
     b=$(awk -v b="$b" -v r="$reps" 'BEGIN{ printf "%.4f", b / r }')
@@ -49,7 +52,7 @@ paired() {
   done
   local bytes
   bytes=$(stat -c %s "$file")
-  printf '%-18s %6.1f MB  vellum %s s  vs tr %s  peak %.1f MiB\n' "$label" "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" \
+  printf '%-20s %6.1f MB  vellum %s s  vs tr %s  peak %.1f MiB\n' "$label" "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" \
     "$(printf '%s' "$vs" | stats)" "$(printf '%s' "$ratios" | stats)" "$(awk -v k="$peak" 'BEGIN{ print k / 1024 }')"
 }
 
@@ -60,6 +63,12 @@ for mb in 1 100; do
 done
 python3 "$src/bench/gentdb.py" 50000000 80 >d50.tdb
 paired "database 50 MB" d50.tdb
+# The same run in its two halves, each against tr over the database: the
+# front end making the listing (read, chosen, written), and the conversion
+# of that listing alone.
+"$vellum" --listing d50.tdb >d50.dat 2>/dev/null || true
+paired "  listing made" d50.tdb --listing d50.tdb
+paired "  listing converted" d50.tdb d50.dat
 
 python3 "$src/bench/gentdb.py" 1200000 80 >d1.tdb
 times=""
