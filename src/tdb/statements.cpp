@@ -302,13 +302,17 @@ int statements(std::istream& in, const std::function<void(Statement&)>& each, bo
   // The text is taken a block at a time, each cut after its last line end;
   // a command that runs past the cut is carried into the next block, which
   // is made at least as large as what is carried, so that a long command is
-  // read again only a bounded number of times.
+  // read again only a bounded number of times. The first blocks are small
+  // and each is twice the last up to `block`, so that a small database does
+  // not pay for a large buffer.
   std::string buf;
   int line = 1;
   unreadable = false;
+  std::size_t size = std::min(block, std::size_t{1} << 14);
   for (;;) {
     const std::size_t have = buf.size();
-    const std::size_t want = std::max({block, have, std::size_t{1}});
+    const std::size_t want = std::max({size, have, std::size_t{1}});
+    size = std::min(block, 2 * size);
     buf.resize(have + want);
     in.read(buf.data() + have, static_cast<std::streamsize>(want));
     buf.resize(have + static_cast<std::size_t>(in.gcount()));

@@ -6,11 +6,14 @@
 namespace vellum::tdb {
 
 void* Arena::take(std::size_t bytes, std::size_t align) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  // The first blocks are small and each is twice the last, up to a
+  // megabyte: a small database takes little memory, a large one few blocks.
+  constexpr std::size_t kFirst = std::size_t{1} << 14, kBlock = std::size_t{1} << 20;
   const std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(at_) % align) % align;
   if (!at_ || pad + bytes > left_) {
     // An item larger than a block gets a block of its own.
-    const std::size_t size = std::max(kBlock, bytes + align);
+    const std::size_t block = std::min(kBlock, kFirst << std::min<std::size_t>(blocks_.size(), 6));
+    const std::size_t size = std::max(block, bytes + align);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     at_ = blocks_.back().get();
     left_ = size;

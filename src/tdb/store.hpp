@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,20 +51,23 @@ private:
 
 // A sequence that grows a block of 2^Bits items at a time: what it holds
 // never moves, and nothing is copied as it grows (a large database holds
-// very many parameters). Its items are plain data.
+// very many parameters). Its items are plain data. A block's room is not
+// written before its items are, so that a small database touches only the
+// memory its items take.
 template <class T, std::size_t Bits = 12> class Chunks {
-  static_assert(std::is_trivially_destructible_v<T>);
+  static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
   static constexpr std::size_t kSize = std::size_t{1} << Bits;
 
 public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& operator[](std::size_t i) { return blocks_[i >> Bits][i & (kSize - 1)]; }
-  const T& operator[](std::size_t i) const { return blocks_[i >> Bits][i & (kSize - 1)]; }
+  T& operator[](std::size_t i) { return *std::launder(reinterpret_cast<T*>(&slot(i))); }
+  const T& operator[](std::size_t i) const { return *std::launder(reinterpret_cast<const T*>(&slot(i))); }
   void push_back(const T& item) {
     if ((size_ >> Bits) == blocks_.size())
-      blocks_.push_back(std::make_unique<T[]>(kSize));
-    (*this)[size_++] = item;
+      blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kSize));
+    ::new (static_cast<void*>(&slot(size_))) T(item);
+    ++size_;
   }
   // Keeps the first `n` items.
   void truncate(std::size_t n) {
@@ -72,7 +76,14 @@ public:
   }
 
 private:
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  // Room for one item.
+  struct alignas(T) Slot {
+    std::byte bytes[sizeof(T)];
+  };
+  Slot& slot(std::size_t i) { return blocks_[i >> Bits][i & (kSize - 1)]; }
+  const Slot& slot(std::size_t i) const { return blocks_[i >> Bits][i & (kSize - 1)]; }
+
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
   std::size_t size_ = 0;
 };
 
