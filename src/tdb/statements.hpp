@@ -66,8 +66,9 @@ struct Scan {
 // when there is none. Text after a "!" on the same line that does not
 // begin a command is reference text and ignored.
 int statements(std::string_view text, const std::function<void(Statement&)>& each);
-// The same over a stream, read `block` bytes at a time (at least): the
-// text is never held whole. `unreadable` is set when the stream fails.
+// The same over a stream, read in blocks that grow to `block` bytes (or to
+// a command's size, when one is longer): the text is never held whole.
+// `unreadable` is set when the stream fails.
 int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable,
                std::size_t block = std::size_t{1} << 20);
 // All statements at once.
