@@ -638,13 +638,9 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
         }
         if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
           return done(false);
-        // As putpower writes it: "**2", "**(-1)".
-        if (p != 1 || pneg) {
-          put(pneg ? "**(-" : "**");
-          put(std::to_string(p));
-          if (pneg)
-            *w++ = ')';
-        }
+        number.clear();
+        putpower(number, pneg ? -p : p);
+        put(number);
       }
       factors = i < n && s[i] == '*';
       if (factors)

@@ -235,8 +235,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // The functions the parameters reach, directly or through others; an
   // undefined name is an error at its first use.
   std::set<std::string> undefined;
-  std::set<const Function*> reached;
-  std::vector<char> isreached(db.functions.size());
+  // Which functions the parameters reach, by their place in the database.
+  std::vector<char> reached(db.functions.size());
   std::vector<Function*> work;
   auto use = [&](const std::vector<const std::string*>& names, int line, const auto& what) {
     bool ok = true;
@@ -248,9 +248,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         if (undefined.insert(*n).second)
           sys.errors.push_back({line, what() + " uses the function " + *n + ", which the database does not define"});
         ok = false;
-      } else if (char& once = isreached[static_cast<std::size_t>(it->second - db.functions.data())]; !once) {
+      } else if (char& once = reached[static_cast<std::size_t>(it->second - db.functions.data())]; !once) {
         once = true;
-        reached.insert(it->second);
         work.push_back(it->second);
       }
     }
@@ -291,9 +290,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   };
   for (bool changed = true; changed;) {
     changed = false;
-    for (const Function* f : reached)
-      if (!bad.count(f) && reachesbad(f->def)) {
-        bad.insert(f);
+    for (std::size_t i = 0; i < db.functions.size(); ++i)
+      if (reached[i] && !bad.count(&db.functions[i]) && reachesbad(db.functions[i].def)) {
+        bad.insert(&db.functions[i]);
         changed = true;
       }
   }
@@ -303,10 +302,11 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         if (reachesbad(p->def))
           sys.leftparameters.insert(p);
   sys.leftfunctions = bad;
-  for (const Function& f : db.functions) {
+  for (std::size_t i = 0; i < db.functions.size(); ++i) {
+    const Function& f = db.functions[i];
     if (listingown(f.name))
       sys.notes.push_back({f.line, "function " + f.name + " is the listing's own; the database's is not used"});
-    else if (reached.count(&f))
+    else if (reached[i])
       sys.functions.push_back(&f);
   }
 
