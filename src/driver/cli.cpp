@@ -79,11 +79,15 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         list = a.substr(11);
       }
       env.tdb.elements.clear();
+      // Symbols between commas, without the blanks around them.
       std::size_t start = 0;
       for (std::size_t k = 0; k <= list.size(); ++k)
         if (k == list.size() || list[k] == ',') {
-          if (k > start)
-            env.tdb.elements.push_back(list.substr(start, k - start));
+          std::string_view el = std::string_view(list).substr(start, k - start);
+          el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
+          el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
+          if (!el.empty())
+            env.tdb.elements.emplace_back(el);
           start = k + 1;
         }
       if (env.tdb.elements.empty()) {
@@ -104,6 +108,10 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       err << "vellum: unknown option " << a << '\n' << kUsage;
       return kFailed;
     }
+  }
+  if (env.listingonly && opt.pdf) {
+    err << "vellum: --listing writes no document for --pdf to typeset\n" << kUsage;
+    return kFailed;
   }
   if (env.phnames) {
     std::error_code ec;

@@ -72,6 +72,11 @@ bool unfinished(const std::string& buf) {
 } // namespace
 
 std::string formula(std::string buf, int nsub, const Sites& sites) {
+  // The constituents are set as text: the characters LaTeX takes for its
+  // own there are escaped ("C1H2_X" gives "C1H2\_X").
+  for (std::size_t i = 0; i < buf.size(); ++i)
+    if (buf[i] == '_' || buf[i] == '#' || buf[i] == '%' || buf[i] == '$')
+      buf.insert(i++, 1, '\\');
   // Small letters: the second capital of every two-letter symbol.
   for (int j = 2;;) {
     const char c = colat(buf, j);

@@ -87,7 +87,9 @@ private:
   std::string uprightform_;
   std::string phasepart_; // "^{\rm PHASE}_{\rm ", made at the first head
   int entry_ = 0;
-  char order_ = '0';
+  // The order: one character, or the digits up to ")" of an order of two
+  // or more (;11)), which the superscript then groups.
+  std::string order_ = "0";
   int headend_ = 0;
 };
 
@@ -160,7 +162,14 @@ bool Parameters::identify() {
   if (comma == 0)
     return false;
   const int semi = cur_.find(';');
-  order_ = semi ? cur_(semi + 1) : '0';
+  order_.assign(1, semi ? cur_(semi + 1) : '0');
+  if (semi) {
+    int e = semi + 1;
+    while (e <= kLineWidth && isdig(cur_(e)))
+      ++e;
+    if (e - semi > 2 && e <= kLineWidth && cur_(e) == ')')
+      order_ = cur_.cols(semi + 1, e - 1);
+  }
   head();
   p_ = comma + 1;
   return true;
@@ -175,7 +184,11 @@ void Parameters::head() {
   }
   if (table_) {
     out_.assign("$^");
-    out_ << order_ << form_ << phasepart_;
+    if (order_.size() == 1)
+      out_ << order_[0];
+    else
+      out_ << '{' << std::string_view(order_) << '}';
+    out_ << form_ << phasepart_;
   } else {
     out_.assign("\\item $~^{\\circ}");
     out_ << form_ << phasepart_;
@@ -206,11 +219,20 @@ bool Parameters::constituents() {
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
     else
-      out_ << con;
+      for (const char ch : con) {
+        // A species name may hold characters that LaTeX takes for its own
+        // (C4H4_1_3): they are escaped.
+        if (ch == '_' || ch == '#' || ch == '%' || ch == '&' || ch == '$')
+          out_ << '\\';
+        out_ << ch;
+      }
     out_ << sep;
     p_ = k + 1;
-    if (found == ';')
+    if (found == ';') {
+      // On the order's last character, as on a one-character order.
+      p_ += static_cast<int>(order_.size()) - 1;
       return true;
+    }
   }
 }
 

@@ -14,6 +14,10 @@ namespace vellum::tdb {
 
 namespace {
 
+// How much of a parameter a report shows: more than of a plain word, since
+// arrays are long.
+constexpr std::size_t kDescribed = 160;
+
 struct Syntax {
   int line;
   std::string what;
@@ -78,7 +82,7 @@ template <class T>
 void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>& at, std::string_view kind,
             const std::string& name, T&& item, Database& db) {
   if (!at.emplace(name, items.size()).second) {
-    db.notes.push_back({item.line, std::string(kind) + " " + name + " defined again; the first definition is kept"});
+    db.notes.push_back({item.line, std::string(kind) + " " + quoted(name) + " defined again; the first definition is kept"});
     return;
   }
   items.push_back(std::move(item));
@@ -129,6 +133,16 @@ bool onerange(Cursor& c, Database& db, Ranged& r) {
   r.ranges = db.arena.copy(std::span<const Range>(&range, 1));
   c.seek(i); // at the "N": the rest is the reference
   return true;
+}
+
+// The number before the second point of a word of digits and points that
+// holds two or more; null for any other word.
+const Decimal* doubled(std::string_view w, Database& db) {
+  if (w.find_first_not_of("0123456789.") != std::string_view::npos)
+    return nullptr;
+  const std::size_t first = w.find('.');
+  const std::size_t second = first == std::string_view::npos ? first : w.find('.', first + 1);
+  return second == std::string_view::npos ? nullptr : db.limit(w.substr(0, second));
 }
 
 // "low expr; high Y expr; ... high N [ref]".
@@ -193,8 +207,15 @@ Ranged ranged(Cursor& c, Database& db, int start) {
       c.seek(hp + 2);
     } else if (const Decimal* d = db.limit(w)) {
       range.high = d;
+    } else if (w.empty() || w[0] == 'Y' || w[0] == 'N') {
+      c.seek(hp); // no limit before the flag: the default one
+    } else if (const Decimal* cut = doubled(w, db)) {
+      // A point typed twice (6000.00.00): the number before the second.
+      range.high = cut;
+      db.notes.push_back({c.line(), "the limit " + quoted(w) + " read as " + cut->limit()});
     } else {
       c.seek(hp);
+      c.fail("the limit " + quoted(w) + " is not a number");
     }
     add(range);
     const char flag = c.peek();
@@ -213,6 +234,18 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   }
 }
 
+// Each range's limits increase; a range that does not is kept as written,
+// with a note.
+void increasing(Database& db, const Ranged& r) {
+  const Decimal* low = r.low;
+  for (const Range& range : r.ranges) {
+    if (!db.below(low, range.high))
+      db.notes.push_back({range.line, "the range from " + low->limit() + " to " + range.high->limit() +
+                                          " K does not increase; typeset as written"});
+    low = range.high;
+  }
+}
+
 void element(Cursor& c, Database& db) {
   Element e;
   e.line = c.line();
@@ -220,6 +253,8 @@ void element(Cursor& c, Database& db) {
   if (e.symbol.empty())
     c.fail("ELEMENT without a symbol");
   e.refphase = c.word();
+  if (e.refphase.empty())
+    c.fail("ELEMENT " + quoted(e.symbol) + " without its reference phase");
   e.mass = c.word();
   e.h298 = c.word();
   e.s298 = c.word();
@@ -237,6 +272,15 @@ void species(Cursor& c, Database& db) {
     c.fail("SPECIES without a name");
   if (f.empty())
     f = s.name;
+  if (f.find(',') != std::string::npos) {
+    // A quadruplet: its "formula" names other species.
+    s.quadruplet = true;
+    db.notes.push_back({s.line, "species " + quoted(s.name) +
+                                    " is a quadruplet of the quasichemical model; left out, with the constituents, "
+                                    "phases and parameters that need it"});
+    define(db.species, db.speciesat, "species", s.name, std::move(s), db);
+    return;
+  }
   const std::size_t slash = f.find('/');
   if (slash != std::string::npos) {
     s.charge = f.substr(slash + 1);
@@ -244,7 +288,7 @@ void species(Cursor& c, Database& db) {
   }
   for (std::size_t i = 0; i < f.size();) {
     if (!iscap(f[i]))
-      c.fail("species " + s.name + ": cannot read the stoichiometry " + f);
+      c.fail("species " + quoted(s.name) + ": cannot read the stoichiometry " + quoted(f));
     std::string sym(1, f[i]);
     if (i + 1 < f.size() && iscap(f[i + 1]) && db.element(f.substr(i, 2)))
       sym = f.substr(i, 2);
@@ -258,7 +302,7 @@ void species(Cursor& c, Database& db) {
     if (j > i) {
       auto d = number(f.substr(i, j - i));
       if (!d)
-        c.fail("species " + s.name + ": cannot read the amount in " + f);
+        c.fail("species " + quoted(s.name) + ": cannot read the amount in " + quoted(f));
       amount = *d;
     }
     i = j;
@@ -274,6 +318,7 @@ void function(Cursor& c, Database& db) {
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
+  increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
 
@@ -285,11 +330,17 @@ std::string_view phasename(std::string_view w) {
 void phase(Cursor& c, Database& db) {
   Phase p;
   p.line = c.line();
-  p.name = phasename(c.word());
+  const std::string_view full = c.word();
+  p.name = phasename(full);
   if (p.name.empty())
     c.fail("PHASE without a name");
+  if (const std::size_t colon = full.find(':'); colon != std::string_view::npos) {
+    p.ionic = full.find('Y', colon) != std::string_view::npos;
+    p.quasichemical = full.find('Q', colon) != std::string_view::npos;
+  }
   std::vector<std::string> words;
-  for (std::string_view w = c.word(); !w.empty(); w = c.word())
+  // A ">" after the data begins a description, up to the "!".
+  for (std::string_view w = c.word(); !w.empty() && w[0] != '>'; w = c.word())
     words.emplace_back(w);
   std::size_t k = 0;
   if (!words.empty() && !number(words[0]))
@@ -298,17 +349,24 @@ void phase(Cursor& c, Database& db) {
   for (; k < words.size(); ++k) {
     auto d = number(words[k]);
     if (!d)
-      c.fail("phase " + p.name + ": cannot read the number " + words[k]);
+      c.fail("phase " + quoted(p.name) + ": cannot read the number " + quoted(words[k]));
     nums.push_back(*d);
   }
   if (nums.empty())
-    c.fail("phase " + p.name + ": no sublattices");
+    c.fail("phase " + quoted(p.name) + ": no sublattices");
+  // The sublattice count, when it is a whole number that at least as many
+  // site counts follow; more numbers are passed over.
   const auto count = nums[0].whole();
-  if (count && *count >= 1 && static_cast<std::size_t>(*count) == nums.size() - 1 && !nums[0].neg) {
-    p.sites.assign(nums.begin() + 1, nums.end());
+  if (count && *count >= 1 && !nums[0].neg && static_cast<std::size_t>(*count) <= nums.size() - 1) {
+    const std::size_t n = static_cast<std::size_t>(*count);
+    p.sites.assign(nums.begin() + 1, nums.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+    if (nums.size() - 1 > n)
+      db.notes.push_back({p.line, "phase " + quoted(p.name) + ": " + std::to_string(nums.size() - 1 - n) +
+                                      (nums.size() - 1 - n == 1 ? " number" : " numbers") + " after the site counts of its " +
+                                      std::to_string(n) + (n == 1 ? " sublattice" : " sublattices") + " ignored"});
   } else {
     p.sites = nums;
-    db.notes.push_back({p.line, "phase " + p.name + ": no sublattice count; the " + std::to_string(nums.size()) +
+    db.notes.push_back({p.line, "phase " + quoted(p.name) + ": no sublattice count; the " + std::to_string(nums.size()) +
                                     " numbers given are taken as its site counts"});
   }
   define(db.phases, db.phaseat, "phase", p.name, std::move(p), db);
@@ -328,6 +386,9 @@ void constituent(Cursor& c, Database& db) {
       lists = w.substr(colon);
   }
   lists += " " + c.rest();
+  // A ">" after the lists begins a description, up to the "!".
+  if (const std::size_t gt = lists.find('>'); gt != std::string::npos)
+    lists.erase(gt);
   Phase* p = db.phase(name);
   if (!p)
     c.fail("CONSTITUENT for phase " + name + ", which no PHASE defines before it");
@@ -337,7 +398,7 @@ void constituent(Cursor& c, Database& db) {
   }
   const std::size_t first = lists.find(':');
   if (first == std::string::npos)
-    c.fail("phase " + name + ": no \":\" before the constituents");
+    c.fail("phase " + quoted(name) + ": no \":\" before the constituents");
   std::vector<std::vector<std::string>> subs;
   std::string cur;
   std::vector<std::string> sub;
@@ -364,11 +425,11 @@ void constituent(Cursor& c, Database& db) {
   while (!subs.empty() && subs.back().empty())
     subs.pop_back();
   if (subs.size() != p->sites.size())
-    c.fail("phase " + name + ": " + std::to_string(subs.size()) + " constituent lists for " +
+    c.fail("phase " + quoted(name) + ": " + std::to_string(subs.size()) + " constituent lists for " +
            std::to_string(p->sites.size()) + " sublattices");
   for (const auto& s : subs)
     if (s.empty())
-      c.fail("phase " + name + ": a sublattice without constituents");
+      c.fail("phase " + quoted(name) + ": a sublattice without constituents");
   p->constituents = std::move(subs);
   p->hasconstituents = true;
 }
@@ -432,12 +493,24 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     inside = unblanked;
   }
   const std::size_t comma = inside.find(',');
-  if (comma == std::string::npos)
-    c.fail("PARAMETER " + std::string(ident) + ": no \",\" after the phase");
+  if (comma == std::string::npos) {
+    // A phase's own constant (a MatCalc SE(GP_MAT)): no constituent array,
+    // nothing a listing holds.
+    if (db.noarray++ == 0)
+      db.noarrayfirst = {par.line, std::string(ident) + "(" + std::string(inside) + ")"};
+    return;
+  }
   std::string_view phase = std::string_view(inside).substr(0, comma);
+  // The diffusing species of a mobility, after the phase or after the
+  // identifier.
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
     par.mobility = true;
+    par.diffusing = last.phase.intern(db, phase.substr(amp + 1));
     phase = phase.substr(0, amp);
+  } else if (const std::size_t iamp = ident.find('&'); iamp != std::string_view::npos) {
+    par.mobility = true;
+    par.diffusing = last.phase.intern(db, ident.substr(iamp + 1));
+    par.ident = last.ident.intern(db, ident.substr(0, iamp));
   }
   par.phase = last.phase.intern(db, phasename(phase));
   std::string_view array = std::string_view(inside).substr(comma + 1);
@@ -452,11 +525,15 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
-      c.fail("PARAMETER " + std::string(ident) + ": an empty constituent in " + std::string(array));
+      c.fail("PARAMETER " + quoted(ident) + ": an empty constituent in " + quoted(array));
   }
   par.text = last.text.intern(db, array);
+  // A G of an interaction is the L of that array: one parameter, one row.
+  if (*par.ident == "G" && array.find(',') != std::string_view::npos)
+    par.ident = last.ident.intern(db, "L");
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
+  increasing(db, par.def);
   db.parameters.push_back(par);
 }
 
@@ -481,7 +558,7 @@ void applytype(int line, const std::string& body, Database& db) {
   if (w.size() >= 4 && w[1] == "GES" && (w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION")) {
     Phase* p = db.phase(phasename(w[3]));
     if (!p) {
-      db.notes.push_back({line, "type definition for phase " + w[3] + ", which is not defined; ignored"});
+      db.notes.push_back({line, "type definition for phase " + quoted(w[3]) + ", which is not defined; ignored"});
       return;
     }
     if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
@@ -506,8 +583,9 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return (*p.ident == "G" && p.interaction() ? "L" : *p.ident) + "(" + *p.phase + (p.mobility ? "&" : "") + "," +
-         *p.text + ";" + *p.order + ")";
+  return quoted(*p.ident + "(" + *p.phase + (p.diffusing ? "&" + *p.diffusing : "") + "," + *p.text + ";" +
+                    *p.order + ")",
+                kDescribed);
 }
 
 std::vector<std::vector<std::string>> Parameter::array() const {
@@ -530,6 +608,20 @@ std::vector<std::vector<std::string>> Parameter::array() const {
 Database::Database() {
   tlow = limit(*Decimal::parse("298.15"));
   thigh = limit(*Decimal::parse("6000"));
+}
+
+bool Database::below(const Decimal* a, const Decimal* b) {
+  if (a == lastlow_ && b == lasthigh_)
+    return lastbelow_;
+  auto [it, fresh] = below_.try_emplace({a, b}, false);
+  if (fresh) {
+    const Decimal d = *b + -*a;
+    it->second = !d.zero() && !d.neg;
+  }
+  lastlow_ = a;
+  lasthigh_ = b;
+  lastbelow_ = it->second;
+  return lastbelow_;
 }
 
 const Decimal* Database::limit(const Decimal& d) {
@@ -587,10 +679,17 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   std::vector<std::pair<int, std::string>> types;
   LastTexts last;
   try {
-    const int unterminated = scan([&](Statement& st) {
+    scan([&](Statement& st) {
       Cursor c(st);
       if (st.ambiguous)
-        throw Syntax{st.line, "the command " + st.word + " is ambiguous"};
+        throw Syntax{st.line, "the command " + quoted(st.word) + " is ambiguous"};
+      if (st.runon)
+        throw Syntax{st.runon, "the command of line " + std::to_string(st.line) + " has no \"!\" before this " +
+                                   st.runonword};
+      if (st.unended)
+        db.notes.push_back({st.line, "the file ends inside this command, without its \"!\"; read as if it had one"});
+      if (st.keyword != Keyword::Unknown)
+        ++db.commands;
       switch (st.keyword) {
       case Keyword::Element:
         element(c, db);
@@ -623,30 +722,39 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         break;
       }
       case Keyword::Unknown:
-        db.notes.push_back({st.line, "unknown command " + st.word + " skipped"});
+        db.notes.push_back({st.line, "unknown command " + quoted(st.word) + " skipped"});
         break;
       default: // database information, defaults, references: not typeset
         break;
       }
     });
-    if (unterminated)
-      throw Syntax{unterminated, "the file ends inside a command (no \"!\")"};
   } catch (const Syntax& s) {
     error = Report{s.line, s.what};
     return db;
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
+  if (db.noarray)
+    db.notes.push_back({db.noarrayfirst.line,
+                        std::to_string(db.noarray) +
+                            (db.noarray == 1 ? " parameter without a constituent array (" : " parameters without a constituent array (") +
+                            quoted(db.noarrayfirst.text) + (db.noarray == 1 ? ") left out" : " ...) left out")});
+  for (const Function& f : db.functions) {
+    if (f.name == "R")
+      db.ownr = &f;
+    else if (f.name == "RTLNP")
+      db.ownrtlnp = &f;
+  }
   // Duplicate parameters: the first is kept. Their texts are kept once,
   // so equal parameters have equal pointers: a table of indices, open
   // addressed on a hash of those pointers, finds each one's first.
   const auto same = [&](const Parameter& x, const Parameter& y) {
-    return x.ident == y.ident && x.phase == y.phase && x.mobility == y.mobility && x.text == y.text &&
+    return x.ident == y.ident && x.phase == y.phase && x.diffusing == y.diffusing && x.text == y.text &&
            x.order == y.order;
   };
   const auto hash = [](const Parameter& p) {
     std::uint64_t h = p.mobility;
-    for (const std::string* s : {p.ident, p.phase, p.text, p.order})
+    for (const std::string* s : {p.ident, p.phase, p.diffusing, p.text, p.order})
       h = (h ^ reinterpret_cast<std::uintptr_t>(s)) * 0x9E3779B97F4A7C15u;
     return h ^ (h >> 29);
   };

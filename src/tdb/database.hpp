@@ -37,6 +37,9 @@ struct Species {
   std::vector<std::pair<std::string, Decimal>> formula; // element, amount
   std::string charge;                                   // "+2", "-1" or empty
   int line = 0;
+  // A quadruplet of the quasichemical model (ALNI/NI AL,NI/NI 6 3 3): no
+  // formula of elements; it is left out with what needs it.
+  bool quadruplet = false;
 };
 
 // One temperature range of a function or parameter. A large database holds
@@ -70,6 +73,12 @@ struct Function {
 struct Phase {
   std::string name;
   std::string types;
+  // The two-sublattice ionic liquid model (a phase type Y after the name's
+  // ":"): an end member is a formula of its cation and anion in the ratio
+  // of their charges.
+  bool ionic = false;
+  // The quasichemical model (type Q), which a listing does not hold.
+  bool quasichemical = false;
   std::vector<Decimal> sites;
   std::vector<std::vector<std::string>> constituents; // per sublattice
   bool hasconstituents = false;
@@ -88,7 +97,10 @@ struct Parameter {
   // The constituent array as the listing writes it ("AL,FE:VA").
   const std::string* text = nullptr;
   const std::string* order = nullptr;
-  bool mobility = false; // PHASE&SPECIES
+  // A mobility parameter, MQ(PHASE&SPECIES,...) or MQ&SPECIES(PHASE,...):
+  // its diffusing species is part of what it is.
+  bool mobility = false;
+  const std::string* diffusing = nullptr;
   int line = 0;
   Ranged def;
 
@@ -97,7 +109,8 @@ struct Parameter {
   std::vector<std::vector<std::string>> array() const;
 };
 
-// "G(LIQUID,AL;0)" for reports; a G of an interaction is an L.
+// "G(LIQUID,AL;0)" for reports; a G of an interaction is kept as the L it
+// is ("MQ(FCC_A1&AL,NI:VA;0)" for a mobility).
 std::string describe(const Parameter& p);
 
 struct Database {
@@ -116,6 +129,15 @@ struct Database {
   const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
   const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
+  // The database's own R and RTLNP, when it defines them.
+  const Function* ownr = nullptr;
+  const Function* ownrtlnp = nullptr;
+  // Data commands read, for a database that holds none of them.
+  std::size_t commands = 0;
+  // Parameters without a constituent array (a phase's own constant), left
+  // out; the first of them.
+  std::size_t noarray = 0;
+  Report noarrayfirst;
   Arena arena;
   Names names;
 
@@ -123,6 +145,9 @@ struct Database {
   // number.
   const Decimal* limit(const Decimal& d);
   const Decimal* limit(std::string_view word);
+
+  // a < b, for kept limits.
+  bool below(const Decimal* a, const Decimal* b);
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
@@ -144,6 +169,16 @@ private:
   };
   std::array<RecentLimit, 2> recent_{};
   unsigned lastrecent_ = 0;
+  // The order of the pairs of limits compared so far; the last pair first.
+  struct PairHash {
+    std::size_t operator()(const std::pair<const Decimal*, const Decimal*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  std::unordered_map<std::pair<const Decimal*, const Decimal*>, bool, PairHash> below_;
+  const Decimal* lastlow_ = nullptr;
+  const Decimal* lasthigh_ = nullptr;
+  bool lastbelow_ = true;
 };
 
 // Reads a whole database text. A syntax error is returned in `error` (with

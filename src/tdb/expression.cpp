@@ -54,6 +54,7 @@ void putpower(std::string& out, int p) {
 
 struct Fail {
   std::string why;
+  bool malformed = false; // a syntax error
 };
 
 Sum single(Term t) {
@@ -198,7 +199,7 @@ public:
   Sum all() {
     Sum r = sum(0);
     if (i_ != s_.size())
-      throw Fail{std::string("an unexpected \"") + s_[i_] + "\""};
+      throw Fail{std::string("an unexpected \"") + s_[i_] + "\"", true};
     return r;
   }
 
@@ -276,13 +277,13 @@ private:
 
   Value primary(int depth) {
     if (i_ == s_.size())
-      throw Fail{"an expression that ends too early"};
+      throw Fail{"an expression that ends too early", true};
     const char c = s_[i_];
     if (c == '(') {
       ++i_;
       Sum r = sum(depth + 1);
       if (!at(')'))
-        throw Fail{"a \"(\" without its \")\""};
+        throw Fail{"a \"(\" without its \")\"", true};
       ++i_;
       return Value::of(std::move(r));
     }
@@ -306,7 +307,7 @@ private:
       v.term.factors.push_back(std::move(f));
       return v;
     }
-    throw Fail{std::string("an unexpected \"") + c + "\""};
+    throw Fail{std::string("an unexpected \"") + c + "\"", true};
   }
 
   Value call(const std::string& name, int depth) {
@@ -323,7 +324,7 @@ private:
     f.name = fn;
     f.inner = sum(depth + 1);
     if (!at(')'))
-      throw Fail{"a \"(\" without its \")\""};
+      throw Fail{"a \"(\" without its \")\"", true};
     ++i_;
     Value v;
     v.term.factors.push_back(std::move(f));
@@ -334,7 +335,7 @@ private:
     const std::size_t j = numberend(s_, i_);
     auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
     if (!d)
-      throw Fail{"the number " + s_.substr(i_, j - i_)};
+      throw Fail{"the number " + s_.substr(i_, j - i_), true};
     i_ = j;
     return std::move(*d);
   }
@@ -359,6 +360,7 @@ Expression Expression::parse(std::string_view source) {
     e.sum_ = reader.all();
   } catch (const Fail& f) {
     e.error_ = f.why;
+    e.malformed_ = f.malformed;
   }
   return e;
 }

@@ -67,6 +67,9 @@ public:
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  // The error is one of syntax (a malformed expression), not of what a
+  // listing can hold.
+  bool malformed() const { return malformed_; }
   // The functions it references, in order of appearance, without "#".
   const std::vector<std::string>& names() const { return names_; }
   // It used LOG, read as the natural logarithm.
@@ -79,6 +82,7 @@ public:
 private:
   Sum sum_;
   std::string error_;
+  bool malformed_ = false;
   std::vector<std::string> names_;
   bool log_ = false;
   friend class Reader;

@@ -24,6 +24,14 @@ std::string at(const std::string& label, int line) {
   return "vellum: " + label + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
 
+// A report as the terminal shows it: no control byte of the database in it.
+std::string safe(std::string line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return quoted(line, line.size());
+  return line;
+}
+
 std::string failed(const std::string& label, std::size_t n) {
   return "vellum: " + label + ": " + std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
          " be written in a listing; no document (--keep-going leaves them out)";
@@ -75,7 +83,7 @@ public:
     if (errors_.empty())
       return false;
     for (const Report& e : errors_)
-      reports.push_back(at(label_, e.line) + e.text);
+      reports.push_back(at(label_, e.line) + safe(e.text));
     summary = vellum::tdb::failed(label_, errors_.size());
     return true;
   }
@@ -108,9 +116,14 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
   Prepared out;
   if (error) {
     for (const Report& n : db.notes)
-      out.reports.push_back(at(label, n.line) + "note: " + n.text);
+      out.reports.push_back(at(label, n.line) + "note: " + safe(n.text));
     out.result = Prepared::Failed;
-    out.summary = at(label, error->line) + error->text;
+    out.summary = at(label, error->line) + safe(error->text);
+    return out;
+  }
+  if (db.commands == 0) {
+    out.result = Prepared::Failed;
+    out.summary = "vellum: " + label + ": the database is empty: it holds no command";
     return out;
   }
   std::vector<std::string> symbols;
@@ -122,9 +135,9 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
     std::string have;
     for (const Element& e : db.elements)
       if (e.symbol != "VA" && e.symbol != "/-")
-        have += (have.empty() ? "" : ", ") + e.symbol;
+        have += (have.empty() ? "" : ", ") + quoted(e.symbol);
     out.result = Prepared::NoElement;
-    out.summary = "vellum: " + label + ": no element " + unknown + " (the database has " + have + ")";
+    out.summary = "vellum: " + label + ": no element " + quoted(unknown) + " (the database has " + have + ")";
     return out;
   }
   // Notes in the order of the database's lines; those on the whole
@@ -135,7 +148,18 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
   });
   for (const Report& n : notes)
-    out.reports.push_back(at(label, n.line) + "note: " + n.text);
+    out.reports.push_back(at(label, n.line) + "note: " + safe(n.text));
+  if (sys.syntax) {
+    out.result = Prepared::Failed;
+    out.summary = at(label, sys.syntax->line) + safe(sys.syntax->text);
+    return out;
+  }
+  if (db.phases.empty()) {
+    out.result = Prepared::Failed;
+    out.summary = "vellum: " + label + ": the database defines no PHASE (an addition to another database?); nothing to "
+                                       "typeset";
+    return out;
+  }
   if (sys.phases.empty()) {
     out.result = Prepared::Failed;
     out.summary = "vellum: " + label + ": no phase of the database has constituents in this system";
@@ -144,7 +168,7 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
   std::vector<Report> errors = sys.errors;
   if (!errors.empty() && !options.keepgoing) {
     for (const Report& e : errors)
-      out.reports.push_back(at(label, e.line) + e.text);
+      out.reports.push_back(at(label, e.line) + safe(e.text));
     out.result = Prepared::Failed;
     out.summary = failed(label, errors.size());
     return out;
@@ -158,7 +182,7 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
   if (!sink)
     out.listing = std::move(held).str();
   for (const Report& e : errors)
-    out.reports.push_back(at(label, e.line) + e.text);
+    out.reports.push_back(at(label, e.line) + safe(e.text));
   if (errors.empty())
     return out;
   if (!options.keepgoing) {
@@ -173,7 +197,7 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
         out.reports.push_back(at(label, p->line) + "left out: parameter " + describe(*p));
   for (const Function* f : sys.functions)
     if (sys.leftfunctions.count(f))
-      out.reports.push_back(at(label, f->line) + "left out: function " + f->name);
+      out.reports.push_back(at(label, f->line) + "left out: function " + quoted(f->name));
   out.result = Prepared::Partial;
   out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
                 std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");

@@ -167,10 +167,53 @@ Scan statements(std::string_view text) {
 
 namespace {
 
+// The data commands, whose keyword written in full at the start of a line
+// inside another data command's body means that the "!" before it is
+// missing.
+bool datacommand(Keyword k) {
+  switch (k) {
+  case Keyword::Element:
+  case Keyword::Species:
+  case Keyword::Function:
+  case Keyword::Phase:
+  case Keyword::Constituent:
+  case Keyword::Parameter:
+  case Keyword::TypeDefinition:
+  case Keyword::TemperatureLimits:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Looks at the first word of each further line of a data command's body.
+void runon(Statement& st) {
+  if (st.breaks.empty() || !datacommand(st.keyword))
+    return;
+  const std::string_view body = st.body;
+  for (std::size_t b : st.breaks) {
+    std::size_t a = b;
+    while (a < body.size() && body[a] == ' ')
+      ++a;
+    std::size_t e = a;
+    while (e < body.size() && body[e] != ' ')
+      ++e;
+    const std::string_view w = body.substr(a, e - a);
+    for (const Entry& k : kKeywords)
+      if (w == k.name && datacommand(k.key)) {
+        st.runon = st.lineat(a);
+        st.runonword = w;
+        return;
+      }
+  }
+}
+
 // Hands each command of `text` that ends in it to `each`, counting lines
 // from `line`. Returns where a command begins that `text` ends inside of
-// (text.size() when there is none), with `line` set to its line.
-std::size_t scan(std::string_view text, int& line, const std::function<void(Statement&)>& each) {
+// (text.size() when there is none), with `line` set to its line. With
+// `last`, `text` is the end of the database: a command it ends inside of
+// is handed on as if a "!" ended it, marked `unended`.
+std::size_t scan(std::string_view text, int& line, const std::function<void(Statement&)>& each, bool last) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   // After a "!", the rest of its line is reference text unless a command
@@ -228,74 +271,79 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       continue;
     }
     const std::size_t start = i;
+    const int startline = line;
     st.keyword = key;
     st.ambiguous = ambiguous;
     st.word = word;
     st.line = line;
     st.body.clear();
     st.breaks.clear();
+    st.runon = 0;
+    st.runonword.clear();
+    st.unended = false;
     i = j;
-    // The body up to "!"; database information may quote text that holds
-    // "!" and "$".
-    const bool quoting = key == Keyword::DatabaseInfo;
-    bool inquote = false;
     bool ended = false;
-    // One character of the body: line breaks, carriage returns and tabs
-    // are blanks, letters capitals.
-    auto keep = [&](char d) {
-      st.body += fold(d);
-      if (d == '\n') {
-        ++line;
-        st.breaks.push_back(st.body.size());
-      }
-    };
-    // The common command: no comment and no quote before its "!", copied in
-    // one pass.
-    if (!quoting) {
-      const void* bang = std::memchr(text.data() + i, '!', n - i);
-      const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
-      st.body.resize(end - i);
-      if (copyfold(text.data() + i, end - i, st.body.data(), line, st.breaks)) {
-        i = end;
-        if (bang) {
-          ++i;
-          ended = true;
-        }
-      } else {
-        st.body.clear();
-      }
-    }
-    while (!ended && i < n) {
-      const char d = text[i];
-      if (quoting && d == '\'') {
-        inquote = !inquote;
-      } else if (!inquote && d == '!') {
+    // The common command: no comment before its "!", copied in one pass.
+    const void* bang = std::memchr(text.data() + i, '!', n - i);
+    const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
+    st.body.resize(end - i);
+    if (copyfold(text.data() + i, end - i, st.body.data(), line, st.breaks)) {
+      i = end;
+      if (bang) {
         ++i;
         ended = true;
-        break;
-      } else if (!inquote && d == '$') {
-        while (i < n && text[i] != '\n')
-          ++i;
-        continue;
       }
-      keep(d);
-      ++i;
+    } else {
+      // A comment: a character at a time, line breaks, carriage returns and
+      // tabs blanks, letters capitals.
+      st.body.clear();
+      while (i < n) {
+        const char d = text[i];
+        if (d == '!') {
+          ++i;
+          ended = true;
+          break;
+        }
+        if (d == '$') {
+          while (i < n && text[i] != '\n')
+            ++i;
+          continue;
+        }
+        st.body += fold(d);
+        if (d == '\n') {
+          ++line;
+          st.breaks.push_back(st.body.size());
+        }
+        ++i;
+      }
     }
-    if (!ended) {
-      line = st.line;
+    if (!ended && !last) {
+      line = startline;
       return start;
     }
+    st.unended = !ended;
+    runon(st);
     each(st);
+    if (!ended) {
+      line = startline;
+      return start;
+    }
     afterbang = true;
   }
   return n;
+}
+
+// The text without a UTF-8 byte-order mark before it.
+std::string_view unmarked(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
 } // namespace
 
 int statements(std::string_view text, const std::function<void(Statement&)>& each) {
   int line = 1;
-  return scan(text, line, each) < text.size() ? line : 0;
+  text = unmarked(text);
+  return scan(text, line, each, true) < text.size() ? line : 0;
 }
 
 int statements(std::istream& in, const std::function<void(Statement&)>& each, bool& unreadable, std::size_t block) {
@@ -309,6 +357,7 @@ int statements(std::istream& in, const std::function<void(Statement&)>& each, bo
   int line = 1;
   unreadable = false;
   std::size_t size = std::min(block, std::size_t{1} << 14);
+  bool first = true;
   for (;;) {
     const std::size_t have = buf.size();
     const std::size_t want = std::max({size, have, std::size_t{1}});
@@ -321,8 +370,15 @@ int statements(std::istream& in, const std::function<void(Statement&)>& each, bo
       return 0;
     }
     const bool last = !in;
+    if (first) {
+      if (buf.size() < 3 && !last)
+        continue; // too little yet to tell a byte-order mark
+      first = false;
+      if (unmarked(buf).size() < buf.size())
+        buf.erase(0, 3);
+    }
     const std::size_t cut = last ? buf.size() : buf.rfind('\n') + 1; // 0 when no line has ended
-    const std::size_t rest = scan(std::string_view(buf).substr(0, cut), line, each);
+    const std::size_t rest = scan(std::string_view(buf).substr(0, cut), line, each, last);
     if (last)
       return rest < cut ? line : 0;
     buf.erase(0, rest);

@@ -1,7 +1,9 @@
 // The statements of a TDB database: commands that end at "!", "$" comments
 // to the line end, line breaks and tabs as blanks, a carriage return before
-// a line end part of the line end. Each statement keeps the line where it
-// starts, and the lines of its pieces, for reports.
+// a line end part of the line end. "'" quotes nothing: "!" ends every
+// command, database information included. A UTF-8 byte-order mark before
+// the first command is no part of it. Each statement keeps the line where
+// it starts, and the lines of its pieces, for reports.
 #pragma once
 
 #include <functional>
@@ -53,17 +55,25 @@ struct Statement {
     return l;
   }
   bool ambiguous = false;
+  // A data command (ELEMENT, SPECIES, FUNCTION, PHASE, CONSTITUENT,
+  // PARAMETER, TYPE_DEFINITION, TEMPERATURE_LIMITS) whose body holds a line
+  // that begins with one of these keywords written in full has lost the
+  // "!" before that line: its line and keyword, 0 when there is none.
+  int runon = 0;
+  std::string runonword;
+  // The file ended inside this command, which is read as if a "!" ended it.
+  bool unended = false;
 };
 
 struct Scan {
   std::vector<Statement> statements;
-  // A command that the file ends inside of (no "!"), reported with its line.
+  // The line of the last command when the file ends inside it (no "!").
   int unterminated = 0;
 };
 
 // Splits a whole database text into its statements, handing each to `each`
-// as it is read; returns the line of a command the text ends inside of, 0
-// when there is none. Text after a "!" on the same line that does not
+// as it is read; returns the line of a command the text ends inside of
+// (handed on all the same, marked `unended`), 0 when there is none. Text after a "!" on the same line that does not
 // begin a command is reference text and ignored.
 int statements(std::string_view text, const std::function<void(Statement&)>& each);
 // The same over a stream, read in blocks that grow to `block` bytes (or to

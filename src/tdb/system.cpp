@@ -7,12 +7,35 @@
 #include <optional>
 #include <unordered_map>
 
+#include "driver/base/text.hpp"
+
 namespace vellum::tdb {
 
 namespace {
 
 bool special(const std::string& s) {
   return s == "VA" || s == "/-";
+}
+
+// What a constituent is to the chosen system.
+enum class Verdict : char {
+  In,        // kept (or the wildcard "*")
+  Outside,   // a species of elements outside the system
+  Foreign,   // a species of an element that the database does not define
+  Dropped,   // a quadruplet, left out with what needs it
+  Undefined, // no element or species of the database
+};
+
+// A phase left out for a fault of the database, and how many of its
+// parameters go with it.
+struct LeftPhase {
+  int line = 0;
+  std::string why;
+  std::size_t parameters = 0;
+};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -75,57 +98,119 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   }
   sys.species.assign(kept.begin(), kept.end());
 
+  const auto verdict = [&](std::string_view c) {
+    if (c == "*" || kept.count(c))
+      return Verdict::In;
+    if (const Species* sp = db.findspecies(c)) {
+      if (sp->quadruplet)
+        return Verdict::Dropped;
+      for (const auto& [el, amount] : sp->formula)
+        if (!db.element(el) && el != "VA")
+          return Verdict::Foreign;
+      return Verdict::Outside;
+    }
+    return db.element(c) ? Verdict::Outside : Verdict::Undefined;
+  };
+  // Why a constituent of that verdict leaves out what needs it.
+  const auto fault = [](Verdict v, std::string_view c) {
+    return v == Verdict::Foreign   ? "the species " + quoted(c) + " holds an element that the database does not define"
+           : v == Verdict::Dropped ? "it needs the quadruplet " + quoted(c)
+                                   : quoted(c) + " is no element or species of the database";
+  };
+
   // Phases every sublattice of which keeps a constituent.
   // Kept phases by their name as the database's names keep it (a
-  // parameter's phase is kept there too).
+  // parameter's phase is kept there too); phases left out for a fault of
+  // the database likewise.
   std::unordered_map<const std::string*, std::size_t> phaseindex;
+  std::unordered_map<const std::string*, LeftPhase> leftphases;
+  std::vector<const std::string*> leftorder;
+  const auto leave = [&](const Phase& p, std::string why) {
+    const std::string* name = db.names.intern(p.name);
+    leftphases.emplace(name, LeftPhase{p.line, std::move(why), 0});
+    leftorder.push_back(name);
+  };
   for (const Phase& p : db.phases) {
     if (!p.hasconstituents) {
-      sys.notes.push_back({p.line, "phase " + p.name + " has no CONSTITUENT command; left out"});
+      leave(p, "has no CONSTITUENT command");
+      continue;
+    }
+    if (p.quasichemical) {
+      leave(p, "is of the quasichemical model (type Q), which a listing does not hold");
       continue;
     }
     KeptPhase k;
     k.phase = &p;
     bool all = true;
-    for (const auto& sub : p.constituents) {
+    // A sublattice whose constituents are all quadruplets or undefined.
+    std::size_t faulty = 0;
+    for (std::size_t i = 0; i < p.constituents.size(); ++i) {
       std::vector<const std::string*> keep;
-      for (const std::string& c : sub)
-        if (kept.count(c))
+      bool outside = false;
+      for (const std::string& c : p.constituents[i]) {
+        const Verdict v = verdict(c);
+        if (v == Verdict::In)
           keep.push_back(&c);
+        outside = outside || v == Verdict::Outside;
+        if (v == Verdict::Undefined || v == Verdict::Foreign)
+          sys.notes.push_back({p.line, "phase " + quoted(p.name) + ": constituent left out: " + fault(v, c)});
+      }
+      if (keep.empty() && !outside && faulty == 0)
+        faulty = i + 1;
       all = all && !keep.empty();
       k.constituents.push_back(std::move(keep));
+    }
+    if (faulty) {
+      leave(p, "has no constituent in sublattice " + std::to_string(faulty) +
+                   " that the database defines (quadruplets aside)");
+      continue;
     }
     if (!all)
       continue;
     phaseindex.emplace(db.names.intern(p.name), sys.phases.size());
     sys.phases.push_back(std::move(k));
     if (!p.dispart.empty())
-      sys.notes.push_back({p.line, "phase " + p.name + " and its disordered part " + p.dispart +
+      sys.notes.push_back({p.line, "phase " + quoted(p.name) + " and its disordered part " + quoted(p.dispart) +
                                        " are listed as two phases; the link between them is not shown"});
   }
 
   // Parameters of kept phases whose constituents are all kept: each
-  // phase's are counted first, so that its list is made at its size.
-  int mobility = 0;
+  // phase's are counted first, so that its list is made at its size. One
+  // left out for a fault of the database is said.
+  std::size_t mobility = 0;
   constexpr std::uint32_t kOut = UINT32_MAX;
   std::vector<std::uint32_t> where(db.parameters.size(), kOut);
   std::vector<char> interactions(db.parameters.size());
   std::vector<std::size_t> count(sys.phases.size());
   // Many parameters share a constituent array (kept once): each is
-  // decided once.
-  std::unordered_map<const std::string*, bool> arrays;
-  const auto allkept = [&](const std::string* text) {
-    auto [it, fresh] = arrays.try_emplace(text, true);
+  // decided once, by its worst constituent (the first such).
+  struct ArrayVerdict {
+    Verdict verdict = Verdict::In;
+    std::string_view worst;
+    std::size_t sublattices = 1;
+  };
+  std::unordered_map<const std::string*, ArrayVerdict> arrays;
+  const auto judge = [&](const std::string* text) -> const ArrayVerdict& {
+    auto [it, fresh] = arrays.try_emplace(text);
     if (fresh) {
       const std::string_view array = *text;
-      for (std::size_t a = 0; it->second && a <= array.size();) {
-        const std::size_t b = std::min(array.find_first_of(",:", a), array.size());
-        const std::string_view c = array.substr(a, b - a);
-        it->second = c == "*" || kept.count(c);
-        a = b + 1;
+      ArrayVerdict& a = it->second;
+      for (std::size_t at = 0; at <= array.size();) {
+        const std::size_t b = std::min(array.find_first_of(",:", at), array.size());
+        const std::string_view c = array.substr(at, b - at);
+        const Verdict v = verdict(c);
+        if (v > a.verdict) {
+          a.verdict = v;
+          a.worst = c;
+        }
+        a.sublattices += b < array.size() && array[b] == ':';
+        at = b + 1;
       }
     }
     return it->second;
+  };
+  const auto leftout = [&](const Parameter& par, const std::string& why) {
+    sys.notes.push_back({par.line, "parameter " + describe(par) + ": " + why + "; left out"});
   };
   // A phase's parameters mostly follow each other: its place is looked
   // up once for them.
@@ -138,10 +223,31 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       lastphase = par.phase;
       lastat = it == phaseindex.end() ? kOut : static_cast<std::uint32_t>(it->second);
     }
-    if (lastat == kOut || !allkept(par.text))
+    if (lastat == kOut) {
+      auto left = leftphases.find(par.phase);
+      if (left == leftphases.end() && !db.phase(*par.phase)) {
+        // Its parameters are told once, at the first.
+        left = leftphases.emplace(par.phase, LeftPhase{par.line, "is defined by no PHASE", 0}).first;
+        leftorder.push_back(par.phase);
+      }
+      if (left != leftphases.end())
+        ++left->second.parameters;
       continue;
+    }
+    const ArrayVerdict& array = judge(par.text);
+    if (array.verdict == Verdict::Outside)
+      continue;
+    if (array.verdict != Verdict::In) {
+      leftout(par, fault(array.verdict, array.worst));
+      continue;
+    }
     if (par.mobility) {
       ++mobility;
+      continue;
+    }
+    if (const Phase& ph = *sys.phases[lastat].phase; array.sublattices > ph.sites.size()) {
+      leftout(par, "its array has " + plural(array.sublattices, "sublattice", "sublattices") + ", its phase " +
+                       quoted(ph.name) + " " + std::to_string(ph.sites.size()));
       continue;
     }
     where[i] = lastat;
@@ -156,9 +262,13 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       if (where[i] != kOut && (interactions[i] != 0) == interaction)
         sys.phases[where[i]].parameters.push_back(&db.parameters[i]);
   if (mobility)
-    sys.notes.push_back(
-        {0, std::to_string(mobility) + (mobility == 1 ? " mobility parameter (PHASE&SPECIES) left out"
-                                                      : " mobility parameters (PHASE&SPECIES) left out")});
+    sys.notes.push_back({0, plural(mobility, "mobility parameter", "mobility parameters") + " (PHASE&SPECIES) left out"});
+  for (const std::string* name : leftorder) {
+    const LeftPhase& left = leftphases.at(name);
+    sys.notes.push_back({left.line, "phase " + quoted(*name) + " " + left.why + "; left out" +
+                                        (left.parameters ? ", with its " + plural(left.parameters, "parameter", "parameters")
+                                                         : std::string())});
+  }
 
   // What every item can be written as, and the functions it reaches.
   bool lognoted = false;
@@ -196,6 +306,12 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         if (read->ok())
           p = read->print(renaming);
         const std::string& why = read->ok() ? p.error : read->error();
+        if (read->malformed()) {
+          if (!sys.syntax)
+            sys.syntax = Report{r.line, what() + ": a malformed expression: " + why};
+          ok = false;
+          continue;
+        }
         if (!why.empty()) {
           sys.errors.push_back({r.line, what() + " cannot be written in a listing: " + why});
           ok = false;
@@ -265,6 +381,17 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         sys.leftparameters.insert(p);
     }
   }
+  // The database's own R and RTLNP stand in the listing as its first two
+  // items, whatever reaches them.
+  for (const Function* own : {db.ownr, db.ownrtlnp}) {
+    if (!own)
+      continue;
+    Function* f = byname.at(db.names.intern(own->name));
+    names.clear();
+    const auto what = [f] { return "function " + f->name; };
+    if (!parse(f->def, names, what) || !use(names, f->line, what))
+      bad.insert(f);
+  }
   while (!work.empty()) {
     Function* f = work.back();
     work.pop_back();
@@ -302,13 +429,29 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
         if (reachesbad(p->def))
           sys.leftparameters.insert(p);
   sys.leftfunctions = bad;
-  for (std::size_t i = 0; i < db.functions.size(); ++i) {
-    const Function& f = db.functions[i];
-    if (listingown(f.name))
-      sys.notes.push_back({f.line, "function " + f.name + " is the listing's own; the database's is not used"});
-    else if (reached[i])
-      sys.functions.push_back(&f);
-  }
+  for (std::size_t i = 0; i < db.functions.size(); ++i)
+    if (reached[i] && !listingown(db.functions[i].name))
+      sys.functions.push_back(&db.functions[i]);
+  // Where the database's R or RTLNP is not the usual one, the listing
+  // carries the database's.
+  const auto own = [&](const Function* f, std::string_view usual) -> const Function* {
+    if (!f)
+      return nullptr;
+    if (bad.count(f))
+      return f; // reported already; left out with --keep-going
+    const bool same = std::all_of(f->def.ranges.begin(), f->def.ranges.end(),
+                                                   [&](const Range& r) { return r.written && r.expr() == usual; });
+    if (same)
+      return nullptr;
+    std::string shown;
+    for (const Range& r : f->def.ranges)
+      shown += (shown.empty() ? "" : "; ") + std::string(r.written ? r.expr() : std::string_view("?"));
+    sys.notes.push_back({f->line, "function " + f->name + " is the database's own (" + quoted(shown) +
+                                      "), not the usual " + std::string(usual) + "; the listing carries it"});
+    return f;
+  };
+  sys.ownr = own(db.ownr, "+8.31451");
+  sys.ownrtlnp = own(db.ownrtlnp, "+R*T*LN(1E-05*P)");
 
   for (const Function* f : sys.functions)
     if (sys.renames.count(f->name))

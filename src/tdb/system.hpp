@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ struct System {
   std::vector<Report> errors;
   std::set<const Parameter*> leftparameters;
   std::set<const Function*> leftfunctions;
+  // The first malformed expression of what was chosen: a syntax error.
+  std::optional<Report> syntax;
+  // The database's R and RTLNP where they are not the usual ones (null
+  // otherwise): the listing's first two items are then the database's.
+  const Function* ownr = nullptr;
+  const Function* ownrtlnp = nullptr;
 
   const std::string& name(const std::string& function) const {
     auto it = renames.find(function);

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
+
+#include "driver/base/text.hpp"
 
 namespace vellum::tdb {
 
@@ -195,21 +199,50 @@ private:
         at = sum_.insert(sum_.end(), {it->second, Decimal{}});
       at->second = at->second + amount;
     };
-    // The first constituent of each sublattice.
-    const std::string_view array = *p.text;
-    std::size_t i = 0;
-    for (std::size_t a = 0; a < array.size() && i < ph.sites.size(); ++i) {
-      const std::size_t colon = std::min(array.find(':', a), array.size());
-      const std::string_view c = array.substr(a, std::min(array.find(',', a), colon) - a);
-      a = colon + 1;
+    // A constituent's elements, `times` over.
+    const auto constituent = [&](std::string_view c, const Decimal& times) {
       if (c == "VA" || c == "*")
-        continue;
+        return;
       if (const Species* sp = db_.findspecies(c); sp && !db_.element(c)) {
         for (const auto& [el, amount] : sp->formula)
-          add(el, ph.sites[i] * amount);
+          add(el, times * amount);
       } else {
-        add(c, ph.sites[i]);
+        add(c, times);
       }
+    };
+    // The first constituent of each sublattice.
+    const std::string_view array = *p.text;
+    std::vector<std::string_view>& firsts = firsts_;
+    firsts.clear();
+    for (std::size_t a = 0; a < array.size();) {
+      const std::size_t colon = std::min(array.find(':', a), array.size());
+      firsts.push_back(array.substr(a, std::min(array.find(',', a), colon) - a));
+      a = colon + 1;
+    }
+    if (ph.ionic) {
+      // The ionic liquid: cation C of charge v and anion A of charge w make
+      // C_w A_v; C with a vacancy, or a neutral species alone, one mole of
+      // it.
+      const auto charge = [&](std::string_view c) {
+        const Species* sp = db_.findspecies(c);
+        const auto n = sp && !sp->charge.empty() ? Decimal::parse(sp->charge) : std::nullopt;
+        return n ? (n->neg ? -*n : *n) : Decimal{};
+      };
+      const Decimal one = Decimal::of(1);
+      if (firsts.size() == 1) {
+        constituent(firsts[0], one);
+      } else if (firsts.size() >= 2) {
+        const Decimal v = charge(firsts[0]), w = charge(firsts[1]);
+        if (firsts[1] == "VA" || w.zero()) {
+          constituent(firsts[1] == "VA" ? firsts[0] : firsts[1], one);
+        } else {
+          constituent(firsts[0], w);
+          constituent(firsts[1], v);
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < firsts.size() && i < ph.sites.size(); ++i)
+        constituent(firsts[i], ph.sites[i]);
     }
     std::sort(sum_.begin(), sum_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::erase_if(sum_, [](const auto& s) { return s.second.zero(); });
@@ -382,31 +415,45 @@ private:
 
   void functions() {
     put(" SYMBOL  STATUS    VALUE/FUNCTION");
-    put("   1 R        80000000 8.31451000E+00");
-    put("   2 RTLNP    20000000 +R*T*LN(1E-05*P)");
-    int i = 2;
-    for (const Function* f : sys_.functions) {
-      if (sys_.leftfunctions.count(f))
-        continue;
-      ++i;
-      char num[16];
-      if (i < 10000)
-        std::snprintf(num, sizeof num, "%4d", i);
-      else
-        std::snprintf(num, sizeof num, "****");
-      Block& b = block_;
-      b.clear();
-      b.cur = std::string(num) + " " + left(sys_.name(f->name), 8) + " 20000000";
-      // A function's ranges stand on lines of their own: its item line is
-      // never read for one.
-      const Laid l = expression(b, f->def, false);
-      if (!l.ok) {
-        errors_.push_back({f->line, "function " + f->name + ": " + l.why + "; left out"});
-        continue;
+    int i = 0;
+    // R and RTLNP first: the usual ones, or the database's own.
+    for (const auto& [own, name, status, usual] :
+         {std::tuple{sys_.ownr, "R", "80000000", "8.31451000E+00"},
+          std::tuple{sys_.ownrtlnp, "RTLNP", "20000000", "+R*T*LN(1E-05*P)"}}) {
+      if (!own) {
+        put(item(++i, name, status) + " " + usual);
+      } else if (!sys_.leftfunctions.count(own)) {
+        function(*own, ++i, name, status);
       }
-      write(b);
     }
+    for (const Function* f : sys_.functions)
+      if (!sys_.leftfunctions.count(f))
+        function(*f, ++i, sys_.name(f->name), "20000000");
     put("");
+  }
+
+  // An item line's head: its number (in four columns), name and status.
+  static std::string item(int i, const std::string& name, std::string_view status) {
+    char num[16];
+    if (i < 10000)
+      std::snprintf(num, sizeof num, "%4d", i);
+    else
+      std::snprintf(num, sizeof num, "****");
+    return std::string(num) + " " + left(name, 8) + " " + std::string(status);
+  }
+
+  void function(const Function& f, int i, const std::string& name, std::string_view status) {
+    Block& b = block_;
+    b.clear();
+    b.cur = item(i, name, status);
+    // A function's ranges stand on lines of their own: its item line is
+    // never read for one.
+    const Laid l = expression(b, f.def, false);
+    if (!l.ok) {
+      errors_.push_back({f.line, "function " + quoted(f.name) + ": " + l.why + "; left out"});
+      return;
+    }
+    write(b);
   }
 
   const Database& db_;
@@ -419,6 +466,7 @@ private:
   Block block_;
   std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
   std::string term_;                                 // one reference-state term, made anew for each
+  std::vector<std::string_view> firsts_;             // an end member's constituents, one per sublattice
 };
 
 ListingWriter::ListingWriter(const Database& db, const System& sys, const std::string& dbname,

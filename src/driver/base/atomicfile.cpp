@@ -1,6 +1,7 @@
 #include "driver/base/atomicfile.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,8 +23,21 @@ std::atomic<unsigned> serial{0};
 AtomicFile::AtomicFile(std::filesystem::path target, std::string label)
     : target_(std::move(target)), label_(std::move(label)) {
   std::error_code ec;
+  // A document that is a symbolic link is written through it: its target
+  // is replaced, and the link stays.
+  for (int hops = 0; std::filesystem::is_symlink(target_, ec); ++hops) {
+    const std::filesystem::path to = std::filesystem::read_symlink(target_, ec);
+    if (ec || hops == 40)
+      throw IoFailure{label_ + ": cannot create the document: " + std::strerror(ELOOP)};
+    target_ = to.is_absolute() ? to : target_.parent_path() / to;
+  }
   if (std::filesystem::is_directory(target_, ec))
     throw IoFailure{label_ + ": cannot create the document: " + std::strerror(EISDIR)};
+  // A document made read-only is kept from being replaced (rename would
+  // replace it all the same).
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+    throw IoFailure{label_ + ": the document is read-only"};
   const std::filesystem::path dir = target_.parent_path();
   // A hidden name of its own in the target's folder, created exclusively
   // with the usual permissions (0666 less the umask).

@@ -91,4 +91,26 @@ std::string fit(std::string_view text, std::size_t w) {
   return s;
 }
 
+std::string quoted(std::string_view word, std::size_t shown) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t n = std::min(word.size(), shown);
+  // Not inside a UTF-8 character.
+  while (n > 0 && n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80)
+    --n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (word.size() > shown)
+    out += "...";
+  return out;
+}
+
 } // namespace vellum
