@@ -82,7 +82,7 @@ template <class T>
 void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>& at, std::string_view kind,
             const std::string& name, T&& item, Database& db) {
   if (!at.emplace(name, items.size()).second) {
-    db.notes.push_back({item.line, std::string(kind) + " " + quoted(name) + " defined again; the first definition is kept"});
+    db.notes.push_back({item.line, std::string(kind) + " " + quote(name) + " defined again; the first definition is kept"});
     return;
   }
   items.push_back(std::move(item));
@@ -212,10 +212,10 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     } else if (const Decimal* cut = doubled(w, db)) {
       // A point typed twice (6000.00.00): the number before the second.
       range.high = cut;
-      db.notes.push_back({c.line(), "the limit " + quoted(w) + " read as " + cut->limit()});
+      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->limit()});
     } else {
       c.seek(hp);
-      c.fail("the limit " + quoted(w) + " is not a number");
+      c.fail("the limit " + quote(w) + " is not a number");
     }
     add(range);
     const char flag = c.peek();
@@ -254,7 +254,7 @@ void element(Cursor& c, Database& db) {
     c.fail("ELEMENT without a symbol");
   e.refphase = c.word();
   if (e.refphase.empty())
-    c.fail("ELEMENT " + quoted(e.symbol) + " without its reference phase");
+    c.fail("ELEMENT " + quote(e.symbol) + " without its reference phase");
   e.mass = c.word();
   e.h298 = c.word();
   e.s298 = c.word();
@@ -275,7 +275,7 @@ void species(Cursor& c, Database& db) {
   if (f.find(',') != std::string::npos) {
     // A quadruplet: its "formula" names other species.
     s.quadruplet = true;
-    db.notes.push_back({s.line, "species " + quoted(s.name) +
+    db.notes.push_back({s.line, "species " + quote(s.name) +
                                     " is a quadruplet of the quasichemical model; left out, with the constituents, "
                                     "phases and parameters that need it"});
     define(db.species, db.speciesat, "species", s.name, std::move(s), db);
@@ -288,7 +288,7 @@ void species(Cursor& c, Database& db) {
   }
   for (std::size_t i = 0; i < f.size();) {
     if (!iscap(f[i]))
-      c.fail("species " + quoted(s.name) + ": cannot read the stoichiometry " + quoted(f));
+      c.fail("species " + quote(s.name) + ": cannot read the stoichiometry " + quote(f));
     std::string sym(1, f[i]);
     if (i + 1 < f.size() && iscap(f[i + 1]) && db.element(f.substr(i, 2)))
       sym = f.substr(i, 2);
@@ -302,7 +302,7 @@ void species(Cursor& c, Database& db) {
     if (j > i) {
       auto d = number(f.substr(i, j - i));
       if (!d)
-        c.fail("species " + quoted(s.name) + ": cannot read the amount in " + quoted(f));
+        c.fail("species " + quote(s.name) + ": cannot read the amount in " + quote(f));
       amount = *d;
     }
     i = j;
@@ -349,11 +349,11 @@ void phase(Cursor& c, Database& db) {
   for (; k < words.size(); ++k) {
     auto d = number(words[k]);
     if (!d)
-      c.fail("phase " + quoted(p.name) + ": cannot read the number " + quoted(words[k]));
+      c.fail("phase " + quote(p.name) + ": cannot read the number " + quote(words[k]));
     nums.push_back(*d);
   }
   if (nums.empty())
-    c.fail("phase " + quoted(p.name) + ": no sublattices");
+    c.fail("phase " + quote(p.name) + ": no sublattices");
   // The sublattice count, when it is a whole number that at least as many
   // site counts follow; more numbers are passed over.
   const auto count = nums[0].whole();
@@ -361,12 +361,12 @@ void phase(Cursor& c, Database& db) {
     const std::size_t n = static_cast<std::size_t>(*count);
     p.sites.assign(nums.begin() + 1, nums.begin() + 1 + static_cast<std::ptrdiff_t>(n));
     if (nums.size() - 1 > n)
-      db.notes.push_back({p.line, "phase " + quoted(p.name) + ": " + std::to_string(nums.size() - 1 - n) +
+      db.notes.push_back({p.line, "phase " + quote(p.name) + ": " + std::to_string(nums.size() - 1 - n) +
                                       (nums.size() - 1 - n == 1 ? " number" : " numbers") + " after the site counts of its " +
                                       std::to_string(n) + (n == 1 ? " sublattice" : " sublattices") + " ignored"});
   } else {
     p.sites = nums;
-    db.notes.push_back({p.line, "phase " + quoted(p.name) + ": no sublattice count; the " + std::to_string(nums.size()) +
+    db.notes.push_back({p.line, "phase " + quote(p.name) + ": no sublattice count; the " + std::to_string(nums.size()) +
                                     " numbers given are taken as its site counts"});
   }
   define(db.phases, db.phaseat, "phase", p.name, std::move(p), db);
@@ -398,7 +398,7 @@ void constituent(Cursor& c, Database& db) {
   }
   const std::size_t first = lists.find(':');
   if (first == std::string::npos)
-    c.fail("phase " + quoted(name) + ": no \":\" before the constituents");
+    c.fail("phase " + quote(name) + ": no \":\" before the constituents");
   std::vector<std::vector<std::string>> subs;
   std::string cur;
   std::vector<std::string> sub;
@@ -425,11 +425,11 @@ void constituent(Cursor& c, Database& db) {
   while (!subs.empty() && subs.back().empty())
     subs.pop_back();
   if (subs.size() != p->sites.size())
-    c.fail("phase " + quoted(name) + ": " + std::to_string(subs.size()) + " constituent lists for " +
+    c.fail("phase " + quote(name) + ": " + std::to_string(subs.size()) + " constituent lists for " +
            std::to_string(p->sites.size()) + " sublattices");
   for (const auto& s : subs)
     if (s.empty())
-      c.fail("phase " + quoted(name) + ": a sublattice without constituents");
+      c.fail("phase " + quote(name) + ": a sublattice without constituents");
   p->constituents = std::move(subs);
   p->hasconstituents = true;
 }
@@ -525,7 +525,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   for (std::size_t i = 0; i <= array.size(); ++i) {
     const bool sep = i == array.size() || array[i] == ':' || array[i] == ',';
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
-      c.fail("PARAMETER " + quoted(ident) + ": an empty constituent in " + quoted(array));
+      c.fail("PARAMETER " + quote(ident) + ": an empty constituent in " + quote(array));
   }
   par.text = last.text.intern(db, array);
   // A G of an interaction is the L of that array: one parameter, one row.
@@ -558,7 +558,7 @@ void applytype(int line, const std::string& body, Database& db) {
   if (w.size() >= 4 && w[1] == "GES" && (w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION")) {
     Phase* p = db.phase(phasename(w[3]));
     if (!p) {
-      db.notes.push_back({line, "type definition for phase " + quoted(w[3]) + ", which is not defined; ignored"});
+      db.notes.push_back({line, "type definition for phase " + quote(w[3]) + ", which is not defined; ignored"});
       return;
     }
     if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
@@ -583,7 +583,7 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return quoted(*p.ident + "(" + *p.phase + (p.diffusing ? "&" + *p.diffusing : "") + "," + *p.text + ";" +
+  return quote(*p.ident + "(" + *p.phase + (p.diffusing ? "&" + *p.diffusing : "") + "," + *p.text + ";" +
                     *p.order + ")",
                 kDescribed);
 }
@@ -682,7 +682,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
     scan([&](Statement& st) {
       Cursor c(st);
       if (st.ambiguous)
-        throw Syntax{st.line, "the command " + quoted(st.word) + " is ambiguous"};
+        throw Syntax{st.line, "the command " + quote(st.word) + " is ambiguous"};
       if (st.runon)
         throw Syntax{st.runon, "the command of line " + std::to_string(st.line) + " has no \"!\" before this " +
                                    st.runonword};
@@ -722,7 +722,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         break;
       }
       case Keyword::Unknown:
-        db.notes.push_back({st.line, "unknown command " + quoted(st.word) + " skipped"});
+        db.notes.push_back({st.line, "unknown command " + quote(st.word) + " skipped"});
         break;
       default: // database information, defaults, references: not typeset
         break;
@@ -738,7 +738,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
     db.notes.push_back({db.noarrayfirst.line,
                         std::to_string(db.noarray) +
                             (db.noarray == 1 ? " parameter without a constituent array (" : " parameters without a constituent array (") +
-                            quoted(db.noarrayfirst.text) + (db.noarray == 1 ? ") left out" : " ...) left out")});
+                            quote(db.noarrayfirst.text) + (db.noarray == 1 ? ") left out" : " ...) left out")});
   for (const Function& f : db.functions) {
     if (f.name == "R")
       db.ownr = &f;

@@ -28,7 +28,7 @@ std::string at(const std::string& label, int line) {
 std::string safe(std::string line) {
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      return quoted(line, line.size());
+      return quote(line, line.size());
   return line;
 }
 
@@ -135,9 +135,9 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
     std::string have;
     for (const Element& e : db.elements)
       if (e.symbol != "VA" && e.symbol != "/-")
-        have += (have.empty() ? "" : ", ") + quoted(e.symbol);
+        have += (have.empty() ? "" : ", ") + quote(e.symbol);
     out.result = Prepared::NoElement;
-    out.summary = "vellum: " + label + ": no element " + quoted(unknown) + " (the database has " + have + ")";
+    out.summary = "vellum: " + label + ": no element " + quote(unknown) + " (the database has " + have + ")";
     return out;
   }
   // Notes in the order of the database's lines; those on the whole
@@ -197,7 +197,7 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
         out.reports.push_back(at(label, p->line) + "left out: parameter " + describe(*p));
   for (const Function* f : sys.functions)
     if (sys.leftfunctions.count(f))
-      out.reports.push_back(at(label, f->line) + "left out: function " + quoted(f->name));
+      out.reports.push_back(at(label, f->line) + "left out: function " + quote(f->name));
   out.result = Prepared::Partial;
   out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
                 std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");

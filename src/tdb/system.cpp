@@ -113,9 +113,9 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   };
   // Why a constituent of that verdict leaves out what needs it.
   const auto fault = [](Verdict v, std::string_view c) {
-    return v == Verdict::Foreign   ? "the species " + quoted(c) + " holds an element that the database does not define"
-           : v == Verdict::Dropped ? "it needs the quadruplet " + quoted(c)
-                                   : quoted(c) + " is no element or species of the database";
+    return v == Verdict::Foreign   ? "the species " + quote(c) + " holds an element that the database does not define"
+           : v == Verdict::Dropped ? "it needs the quadruplet " + quote(c)
+                                   : quote(c) + " is no element or species of the database";
   };
 
   // Phases every sublattice of which keeps a constituent.
@@ -153,7 +153,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
           keep.push_back(&c);
         outside = outside || v == Verdict::Outside;
         if (v == Verdict::Undefined || v == Verdict::Foreign)
-          sys.notes.push_back({p.line, "phase " + quoted(p.name) + ": constituent left out: " + fault(v, c)});
+          sys.notes.push_back({p.line, "phase " + quote(p.name) + ": constituent left out: " + fault(v, c)});
       }
       if (keep.empty() && !outside && faulty == 0)
         faulty = i + 1;
@@ -170,7 +170,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     phaseindex.emplace(db.names.intern(p.name), sys.phases.size());
     sys.phases.push_back(std::move(k));
     if (!p.dispart.empty())
-      sys.notes.push_back({p.line, "phase " + quoted(p.name) + " and its disordered part " + quoted(p.dispart) +
+      sys.notes.push_back({p.line, "phase " + quote(p.name) + " and its disordered part " + quote(p.dispart) +
                                        " are listed as two phases; the link between them is not shown"});
   }
 
@@ -247,7 +247,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     }
     if (const Phase& ph = *sys.phases[lastat].phase; array.sublattices > ph.sites.size()) {
       leftout(par, "its array has " + plural(array.sublattices, "sublattice", "sublattices") + ", its phase " +
-                       quoted(ph.name) + " " + std::to_string(ph.sites.size()));
+                       quote(ph.name) + " " + std::to_string(ph.sites.size()));
       continue;
     }
     where[i] = lastat;
@@ -265,7 +265,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     sys.notes.push_back({0, plural(mobility, "mobility parameter", "mobility parameters") + " (PHASE&SPECIES) left out"});
   for (const std::string* name : leftorder) {
     const LeftPhase& left = leftphases.at(name);
-    sys.notes.push_back({left.line, "phase " + quoted(*name) + " " + left.why + "; left out" +
+    sys.notes.push_back({left.line, "phase " + quote(*name) + " " + left.why + "; left out" +
                                         (left.parameters ? ", with its " + plural(left.parameters, "parameter", "parameters")
                                                          : std::string())});
   }
@@ -446,7 +446,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     std::string shown;
     for (const Range& r : f->def.ranges)
       shown += (shown.empty() ? "" : "; ") + std::string(r.written ? r.expr() : std::string_view("?"));
-    sys.notes.push_back({f->line, "function " + f->name + " is the database's own (" + quoted(shown) +
+    sys.notes.push_back({f->line, "function " + f->name + " is the database's own (" + quote(shown) +
                                       "), not the usual " + std::string(usual) + "; the listing carries it"});
     return f;
   };

@@ -450,7 +450,7 @@ private:
     // never read for one.
     const Laid l = expression(b, f.def, false);
     if (!l.ok) {
-      errors_.push_back({f.line, "function " + quoted(f.name) + ": " + l.why + "; left out"});
+      errors_.push_back({f.line, "function " + quote(f.name) + ": " + l.why + "; left out"});
       return;
     }
     write(b);

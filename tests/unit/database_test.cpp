@@ -48,9 +48,9 @@ TEST(Statements, CommandsCommentsLinesAndReferenceText) {
                             "\tfun GA 298.15 +1 $ comment inside\n"
                             "   +2; 6000 N !PAR G(L,AL;0) 298.15 +GA#;\n"
                             " 6000 N !\n"
-                            " DATABASE_INFO 'a ! quoted $ text' !\n"
+                            " DATABASE_INFO it's from Mey ! text after the bang\n"
                             " PHASE X % 1 1\n");
-  ASSERT_EQ(s.statements.size(), 4u);
+  ASSERT_EQ(s.statements.size(), 5u);
   EXPECT_EQ(s.statements[0].keyword, Keyword::Element);
   EXPECT_EQ(s.statements[0].line, 2);
   EXPECT_EQ(s.statements[0].body, " AL FCC_A1 26.98 ");
@@ -60,8 +60,52 @@ TEST(Statements, CommandsCommentsLinesAndReferenceText) {
   EXPECT_EQ(s.statements[1].lineat(s.statements[1].body.find("+2")), 4);
   EXPECT_EQ(s.statements[2].keyword, Keyword::Parameter); // after "!" on the same line
   EXPECT_EQ(s.statements[2].line, 4);
+  // "'" quotes nothing: the "!" ends the database information.
   EXPECT_EQ(s.statements[3].keyword, Keyword::DatabaseInfo);
+  EXPECT_EQ(s.statements[3].body, " IT'S FROM MEY ");
+  // The file ends inside the PHASE: it is handed on all the same.
+  EXPECT_EQ(s.statements[4].keyword, Keyword::Phase);
+  EXPECT_TRUE(s.statements[4].unended);
+  EXPECT_FALSE(s.statements[3].unended);
   EXPECT_EQ(s.unterminated, 7);
+}
+
+TEST(Statements, AByteOrderMarkIsNoPartOfTheFirstWord) {
+  const std::string text = "\xEF\xBB\xBF ELEMENT AL FCC_A1 1 2 3 !\n";
+  const Scan s = statements(text);
+  ASSERT_EQ(s.statements.size(), 1u);
+  EXPECT_EQ(s.statements[0].keyword, Keyword::Element);
+  // The same from a stream, whose first block may hold less than the mark.
+  std::istringstream in(text);
+  std::vector<Statement> streamed;
+  bool unreadable = false;
+  statements(in, [&](Statement& st) { streamed.push_back(st); }, unreadable, 2);
+  ASSERT_EQ(streamed.size(), 1u);
+  EXPECT_EQ(streamed[0].keyword, Keyword::Element);
+}
+
+TEST(Statements, ALineThatBeginsAFullKeywordInsideADataCommand) {
+  struct Case {
+    const char* text;
+    int runon; // 0: none
+    const char* word;
+  };
+  const Case cases[] = {
+      {" ELEMENT AL FCC_A1 26.98 4577.3 28.32\n ELEMENT ZN HCP_ZN 65.38 5657 41.63 !\n", 2, "ELEMENT"},
+      {" FUNCTION F 298.15 +1;\n\n  parameter G(L,AL;0) 298.15 +2; 6000 N !\n", 3, "PARAMETER"},
+      // Abbreviations, words inside a line and other commands' bodies do not
+      // count.
+      {" FUNCTION F 298.15 +1;\n PAR G(L,AL;0) 298.15 +2; 6000 N !\n", 0, ""},
+      {" FUNCTION F 298.15 +1; 6000 N PHASE\n +2 !\n", 0, ""},
+      {" LIST_OF_REFERENCES\n PHASE diagrams of binary systems\n !\n", 0, ""},
+      {" PHASE X % 1 1 !\n $ ELEMENT in a comment\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Scan s = statements(c.text);
+    ASSERT_FALSE(s.statements.empty()) << c.text;
+    EXPECT_EQ(s.statements[0].runon, c.runon) << c.text;
+    EXPECT_EQ(s.statements[0].runonword, c.word) << c.text;
+  }
 }
 
 TEST(Statements, EveryCharacterOfABodyFoldedAlike) {
@@ -231,6 +275,55 @@ TEST(Database, PhasesConstituentsParametersAndTypes) {
   EXPECT_NE(notes.find("is not used"), std::string::npos) << notes;
 }
 
+TEST(Database, DialectsOfPublicDatabases) {
+  std::optional<Report> error;
+  const Database db = read(" ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT NI FCC_A1 1 2 3 !\n"
+                           " SPECIES ALNI/NI AL,NI/NI 6 3 3 !\n"
+                           // MatCalc's descriptions after ">".
+                           " PHASE LIQUID % 1 1.0 > Random substitutional model. >> 6 !\n"
+                           " CONSTITUENT LIQUID :AL,NI: > >> 1 !\n"
+                           // A sublattice count with a number too many; none at all.
+                           " PHASE FCC % 1 1 1 !\n PHASE X % 0.35 0.37 0.28 !\n PHASE Y % 2 1 !\n"
+                           " PHASE IONIC_LIQ:Y % 2 1 1 !\n"
+                           " PARAMETER G(FCC,AL,NI;0) 298.15 +1; 6000 N !\n"
+                           " PARAMETER L(FCC,AL,NI;0) 298.15 +2; 6000 N !\n"
+                           " PARAMETER MQ(FCC&AL,NI;0) 298.15 +3; 6000 N !\n"
+                           " PARAMETER MQ(FCC&NI,NI;0) 298.15 +4; 6000 N !\n"
+                           " PARAMETER MQ&NI(FCC,NI;0) 298.15 +5; 6000 N !\n"
+                           " PARAMETER SE(GP_MAT) 273.00 +0.1; 6000.00 N\n REF:0 !\n"
+                           " PARAMETER SE(GP_MAT2) 273.00 +0.2; 6000.00 N !\n"
+                           " PARAMETER G(FCC,AL;0) 298.15 +1; 500 Y +2; 400 N !\n"
+                           " PARAMETER G(FCC,NI;0) 298.15 +1; 6000.00.00 N !\n",
+                           error);
+  ASSERT_FALSE(error) << error->text;
+  EXPECT_TRUE(db.species[0].quadruplet);
+  ASSERT_EQ(db.phases.size(), 5u);
+  EXPECT_EQ(db.phases[0].sites.size(), 1u);
+  EXPECT_EQ(db.phases[0].constituents, (std::vector<std::vector<std::string>>{{"AL", "NI"}}));
+  EXPECT_EQ(db.phases[1].sites.size(), 1u); // one sublattice of 1 site
+  EXPECT_EQ(db.phases[2].sites.size(), 3u); // not whole: the numbers are the sites
+  EXPECT_EQ(db.phases[3].sites.size(), 2u); // too few follow the 2
+  EXPECT_TRUE(db.phases[4].ionic);
+  EXPECT_EQ(db.phases[4].name, "IONIC_LIQ");
+  // G(FCC,AL,NI;0) is the L it repeats; the two MQ&NI are one mobility.
+  ASSERT_EQ(db.parameters.size(), 5u);
+  EXPECT_EQ(describe(db.parameters[0]), "L(FCC,AL,NI;0)");
+  EXPECT_EQ(describe(db.parameters[1]), "MQ(FCC&AL,NI;0)");
+  EXPECT_EQ(describe(db.parameters[2]), "MQ(FCC&NI,NI;0)");
+  EXPECT_TRUE(db.parameters[2].mobility);
+  EXPECT_EQ(db.noarray, 2u);
+  EXPECT_EQ(db.parameters[4].def.ranges[0].high->limit(), "6000.00");
+  std::string notes;
+  for (const Report& n : db.notes)
+    notes += std::to_string(n.line) + ": " + n.text + "\n";
+  for (const char* want : {"3: species ALNI/NI is a quadruplet", "6: phase FCC: 1 number after the site counts",
+                           "11: parameter L(FCC,AL,NI;0) given again", "14: parameter MQ(FCC&NI,NI;0) given again",
+                           "18: the range from 500.00 to 400.00 K does not increase",
+                           "19: the limit 6000.00.00 read as 6000.00",
+                           "15: 2 parameters without a constituent array (SE(GP_MAT) ...) left out"})
+    EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
+}
+
 TEST(Database, SyntaxErrorsStopWithTheirLine) {
   struct Case {
     std::string text;
@@ -239,7 +332,10 @@ TEST(Database, SyntaxErrorsStopWithTheirLine) {
   };
   const Case cases[] = {
       {" ELEMENT AL A !\n PARAMETER G(X,AL;0) 298.15 +1 6000 N !\n", 2, "no \";\""},
-      {"\n\n FUNCTION F 298.15 +1; 6000 N\n", 3, "ends inside"},
+      {" ELEMENT AL FCC_A1 1 2 3\n ELEMENT ZN HCP_ZN 1 2 3 !\n", 2, "the command of line 1 has no \"!\" before this ELEMENT"},
+      {" ELEMENT AL !\n", 1, "without its reference phase"},
+      {" FUNCTION F 298.15 +1000; abc N !\n", 1, "the limit ABC is not a number"},
+      {" FUNCTION F 298.15 +1000; 6000 Y\n +2; 1.2.3e N !\n", 2, "the limit 1.2.3E is not a number"},
       {" DEF X !\n", 1, "ambiguous"},
       {" PHASE X % 2 1 1 !\n CONSTITUENT X :A: !\n", 2, "constituent lists"},
       {" CONSTITUENT Y :A: !\n", 1, "no PHASE"},

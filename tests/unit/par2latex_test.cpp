@@ -144,6 +144,22 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
            "$^0L^{\\rm Liquid}_{\\rm Cr,Ni}$ & = &  \n$ +318 -7.3318\\,\\,T$ \n\\\\\n"
            "$^1L^{\\rm Liquid}_{\\rm Cr,Ni}$ & = &  \n$ +16941 -6.3696\\,\\,T$ \n\\\\\n" +
            kEndTable + kEnd},
+      {"orders of two digits, in a row head and an end member",
+       {"CO", "NB"},
+       "Laves",
+       "    TC(LAVES,CO:NB;12)  = +1\n"
+       "    L(LAVES_C14,CO,NB:NB;11)  = +20-T\n"
+       "    G(LAVES_C14,CO:NB;10)-H298(FCC_A1,CO;0)  = +3\n\n",
+       kBegin + "\\item $~^{\\circ}{T_{\\!C}}^{\\rm Laves}_{\\rm Co:Nb}$ = \\hspace{3mm}\n$ +1$ \n" + kSwitch +
+           "$^{11}L^{\\rm Laves}_{\\rm Co,Nb:Nb}$ & = &  \n$ +20 -\\,T$ \n\\\\\n"
+           "$^{10}G^{\\rm Laves}_{\\rm Co:Nb}$ & = &  \n$ +3$ \n\\\\\n" +
+           kEndTable + kEnd},
+      {"species names with LaTeX's own characters",
+       {"C", "H"},
+       "Gas",
+       "    G(GAS,C4H4_1_3;0)  = +1\n    L(GAS,C1H2_X,C#2;0)  = +2\n\n",
+       kBegin + "\\item $~^{\\circ}G^{\\rm Gas}_{\\rm C4H4\\_1\\_3} \n$ = \\hspace{3mm}\n$ +1$ \n" + kSwitch +
+           "$^0L^{\\rm Gas}_{\\rm C1H2\\_X,C\\#2}$ & = &  \n$ +2$ \n\\\\\n" + kEndTable + kEnd},
       {"carry-over into the row head, then G and UNASSESSED rows",
        {"AL", "CU"},
        "\\sigma",

@@ -31,6 +31,7 @@ TEST(PhaseHeader, SublatticeFormula) {
       {"continuation line", " X\n" + sub + "1:  3\n    CONSTITUENTS: AL,ZN : \n      VA,CU\n\n",
        "(Al,Zn)$_{1}$(Va,Cu)$_{3}$", 2},
       {"long names", " X\n    CONSTITUENTS: ALCU2,VA\n\n", "(AlCu2,Va)", 1},
+      {"LaTeX's own characters set as text", " GAS\n    CONSTITUENTS: C,C1H2_X,C#2\n\n", "(C,C1H2\\_X,C\\#2)", 1},
       {"lines before are skipped", " X\n\n  text\n    CONSTITUENTS: NB\n\n", "(Nb)", 1},
   };
   for (const Header& c : cases) {

@@ -96,6 +96,37 @@ TEST(Convert, NeverReplacesItsListing) {
   EXPECT_EQ(text.str(), kListing);
 }
 
+std::string slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> folder(const std::filesystem::path& dir);
+
+TEST(Convert, ReadOnlyDocumentsStayAndLinkedOnesAreWrittenThrough) {
+  Session r;
+  namespace fs = std::filesystem;
+  std::ofstream(r.dir.path() / "alzn.tex") << "hand edits\n";
+  fs::permissions(r.dir.path() / "alzn.tex", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Outcome o = convert(r.env, "alzn");
+  EXPECT_EQ(o.status, kFailed);
+  EXPECT_EQ(o.message, "vellum: alzn.tex: the document is read-only");
+  EXPECT_EQ(slurp(r.dir.path() / "alzn.tex"), "hand edits\n");
+
+  // A link to a document in another folder: the target is replaced, the
+  // link stays.
+  fs::create_directory(r.dir.path() / "papers");
+  std::ofstream(r.dir.path() / "papers" / "x.tex") << "earlier\n";
+  std::ofstream(r.dir.path() / "x.dat") << kListing;
+  fs::create_symlink("papers/x.tex", r.dir.path() / "x.tex");
+  EXPECT_EQ(convert(r.env, "x").status, kCompleted);
+  EXPECT_TRUE(fs::is_symlink(r.dir.path() / "x.tex"));
+  EXPECT_EQ(slurp(r.dir.path() / "papers" / "x.tex").rfind("\\documentclass", 0), 0u);
+  EXPECT_EQ(folder(r.dir.path() / "papers"), std::set<std::string>{"x.tex"});
+}
+
 std::set<std::string> folder(const std::filesystem::path& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))

@@ -79,13 +79,77 @@ TEST(System, WhatCannotBeWrittenAndWhatReachesIt) {
   EXPECT_EQ(sys.leftparameters.size(), 3u);
 }
 
-TEST(System, TheListingsOwnFunctionsGiveWay) {
+TEST(System, TheDatabasesOwnRAndRtlnp) {
+  // The usual ones: the listing's own items, without a note.
   Database db;
-  const System sys = chosen(kDb + " FUNCTION R 298.15 +8; 6000 N !\n", {"AL"}, db);
-  ASSERT_FALSE(sys.notes.empty());
-  EXPECT_NE(sys.notes.back().text.find("R is the listing's own"), std::string::npos);
-  for (const Function* f : sys.functions)
-    EXPECT_NE(f->name, "R");
+  const System usual = chosen(kDb + " FUNCTION R 298.15 +8.31451; 6000 N !\n"
+                                    " FUNCTION RTLNP 298.15 +R*T*LN(1E-05*P); 6000 N !\n",
+                              {"AL"}, db);
+  EXPECT_EQ(usual.ownr, nullptr);
+  EXPECT_EQ(usual.ownrtlnp, nullptr);
+  for (const Function* f : usual.functions)
+    EXPECT_TRUE(f->name != "R" && f->name != "RTLNP") << f->name;
+  // Another R is carried, with a note; an RTLNP at 1 atm cannot be written.
+  Database other;
+  const System own = chosen(kDb + " FUNCTION R 298.15 +8.3145; 6000 N !\n"
+                                  " FUNCTION RTLNP 298.15 +R*T*LN(P/101325); 6000 N !\n"
+                                  " PARAMETER G(LIQUID,CU;0) 298.15 +RTLNP; 6000 N !\n",
+                            {"AL", "CU"}, other);
+  ASSERT_NE(own.ownr, nullptr);
+  EXPECT_EQ(own.ownr->def.ranges[0].expr(), "+8.3145");
+  ASSERT_EQ(own.errors.size(), 1u);
+  EXPECT_NE(own.errors[0].text.find("function RTLNP cannot be written in a listing: a division by 101325"),
+            std::string::npos)
+      << own.errors[0].text;
+  EXPECT_EQ(own.leftfunctions.count(own.ownrtlnp), 1u);
+  EXPECT_EQ(own.leftparameters.size(), 1u); // the G that reaches it
+  std::string notes;
+  for (const Report& n : own.notes)
+    notes += n.text + "\n";
+  EXPECT_NE(notes.find("function R is the database's own (+8.3145), not the usual +8.31451"), std::string::npos)
+      << notes;
+}
+
+TEST(System, WhatIsLeftOutForAFaultOfTheDatabaseIsSaid) {
+  Database db;
+  const System sys =
+      chosen(kDb + " SPECIES ALCU/CU AL,CU/CU 6 3 3 !\n SPECIES XQ QQ1 !\n"
+                   " PHASE NOCON % 1 1 !\n PARAMETER G(NOCON,AL;0) 298.15 +1; 6000 N !\n"
+                   " PHASE QUAD % 1 1 !\n CONSTITUENT QUAD :ALCU/CU: !\n PARAMETER G(QUAD,ALCU/CU;0) 298.15 +1; 6000 N !\n"
+                   " PHASE SALT:Q % 1 1 !\n CONSTITUENT SALT :AL: !\n"
+                   " PARAMETER G(GHOST,AL;0) 298.15 +1; 6000 N !\n PARAMETER G(GHOST,CU;0) 298.15 +1; 6000 N !\n"
+                   " PARAMETER G(LIQUID,QQ;0) 298.15 +1; 6000 N !\n PARAMETER G(LIQUID,XQ;0) 298.15 +1; 6000 N !\n"
+                   " PARAMETER G(THETA,AL:CU:AL;0) 298.15 +1; 6000 N !\n",
+             {}, db);
+  std::string notes;
+  for (const Report& n : sys.notes)
+    notes += std::to_string(n.line) + ": " + n.text + "\n";
+  for (const char* want : {
+           "28: phase NOCON has no CONSTITUENT command; left out, with its 1 parameter",
+           "30: phase QUAD has no constituent in sublattice 1 that the database defines (quadruplets aside); left out, "
+           "with its 1 parameter",
+           "33: phase SALT is of the quasichemical model (type Q), which a listing does not hold; left out",
+           "35: phase GHOST is defined by no PHASE; left out, with its 2 parameters",
+           "37: parameter G(LIQUID,QQ;0): QQ is no element or species of the database; left out",
+           "38: parameter G(LIQUID,XQ;0): the species XQ holds an element that the database does not define; left out",
+           "39: parameter G(THETA,AL:CU:AL;0): its array has 3 sublattices, its phase THETA 2; left out",
+       })
+    EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
+  for (const KeptPhase& k : sys.phases)
+    EXPECT_TRUE(k.phase->name != "QUAD" && k.phase->name != "SALT" && k.phase->name != "NOCON") << k.phase->name;
+}
+
+TEST(System, AMalformedExpressionIsASyntaxError) {
+  for (const char* expr : {"+3*T+(", "+3*T)", "+3**", "+1.2.3"}) {
+    Database db;
+    const System sys =
+        chosen(kDb + " PARAMETER G(LIQUID,CU;0) 298.15 " + std::string(expr) + "; 6000 N !\n", {"AL", "CU"}, db);
+    ASSERT_TRUE(sys.syntax) << expr;
+    EXPECT_EQ(sys.syntax->line, 26) << expr;
+    EXPECT_NE(sys.syntax->text.find("parameter G(LIQUID,CU;0): a malformed expression"), std::string::npos)
+        << sys.syntax->text;
+    EXPECT_TRUE(sys.errors.empty()) << expr;
+  }
 }
 
 TEST(System, UnknownElementAndDefaultSystem) {
@@ -182,6 +246,57 @@ TEST(Listing, MadeAsItIsRead) {
   EXPECT_FALSE(pulled(longer, got));
   EXPECT_EQ(got, prepare(longer, "x.tdb", {}).listing);
   EXPECT_NE(got.find("+5*T\n       +5*T"), std::string::npos) << got;
+}
+
+TEST(Listing, IonicLiquidOrdersOfTwoDigitsAndTheDatabasesR) {
+  const std::string db = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT FE BCC_A2 55.8 4489 27.3 !\n"
+                         " ELEMENT O 1/2_MOLE_O2(GAS) 16 4341 102.6 !\n"
+                         " SPECIES FE+2 FE/+2 !\n SPECIES FE+3 FE/+3 !\n SPECIES O-2 O/-2 !\n"
+                         " SPECIES FEO3/2 FE1O1.5 !\n"
+                         " FUNCTION R 298.15 +8.3145; 6000 N !\n"
+                         " PHASE IONIC_LIQ:Y % 2 1 1 !\n CONSTITUENT IONIC_LIQ:Y :FE+2,FE+3:O-2,VA,FEO3/2: !\n"
+                         " PARAMETER G(IONIC_LIQ,FE+2:O-2;0) 298.15 +1; 6000 N !\n"
+                         " PARAMETER G(IONIC_LIQ,FE+3:O-2;0) 298.15 +2; 6000 N !\n"
+                         " PARAMETER G(IONIC_LIQ,FE+2:VA;0) 298.15 +3; 6000 N !\n"
+                         " PARAMETER G(IONIC_LIQ,FEO3/2;0) 298.15 +4; 6000 N !\n"
+                         " PARAMETER L(IONIC_LIQ,FE+2,FE+3:O-2;11) 298.15 +5; 6000 N !\n"
+                         " PHASE FCC % 2 1 1 !\n CONSTITUENT FCC :FE:O,VA: !\n"
+                         " PARAMETER G(FCC,FE:O;0) 298.15 +6; 6000 N !\n";
+  const Prepared p = prepare(db, "x.tdb", {});
+  ASSERT_EQ(p.result, Prepared::Ready) << p.summary;
+  for (const char* want : {
+           // C:A is C_w A_v: Fe2O2, Fe2O3; C:Va and a neutral alone one mole.
+           "    G(IONIC_LIQ,FE+2:O-2;0)-2 H298(BCC_A2,FE;0)-2 H298(1/2_MOLE_O2(GAS),O;0)  =\n       +1\n",
+           "    G(IONIC_LIQ,FE+3:O-2;0)-2 H298(BCC_A2,FE;0)-3 H298(1/2_MOLE_O2(GAS),O;0)  =\n       +2\n",
+           "    G(IONIC_LIQ,FE+2:VA;0)-H298(BCC_A2,FE;0)  = +3\n",
+           "    G(IONIC_LIQ,FEO3/2;0)-H298(BCC_A2,FE;0)-1.5 H298(1/2_MOLE_O2(GAS),O;0)  = +4\n",
+           "    L(IONIC_LIQ,FE+2,FE+3:O-2;11)  = +5\n",
+           // Other phases by their site counts.
+           "    G(FCC,FE:O;0)-H298(BCC_A2,FE;0)-H298(1/2_MOLE_O2(GAS),O;0)  = +6\n",
+           "   1 R        80000000 +8.3145\n   2 RTLNP    20000000 +R*T*LN(1E-05*P)\n",
+       })
+    EXPECT_NE(p.listing.find(want), std::string::npos) << want << "\n" << p.listing;
+}
+
+TEST(Listing, DatabasesWithNothingToTypeset) {
+  for (const char* empty : {"", "\n  \n\t\n", "$ only a comment\n"}) {
+    const Prepared p = prepare(empty, "e.tdb", {});
+    EXPECT_EQ(p.result, Prepared::Failed);
+    EXPECT_EQ(p.summary, "vellum: e.tdb: the database is empty: it holds no command");
+  }
+  const Prepared addon = prepare(" ELEMENT AL FCC_A1 1 2 3 !\n FUNCTION F 298.15 +1; 6000 N !\n", "a.tdb", {});
+  EXPECT_EQ(addon.result, Prepared::Failed);
+  EXPECT_NE(addon.summary.find("a.tdb: the database defines no PHASE"), std::string::npos) << addon.summary;
+}
+
+TEST(Listing, ReportsQuoteTheDatabaseSafely) {
+  std::string word(200000, 'W');
+  word[3] = '\x1b';
+  const Prepared p = prepare(" " + word + " X !\n ELEMENT AL FCC_A1 1 2 3 !\n PHASE L % 1 1 !\n CONST L :AL: !\n",
+                             "x.tdb", {});
+  ASSERT_EQ(p.result, Prepared::Ready) << p.summary;
+  ASSERT_EQ(p.reports.size(), 1u);
+  EXPECT_EQ(p.reports[0], "vellum: x.tdb:1: note: unknown command WWW\\x1B" + std::string(36, 'W') + "... skipped");
 }
 
 TEST(Listing, FailuresAndKeepGoing) {

@@ -99,5 +99,14 @@ TEST(Fields, BlankFilledComparisonAndFirstBlankRule) {
   EXPECT_EQ(fit("ab", 4), "ab  ");
 }
 
+TEST(Quoted, ControlBytesEscapedLongWordsCut) {
+  EXPECT_EQ(quote("GHSERAL"), "GHSERAL");
+  EXPECT_EQ(quote("A\x1b[2JB\x7f\t"), "A\\x1B[2JB\\x7F\\x09");
+  EXPECT_EQ(quote(std::string(41, 'W')), std::string(40, 'W') + "...");
+  EXPECT_EQ(quote(std::string(40, 'W')), std::string(40, 'W'));
+  // Not inside a character of several bytes.
+  EXPECT_EQ(quote(std::string(39, 'W') + "\xC3\xA9x"), std::string(39, 'W') + "...");
+}
+
 } // namespace
 } // namespace vellum

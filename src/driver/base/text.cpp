@@ -91,7 +91,7 @@ std::string fit(std::string_view text, std::size_t w) {
   return s;
 }
 
-std::string quoted(std::string_view word, std::size_t shown) {
+std::string quote(std::string_view word, std::size_t shown) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   std::size_t n = std::min(word.size(), shown);

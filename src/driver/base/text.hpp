@@ -171,7 +171,7 @@ std::string fit(std::string_view text, std::size_t w);
 // A word of an input file as a report on the terminal quotes it: control
 // bytes (and DEL) shown as \xHH, a word of more than `shown` characters
 // (40 unless said) cut there and "..." added.
-std::string quoted(std::string_view word, std::size_t shown = 40);
+std::string quote(std::string_view word, std::size_t shown = 40);
 
 // Moves `position` to the first non-blank column at or after it and answers
 // whether the rest of `line` is blank (`position` then stands at column 81,
