@@ -37,7 +37,8 @@ void samestatements(const std::string& text) {
   for (std::size_t i = 0; i < streamed.size(); ++i) {
     const vellum::tdb::Statement& a = whole.statements[i];
     const vellum::tdb::Statement& b = streamed[i];
-    if (a.word != b.word || a.body != b.body || a.line != b.line || a.breaks != b.breaks)
+    if (a.word != b.word || a.body != b.body || a.line != b.line || a.breaks != b.breaks || a.runon != b.runon ||
+        a.unended != b.unended)
       __builtin_trap();
   }
 }

@@ -502,17 +502,17 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   }
   std::string_view phase = std::string_view(inside).substr(0, comma);
   // The diffusing species of a mobility, after the phase or after the
-  // identifier.
+  // identifier, is kept with its phase (PHASE&SPECIES).
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
     par.mobility = true;
-    par.diffusing = last.phase.intern(db, phase.substr(amp + 1));
-    phase = phase.substr(0, amp);
+    par.phase = last.phase.intern(db, std::string(phasename(phase.substr(0, amp))) + std::string(phase.substr(amp)));
   } else if (const std::size_t iamp = ident.find('&'); iamp != std::string_view::npos) {
     par.mobility = true;
-    par.diffusing = last.phase.intern(db, ident.substr(iamp + 1));
+    par.phase = last.phase.intern(db, std::string(phasename(phase)) + std::string(ident.substr(iamp)));
     par.ident = last.ident.intern(db, ident.substr(0, iamp));
+  } else {
+    par.phase = last.phase.intern(db, phasename(phase));
   }
-  par.phase = last.phase.intern(db, phasename(phase));
   std::string_view array = std::string_view(inside).substr(comma + 1);
   std::string_view order = "0";
   if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
@@ -583,7 +583,7 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return quote(*p.ident + "(" + *p.phase + (p.diffusing ? "&" + *p.diffusing : "") + "," + *p.text + ";" +
+  return quote(*p.ident + "(" + *p.phase + "," + *p.text + ";" +
                     *p.order + ")",
                 kDescribed);
 }
@@ -749,12 +749,12 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   // so equal parameters have equal pointers: a table of indices, open
   // addressed on a hash of those pointers, finds each one's first.
   const auto same = [&](const Parameter& x, const Parameter& y) {
-    return x.ident == y.ident && x.phase == y.phase && x.diffusing == y.diffusing && x.text == y.text &&
+    return x.ident == y.ident && x.phase == y.phase && x.text == y.text &&
            x.order == y.order;
   };
   const auto hash = [](const Parameter& p) {
     std::uint64_t h = p.mobility;
-    for (const std::string* s : {p.ident, p.phase, p.diffusing, p.text, p.order})
+    for (const std::string* s : {p.ident, p.phase, p.text, p.order})
       h = (h ^ reinterpret_cast<std::uintptr_t>(s)) * 0x9E3779B97F4A7C15u;
     return h ^ (h >> 29);
   };

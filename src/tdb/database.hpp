@@ -93,6 +93,7 @@ struct Phase {
 // database holds very many parameters, and few distinct texts.
 struct Parameter {
   const std::string* ident = nullptr; // G, L, TC, BMAGN, ...
+  // The phase; for a mobility, with its diffusing species (FCC_A1&AL).
   const std::string* phase = nullptr;
   // The constituent array as the listing writes it ("AL,FE:VA").
   const std::string* text = nullptr;
@@ -100,7 +101,6 @@ struct Parameter {
   // A mobility parameter, MQ(PHASE&SPECIES,...) or MQ&SPECIES(PHASE,...):
   // its diffusing species is part of what it is.
   bool mobility = false;
-  const std::string* diffusing = nullptr;
   int line = 0;
   Ranged def;
 

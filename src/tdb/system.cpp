@@ -186,8 +186,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // decided once, by its worst constituent (the first such).
   struct ArrayVerdict {
     Verdict verdict = Verdict::In;
-    std::string_view worst;
-    std::size_t sublattices = 1;
+    std::uint32_t sublattices = 1;
   };
   std::unordered_map<const std::string*, ArrayVerdict> arrays;
   const auto judge = [&](const std::string* text) -> const ArrayVerdict& {
@@ -198,11 +197,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       for (std::size_t at = 0; at <= array.size();) {
         const std::size_t b = std::min(array.find_first_of(",:", at), array.size());
         const std::string_view c = array.substr(at, b - at);
-        const Verdict v = verdict(c);
-        if (v > a.verdict) {
-          a.verdict = v;
-          a.worst = c;
-        }
+        a.verdict = std::max(a.verdict, verdict(c));
         a.sublattices += b < array.size() && array[b] == ':';
         at = b + 1;
       }
@@ -215,20 +210,24 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
   // A phase's parameters mostly follow each other: its place is looked
   // up once for them.
   const std::string* lastphase = nullptr;
+  const std::string* lastname = nullptr;
   std::uint32_t lastat = kOut;
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& par = db.parameters[i];
     if (par.phase != lastphase) {
-      auto it = phaseindex.find(par.phase);
+      // A mobility's phase is kept with its diffusing species.
+      lastname = par.mobility ? db.names.intern(std::string_view(*par.phase).substr(0, par.phase->find('&')))
+                              : par.phase;
+      auto it = phaseindex.find(lastname);
       lastphase = par.phase;
       lastat = it == phaseindex.end() ? kOut : static_cast<std::uint32_t>(it->second);
     }
     if (lastat == kOut) {
-      auto left = leftphases.find(par.phase);
-      if (left == leftphases.end() && !db.phase(*par.phase)) {
+      auto left = leftphases.find(lastname);
+      if (left == leftphases.end() && !db.phase(*lastname)) {
         // Its parameters are told once, at the first.
-        left = leftphases.emplace(par.phase, LeftPhase{par.line, "is defined by no PHASE", 0}).first;
-        leftorder.push_back(par.phase);
+        left = leftphases.emplace(lastname, LeftPhase{par.line, "is defined by no PHASE", 0}).first;
+        leftorder.push_back(lastname);
       }
       if (left != leftphases.end())
         ++left->second.parameters;
@@ -238,7 +237,16 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     if (array.verdict == Verdict::Outside)
       continue;
     if (array.verdict != Verdict::In) {
-      leftout(par, fault(array.verdict, array.worst));
+      // The first constituent of the worst kind, named.
+      const std::string_view text = *par.text;
+      std::string_view worst;
+      for (std::size_t at = 0; worst.empty() && at <= text.size();) {
+        const std::size_t b = std::min(text.find_first_of(",:", at), text.size());
+        if (verdict(text.substr(at, b - at)) == array.verdict)
+          worst = text.substr(at, b - at);
+        at = b + 1;
+      }
+      leftout(par, fault(array.verdict, worst));
       continue;
     }
     if (par.mobility) {
