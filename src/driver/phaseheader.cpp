@@ -1,6 +1,7 @@
 #include "driver/phaseheader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -74,9 +75,13 @@ bool unfinished(const std::string& buf) {
 std::string formula(std::string buf, int nsub, const Sites& sites) {
   // The constituents are set as text: the characters LaTeX takes for its
   // own there are escaped ("C1H2_X" gives "C1H2\_X").
-  for (std::size_t i = 0; i < buf.size(); ++i)
-    if (buf[i] == '_' || buf[i] == '#' || buf[i] == '%' || buf[i] == '$')
-      buf.insert(i++, 1, '\\');
+  // ("&" aside: the sublattices' mark holds it).
+  const auto own = [](char c) { return latexown(c) && c != '&'; };
+  const auto holds = [&](char c) { return std::memchr(buf.data(), c, buf.size()) != nullptr; };
+  if (holds('_') || holds('#') || holds('%') || holds('$'))
+    for (std::size_t i = 0; i < buf.size(); ++i)
+      if (own(buf[i]))
+        buf.insert(i++, 1, '\\');
   // Small letters: the second capital of every two-letter symbol.
   for (int j = 2;;) {
     const char c = colat(buf, j);

@@ -1,6 +1,7 @@
 #include "parameters/par2latex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "driver/base/errors.hpp"
@@ -43,6 +44,7 @@ public:
 
 private:
   bool identify();
+  void longorder(int semi);
   void head();
   bool constituents();
   void switchtable();
@@ -89,7 +91,8 @@ private:
   int entry_ = 0;
   // The order: one character, or the digits up to ")" of an order of two
   // or more (;11)), which the superscript then groups.
-  std::string order_ = "0";
+  std::array<char, 16> order_{'0'};
+  int orderlen_ = 1;
   int headend_ = 0;
 };
 
@@ -162,17 +165,27 @@ bool Parameters::identify() {
   if (comma == 0)
     return false;
   const int semi = cur_.find(';');
-  order_.assign(1, semi ? cur_(semi + 1) : '0');
-  if (semi) {
-    int e = semi + 1;
-    while (e <= kLineWidth && isdig(cur_(e)))
-      ++e;
-    if (e - semi > 2 && e <= kLineWidth && cur_(e) == ')')
-      order_ = cur_.cols(semi + 1, e - 1);
-  }
+  order_[0] = semi ? cur_(semi + 1) : '0';
+  orderlen_ = 1;
+  if (semi && isdig(cur_(semi + 2)))
+    longorder(semi);
   head();
   p_ = comma + 1;
   return true;
+}
+
+// An order of two digits or more after the ";" at `semi`, up to its ")"
+// (one of more digits than the order's room stays its first character).
+void Parameters::longorder(int semi) {
+  int e = semi + 1;
+  while (e <= kLineWidth && isdig(cur_(e)))
+    ++e;
+  const int n = e - semi - 1;
+  if (e <= kLineWidth && cur_(e) == ')' && n <= static_cast<int>(order_.size())) {
+    for (int k = 0; k < n; ++k)
+      order_[static_cast<std::size_t>(k)] = cur_(semi + 1 + k);
+    orderlen_ = n;
+  }
 }
 
 void Parameters::head() {
@@ -184,10 +197,10 @@ void Parameters::head() {
   }
   if (table_) {
     out_.assign("$^");
-    if (order_.size() == 1)
+    if (orderlen_ == 1)
       out_ << order_[0];
     else
-      out_ << '{' << std::string_view(order_) << '}';
+      out_ << '{' << std::string_view(order_.data(), static_cast<std::size_t>(orderlen_)) << '}';
     out_ << form_ << phasepart_;
   } else {
     out_.assign("\\item $~^{\\circ}");
@@ -218,11 +231,13 @@ bool Parameters::constituents() {
     if (el >= 0)
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
+    else if (!haslatexown(con))
+      out_ << con;
     else
       for (const char ch : con) {
         // A species name may hold characters that LaTeX takes for its own
         // (C4H4_1_3): they are escaped.
-        if (ch == '_' || ch == '#' || ch == '%' || ch == '&' || ch == '$')
+        if (latexown(ch))
           out_ << '\\';
         out_ << ch;
       }
@@ -230,7 +245,7 @@ bool Parameters::constituents() {
     p_ = k + 1;
     if (found == ';') {
       // On the order's last character, as on a one-character order.
-      p_ += static_cast<int>(order_.size()) - 1;
+      p_ += orderlen_ - 1;
       return true;
     }
   }

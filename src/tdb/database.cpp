@@ -323,8 +323,19 @@ void function(Cursor& c, Database& db) {
 }
 
 // The phase's name without its options (LIQUID:L is LIQUID).
-std::string_view phasename(std::string_view w) {
-  return w.substr(0, w.find(':'));
+inline std::string_view phasename(std::string_view w) {
+  std::size_t i = 0;
+  while (i < w.size() && w[i] != ':')
+    ++i;
+  return w.substr(0, i);
+}
+
+// A short text holds `c` (a plain loop: the texts are a few characters).
+inline bool holds(std::string_view s, char c) {
+  for (const char x : s)
+    if (x == c)
+      return true;
+  return false;
 }
 
 void phase(Cursor& c, Database& db) {
@@ -464,7 +475,29 @@ private:
 
 struct LastTexts {
   Recent ident, phase, order, text;
+  const std::string* l = nullptr; // "L", kept
 };
+
+// A phase's own constant (a MatCalc SE(GP_MAT)): no constituent array,
+// nothing a listing holds. Counted, and the first kept for the note.
+[[gnu::noinline]] void noarray(Database& db, int line, std::string_view ident, std::string_view inside) {
+  if (db.noarray++ == 0)
+    db.noarrayfirst = {line, std::string(ident) + "(" + std::string(inside) + ")"};
+}
+
+// The diffusing species of a mobility, after the phase or after the
+// identifier, is kept with its phase (PHASE&SPECIES).
+[[gnu::noinline]] void mobility(Database& db, LastTexts& last, Parameter& par, std::string_view ident,
+                                std::string_view phase) {
+  par.mobility = true;
+  if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
+    par.phase = last.phase.intern(db, std::string(phasename(phase.substr(0, amp))) + std::string(phase.substr(amp)));
+  } else {
+    const std::size_t iamp = ident.find('&');
+    par.phase = last.phase.intern(db, std::string(phasename(phase)) + std::string(ident.substr(iamp)));
+    par.ident = last.ident.intern(db, ident.substr(0, iamp));
+  }
+}
 
 void parameter(Cursor& c, Database& db, LastTexts& last) {
   Parameter par;
@@ -494,25 +527,14 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   }
   const std::size_t comma = inside.find(',');
   if (comma == std::string::npos) {
-    // A phase's own constant (a MatCalc SE(GP_MAT)): no constituent array,
-    // nothing a listing holds.
-    if (db.noarray++ == 0)
-      db.noarrayfirst = {par.line, std::string(ident) + "(" + std::string(inside) + ")"};
+    noarray(db, par.line, ident, inside);
     return;
   }
-  std::string_view phase = std::string_view(inside).substr(0, comma);
-  // The diffusing species of a mobility, after the phase or after the
-  // identifier, is kept with its phase (PHASE&SPECIES).
-  if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos) {
-    par.mobility = true;
-    par.phase = last.phase.intern(db, std::string(phasename(phase.substr(0, amp))) + std::string(phase.substr(amp)));
-  } else if (const std::size_t iamp = ident.find('&'); iamp != std::string_view::npos) {
-    par.mobility = true;
-    par.phase = last.phase.intern(db, std::string(phasename(phase)) + std::string(ident.substr(iamp)));
-    par.ident = last.ident.intern(db, ident.substr(0, iamp));
-  } else {
+  const std::string_view phase = std::string_view(inside).substr(0, comma);
+  if (holds(phase, '&') || holds(ident, '&'))
+    mobility(db, last, par, ident, phase);
+  else
     par.phase = last.phase.intern(db, phasename(phase));
-  }
   std::string_view array = std::string_view(inside).substr(comma + 1);
   std::string_view order = "0";
   if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
@@ -530,10 +552,12 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   par.text = last.text.intern(db, array);
   // A G of an interaction is the L of that array: one parameter, one row.
   if (*par.ident == "G" && array.find(',') != std::string_view::npos)
-    par.ident = last.ident.intern(db, "L");
+    par.ident = last.l ? last.l : (last.l = db.names.intern("L"));
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
-  increasing(db, par.def);
+  // Mostly one range between the limits of the last.
+  if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))
+    increasing(db, par.def);
   db.parameters.push_back(par);
 }
 
@@ -610,9 +634,7 @@ Database::Database() {
   thigh = limit(*Decimal::parse("6000"));
 }
 
-bool Database::below(const Decimal* a, const Decimal* b) {
-  if (a == lastlow_ && b == lasthigh_)
-    return lastbelow_;
+bool Database::order(const Decimal* a, const Decimal* b) {
   auto [it, fresh] = below_.try_emplace({a, b}, false);
   if (fresh) {
     const Decimal d = *b + -*a;

@@ -146,8 +146,10 @@ struct Database {
   const Decimal* limit(const Decimal& d);
   const Decimal* limit(std::string_view word);
 
-  // a < b, for kept limits.
-  bool below(const Decimal* a, const Decimal* b);
+  // a < b, for kept limits; mostly the last pair asked for again.
+  bool below(const Decimal* a, const Decimal* b) {
+    return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b);
+  }
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
@@ -176,6 +178,7 @@ private:
     }
   };
   std::unordered_map<std::pair<const Decimal*, const Decimal*>, bool, PairHash> below_;
+  bool order(const Decimal* a, const Decimal* b);
   const Decimal* lastlow_ = nullptr;
   const Decimal* lasthigh_ = nullptr;
   bool lastbelow_ = true;

@@ -195,16 +195,17 @@ void runon(Statement& st) {
     std::size_t a = b;
     while (a < body.size() && body[a] == ' ')
       ++a;
-    std::size_t e = a;
-    while (e < body.size() && body[e] != ' ')
-      ++e;
-    const std::string_view w = body.substr(a, e - a);
-    for (const Entry& k : kKeywords)
-      if (w == k.name && datacommand(k.key)) {
+    // Mostly a sign or a digit: no keyword begins so.
+    if (a == body.size() || !iscap(body[a]))
+      continue;
+    for (const Entry& k : kKeywords) {
+      const std::size_t e = a + k.name.size();
+      if (datacommand(k.key) && body.compare(a, k.name.size(), k.name) == 0 && (e == body.size() || body[e] == ' ')) {
         st.runon = st.lineat(a);
-        st.runonword = w;
+        st.runonword = k.name;
         return;
       }
+    }
   }
 }
 

@@ -168,6 +168,18 @@ inline std::string_view sig(std::string_view field) {
 // Assignment to a field of width `w`: cut or blank-filled.
 std::string fit(std::string_view text, std::size_t w);
 
+// A name holds a character that LaTeX takes for its own in a name ("_",
+// "#", "%", "&" or "$"), which must then be escaped.
+inline bool latexown(char c) {
+  return c == '_' || c == '#' || c == '%' || c == '&' || c == '$';
+}
+inline bool haslatexown(std::string_view s) {
+  for (const char c : s)
+    if (latexown(c))
+      return true;
+  return false;
+}
+
 // A word of an input file as a report on the terminal quotes it: control
 // bytes (and DEL) shown as \xHH, a word of more than `shown` characters
 // (40 unless said) cut there and "..." added.
