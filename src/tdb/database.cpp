@@ -82,7 +82,8 @@ template <class T>
 void define(std::vector<T>& items, std::unordered_map<std::string, std::size_t>& at, std::string_view kind,
             const std::string& name, T&& item, Database& db) {
   if (!at.emplace(name, items.size()).second) {
-    db.notes.push_back({item.line, std::string(kind) + " " + quote(name) + " defined again; the first definition is kept"});
+    db.notes.push_back(
+        {item.line, std::string(kind) + " " + quote(name) + " defined again; the first definition is kept"});
     return;
   }
   items.push_back(std::move(item));
@@ -373,8 +374,9 @@ void phase(Cursor& c, Database& db) {
     p.sites.assign(nums.begin() + 1, nums.begin() + 1 + static_cast<std::ptrdiff_t>(n));
     if (nums.size() - 1 > n)
       db.notes.push_back({p.line, "phase " + quote(p.name) + ": " + std::to_string(nums.size() - 1 - n) +
-                                      (nums.size() - 1 - n == 1 ? " number" : " numbers") + " after the site counts of its " +
-                                      std::to_string(n) + (n == 1 ? " sublattice" : " sublattices") + " ignored"});
+                                      (nums.size() - 1 - n == 1 ? " number" : " numbers") +
+                                      " after the site counts of its " + std::to_string(n) +
+                                      (n == 1 ? " sublattice" : " sublattices") + " ignored"});
   } else {
     p.sites = nums;
     db.notes.push_back({p.line, "phase " + quote(p.name) + ": no sublattice count; the " + std::to_string(nums.size()) +
@@ -607,9 +609,7 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return quote(*p.ident + "(" + *p.phase + "," + *p.text + ";" +
-                    *p.order + ")",
-                kDescribed);
+  return quote(*p.ident + "(" + *p.phase + "," + *p.text + ";" + *p.order + ")", kDescribed);
 }
 
 std::vector<std::vector<std::string>> Parameter::array() const {
@@ -706,8 +706,8 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
       if (st.ambiguous)
         throw Syntax{st.line, "the command " + quote(st.word) + " is ambiguous"};
       if (st.runon)
-        throw Syntax{st.runon, "the command of line " + std::to_string(st.line) + " has no \"!\" before this " +
-                                   st.runonword};
+        throw Syntax{st.runon,
+                     "the command of line " + std::to_string(st.line) + " has no \"!\" before this " + st.runonword};
       if (st.unended)
         db.notes.push_back({st.line, "the file ends inside this command, without its \"!\"; read as if it had one"});
       if (st.keyword != Keyword::Unknown)
@@ -757,10 +757,11 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   for (const auto& [line, body] : types)
     applytype(line, body, db);
   if (db.noarray)
-    db.notes.push_back({db.noarrayfirst.line,
-                        std::to_string(db.noarray) +
-                            (db.noarray == 1 ? " parameter without a constituent array (" : " parameters without a constituent array (") +
-                            quote(db.noarrayfirst.text) + (db.noarray == 1 ? ") left out" : " ...) left out")});
+    db.notes.push_back({db.noarrayfirst.line, std::to_string(db.noarray) +
+                                                  (db.noarray == 1 ? " parameter without a constituent array ("
+                                                                   : " parameters without a constituent array (") +
+                                                  quote(db.noarrayfirst.text) +
+                                                  (db.noarray == 1 ? ") left out" : " ...) left out")});
   for (const Function& f : db.functions) {
     if (f.name == "R")
       db.ownr = &f;
@@ -771,8 +772,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   // so equal parameters have equal pointers: a table of indices, open
   // addressed on a hash of those pointers, finds each one's first.
   const auto same = [&](const Parameter& x, const Parameter& y) {
-    return x.ident == y.ident && x.phase == y.phase && x.text == y.text &&
-           x.order == y.order;
+    return x.ident == y.ident && x.phase == y.phase && x.text == y.text && x.order == y.order;
   };
   const auto hash = [](const Parameter& p) {
     std::uint64_t h = p.mobility;

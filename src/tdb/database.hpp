@@ -147,9 +147,7 @@ struct Database {
   const Decimal* limit(std::string_view word);
 
   // a < b, for kept limits; mostly the last pair asked for again.
-  bool below(const Decimal* a, const Decimal* b) {
-    return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b);
-  }
+  bool below(const Decimal* a, const Decimal* b) { return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b); }
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;

@@ -156,8 +156,9 @@ Prepared prepare(Database& db, const std::optional<Report>& error, const std::st
   }
   if (db.phases.empty()) {
     out.result = Prepared::Failed;
-    out.summary = "vellum: " + label + ": the database defines no PHASE (an addition to another database?); nothing to "
-                                       "typeset";
+    out.summary = "vellum: " + label +
+                  ": the database defines no PHASE (an addition to another database?); nothing to "
+                  "typeset";
     return out;
   }
   if (sys.phases.empty()) {

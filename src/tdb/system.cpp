@@ -216,8 +216,8 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     const Parameter& par = db.parameters[i];
     if (par.phase != lastphase) {
       // A mobility's phase is kept with its diffusing species.
-      lastname = par.mobility ? db.names.intern(std::string_view(*par.phase).substr(0, par.phase->find('&')))
-                              : par.phase;
+      lastname =
+          par.mobility ? db.names.intern(std::string_view(*par.phase).substr(0, par.phase->find('&'))) : par.phase;
       auto it = phaseindex.find(lastname);
       lastphase = par.phase;
       lastat = it == phaseindex.end() ? kOut : static_cast<std::uint32_t>(it->second);
@@ -270,12 +270,14 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
       if (where[i] != kOut && (interactions[i] != 0) == interaction)
         sys.phases[where[i]].parameters.push_back(&db.parameters[i]);
   if (mobility)
-    sys.notes.push_back({0, plural(mobility, "mobility parameter", "mobility parameters") + " (PHASE&SPECIES) left out"});
+    sys.notes.push_back(
+        {0, plural(mobility, "mobility parameter", "mobility parameters") + " (PHASE&SPECIES) left out"});
   for (const std::string* name : leftorder) {
     const LeftPhase& left = leftphases.at(name);
-    sys.notes.push_back({left.line, "phase " + quote(*name) + " " + left.why + "; left out" +
-                                        (left.parameters ? ", with its " + plural(left.parameters, "parameter", "parameters")
-                                                         : std::string())});
+    sys.notes.push_back(
+        {left.line,
+         "phase " + quote(*name) + " " + left.why + "; left out" +
+             (left.parameters ? ", with its " + plural(left.parameters, "parameter", "parameters") : std::string())});
   }
 
   // What every item can be written as, and the functions it reaches.
@@ -448,7 +450,7 @@ System choose(Database& db, const std::vector<std::string>& symbols, std::string
     if (bad.count(f))
       return f; // reported already; left out with --keep-going
     const bool same = std::all_of(f->def.ranges.begin(), f->def.ranges.end(),
-                                                   [&](const Range& r) { return r.written && r.expr() == usual; });
+                                  [&](const Range& r) { return r.written && r.expr() == usual; });
     if (same)
       return nullptr;
     std::string shown;

@@ -79,7 +79,8 @@ TEST(Statements, AByteOrderMarkIsNoPartOfTheFirstWord) {
   std::istringstream in(text);
   std::vector<Statement> streamed;
   bool unreadable = false;
-  statements(in, [&](Statement& st) { streamed.push_back(st); }, unreadable, 2);
+  statements(
+      in, [&](Statement& st) { streamed.push_back(st); }, unreadable, 2);
   ASSERT_EQ(streamed.size(), 1u);
   EXPECT_EQ(streamed[0].keyword, Keyword::Element);
 }
@@ -316,11 +317,11 @@ TEST(Database, DialectsOfPublicDatabases) {
   std::string notes;
   for (const Report& n : db.notes)
     notes += std::to_string(n.line) + ": " + n.text + "\n";
-  for (const char* want : {"3: species ALNI/NI is a quadruplet", "6: phase FCC: 1 number after the site counts",
-                           "11: parameter L(FCC,AL,NI;0) given again", "14: parameter MQ(FCC&NI,NI;0) given again",
-                           "18: the range from 500.00 to 400.00 K does not increase",
-                           "19: the limit 6000.00.00 read as 6000.00",
-                           "15: 2 parameters without a constituent array (SE(GP_MAT) ...) left out"})
+  for (const char* want :
+       {"3: species ALNI/NI is a quadruplet", "6: phase FCC: 1 number after the site counts",
+        "11: parameter L(FCC,AL,NI;0) given again", "14: parameter MQ(FCC&NI,NI;0) given again",
+        "18: the range from 500.00 to 400.00 K does not increase", "19: the limit 6000.00.00 read as 6000.00",
+        "15: 2 parameters without a constituent array (SE(GP_MAT) ...) left out"})
     EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
 }
 
@@ -332,7 +333,8 @@ TEST(Database, SyntaxErrorsStopWithTheirLine) {
   };
   const Case cases[] = {
       {" ELEMENT AL A !\n PARAMETER G(X,AL;0) 298.15 +1 6000 N !\n", 2, "no \";\""},
-      {" ELEMENT AL FCC_A1 1 2 3\n ELEMENT ZN HCP_ZN 1 2 3 !\n", 2, "the command of line 1 has no \"!\" before this ELEMENT"},
+      {" ELEMENT AL FCC_A1 1 2 3\n ELEMENT ZN HCP_ZN 1 2 3 !\n", 2,
+       "the command of line 1 has no \"!\" before this ELEMENT"},
       {" ELEMENT AL !\n", 1, "without its reference phase"},
       {" FUNCTION F 298.15 +1000; abc N !\n", 1, "the limit ABC is not a number"},
       {" FUNCTION F 298.15 +1000; 6000 Y\n +2; 1.2.3e N !\n", 2, "the limit 1.2.3E is not a number"},

@@ -112,15 +112,15 @@ TEST(System, TheDatabasesOwnRAndRtlnp) {
 
 TEST(System, WhatIsLeftOutForAFaultOfTheDatabaseIsSaid) {
   Database db;
-  const System sys =
-      chosen(kDb + " SPECIES ALCU/CU AL,CU/CU 6 3 3 !\n SPECIES XQ QQ1 !\n"
-                   " PHASE NOCON % 1 1 !\n PARAMETER G(NOCON,AL;0) 298.15 +1; 6000 N !\n"
-                   " PHASE QUAD % 1 1 !\n CONSTITUENT QUAD :ALCU/CU: !\n PARAMETER G(QUAD,ALCU/CU;0) 298.15 +1; 6000 N !\n"
-                   " PHASE SALT:Q % 1 1 !\n CONSTITUENT SALT :AL: !\n"
-                   " PARAMETER G(GHOST,AL;0) 298.15 +1; 6000 N !\n PARAMETER G(GHOST,CU;0) 298.15 +1; 6000 N !\n"
-                   " PARAMETER G(LIQUID,QQ;0) 298.15 +1; 6000 N !\n PARAMETER G(LIQUID,XQ;0) 298.15 +1; 6000 N !\n"
-                   " PARAMETER G(THETA,AL:CU:AL;0) 298.15 +1; 6000 N !\n",
-             {}, db);
+  const System sys = chosen(
+      kDb + " SPECIES ALCU/CU AL,CU/CU 6 3 3 !\n SPECIES XQ QQ1 !\n"
+            " PHASE NOCON % 1 1 !\n PARAMETER G(NOCON,AL;0) 298.15 +1; 6000 N !\n"
+            " PHASE QUAD % 1 1 !\n CONSTITUENT QUAD :ALCU/CU: !\n PARAMETER G(QUAD,ALCU/CU;0) 298.15 +1; 6000 N !\n"
+            " PHASE SALT:Q % 1 1 !\n CONSTITUENT SALT :AL: !\n"
+            " PARAMETER G(GHOST,AL;0) 298.15 +1; 6000 N !\n PARAMETER G(GHOST,CU;0) 298.15 +1; 6000 N !\n"
+            " PARAMETER G(LIQUID,QQ;0) 298.15 +1; 6000 N !\n PARAMETER G(LIQUID,XQ;0) 298.15 +1; 6000 N !\n"
+            " PARAMETER G(THETA,AL:CU:AL;0) 298.15 +1; 6000 N !\n",
+      {}, db);
   std::string notes;
   for (const Report& n : sys.notes)
     notes += std::to_string(n.line) + ": " + n.text + "\n";
@@ -292,8 +292,8 @@ TEST(Listing, DatabasesWithNothingToTypeset) {
 TEST(Listing, ReportsQuoteTheDatabaseSafely) {
   std::string word(200000, 'W');
   word[3] = '\x1b';
-  const Prepared p = prepare(" " + word + " X !\n ELEMENT AL FCC_A1 1 2 3 !\n PHASE L % 1 1 !\n CONST L :AL: !\n",
-                             "x.tdb", {});
+  const Prepared p =
+      prepare(" " + word + " X !\n ELEMENT AL FCC_A1 1 2 3 !\n PHASE L % 1 1 !\n CONST L :AL: !\n", "x.tdb", {});
   ASSERT_EQ(p.result, Prepared::Ready) << p.summary;
   ASSERT_EQ(p.reports.size(), 1u);
   EXPECT_EQ(p.reports[0], "vellum: x.tdb:1: note: unknown command WWW\\x1B" + std::string(36, 'W') + "... skipped");
