@@ -4,7 +4,7 @@
 // in blocks of a few bytes, which must be those of the whole text; and each
 // line of the input as an expression, whose one-pass listing form (when it
 // is made) must be the one its terms give; and the listing made as it is
-// read, which must be the written one. Runs in a
+// read (or written to its scratch file), which must be the one written. Runs in a
 // private temporary working directory that holds a small fixed phnames.lis;
 // document and terminal are discarded.
 #include <cstddef>
@@ -20,7 +20,9 @@
 #include "driver/run.hpp"
 #include "harness.hpp"
 #include "tdb/expression.hpp"
+#include "tdb/quickform.hpp"
 #include "tdb/frontend.hpp"
+#include "tdb/source.hpp"
 #include "tdb/statements.hpp"
 
 // A database read from a stream in small blocks gives the statements of its
@@ -66,20 +68,23 @@ void samequickform(const std::string& text) {
   }
 }
 
-// A listing made as it is read is the one written out.
-void samepulled(const std::string& text) {
+// The listing a run reads from its source, made as it is read or written
+// to a scratch file first, is the one prepare() writes, with the same
+// verdict.
+void samesource(const std::string& text) {
   std::istringstream in(text);
-  std::ostringstream out;
-  vellum::tdb::Prepared pulled = vellum::tdb::prepare(in, "fuzz.tdb", {}, &out, true);
-  if (!pulled.pulled)
-    return;
-  std::ostringstream all;
-  all << pulled.pulled->stream().rdbuf();
-  std::vector<std::string> reports;
-  std::string summary;
-  const vellum::tdb::Prepared written = vellum::tdb::prepare(text, "fuzz.tdb", {});
-  if (!out.str().empty() || all.str() != written.listing || pulled.pulled->failed(reports, summary) ||
-      written.result != vellum::tdb::Prepared::Ready)
+  vellum::tdb::Source source(in, "fuzz.tdb", {});
+  std::string got;
+  if (std::istream* listing = source.listing()) {
+    std::ostringstream all;
+    all << listing->rdbuf();
+    got = all.str();
+  }
+  const vellum::tdb::Verdict v = source.verdict();
+  std::string written;
+  const vellum::tdb::Verdict w = vellum::tdb::prepare(text, "fuzz.tdb", {}, written);
+  const bool listed = v.kind == vellum::tdb::Verdict::Complete || v.kind == vellum::tdb::Verdict::Partial;
+  if (v.kind != w.kind || v.reports.size() != w.reports.size() || (listed && got != written))
     __builtin_trap();
 }
 
@@ -88,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   samestatements(text);
   samequickform(text);
-  samepulled(text);
+  samesource(text);
   for (int pass = 0; pass < 2; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;

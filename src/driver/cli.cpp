@@ -38,7 +38,8 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "exit status: 0 completed, 1 stopped on the listing's content, 2 a file,\n"
                                    "stream or pdflatex failed, or a usage error.\n";
 
-struct Options {
+// What the command line asks for beyond the run's environment.
+struct Command {
   bool pdf = false;
   std::vector<std::string> listings;
 };
@@ -46,7 +47,7 @@ struct Options {
 } // namespace
 
 int cli(const std::vector<std::string>& args, Environment& env, std::ostream& err) {
-  Options opt;
+  Command opt;
   env.err = &err;
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {

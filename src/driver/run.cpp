@@ -15,6 +15,7 @@
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 #include "tdb/frontend.hpp"
+#include "tdb/source.hpp"
 
 namespace vellum {
 
@@ -110,6 +111,34 @@ int sections(Context& ctx) {
   }
 }
 
+// A report on a database as the error stream shows it: its file and line,
+// and no control byte of the database.
+std::string said(const std::string& file, const tdb::Report& r) {
+  return "vellum: " + file + (r.line > 0 ? ":" + std::to_string(r.line) : "") + ": " + (r.note ? "note: " : "") +
+         quote(r.text, r.text.size());
+}
+
+// A database's verdict on the error stream, and how it ends the run: its
+// closing report is the run's message.
+Outcome ending(Environment& env, const tdb::Verdict& verdict, std::filesystem::path document = {}) {
+  if (env.err)
+    for (const tdb::Report& r : verdict.reports)
+      *env.err << said(verdict.file, r) << '\n';
+  const std::string message = verdict.closing ? said(verdict.file, *verdict.closing) : std::string();
+  switch (verdict.kind) {
+  case tdb::Verdict::Complete:
+    return {kCompleted, "", std::move(document)};
+  case tdb::Verdict::Partial:
+    return {kStopped, message, std::move(document)};
+  case tdb::Verdict::Stopped:
+    return {kStopped, message, {}};
+  case tdb::Verdict::Usage:
+  case tdb::Verdict::Unreadable:
+    break;
+  }
+  return {kFailed, message, {}};
+}
+
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
@@ -159,102 +188,71 @@ Outcome convert(Environment& env, std::string_view name) {
     names.document = stem.substr(0, slash) + tdb::documentstem(stem.substr(slash), env.tdb) + ".tex";
   }
   std::optional<Listing> lines;
-  std::unique_ptr<ScratchFile> scratch;
-  std::unique_ptr<tdb::PulledListing> pulled;
-  tdb::Prepared::Result partial = tdb::Prepared::Ready;
-  std::string summary;
+  // A database is read and turned into the listing of its system, which the
+  // run converts like any other.
+  std::unique_ptr<tdb::Source> source;
   try {
     const std::filesystem::path listpath = env.workdir / names.listing;
     const std::filesystem::path docpath = env.workdir / names.document;
-    std::unique_ptr<std::istream> listing = env.openlisting
-                                                ? env.openlisting(listpath)
-                                                : openfile(listpath, names.listing, database ? "database" : "listing");
-    if (database) {
-      // The database is read and turned into the listing of its system,
-      // which the run below converts like any other.
-      // The listing goes to the terminal output. For a document it is made
-      // as the run reads it, or, when an item may not fit its lines, written
-      // first to a scratch file from which the run reads it: a large
-      // database's listing is never held in memory.
-      if (!env.listingonly)
-        scratch = std::make_unique<ScratchFile>();
-      tdb::Prepared prepared = tdb::prepare(*listing, names.listing, env.tdb,
-                                            env.listingonly ? &env.out : &scratch->stream(), !env.listingonly);
-      if (prepared.result == tdb::Prepared::Unreadable)
-        throw IoFailure{names.listing + ": cannot read the database"};
-      if (env.err)
-        for (const std::string& r : prepared.reports)
-          *env.err << r << '\n';
-      if (prepared.result == tdb::Prepared::NoElement)
-        return {kFailed, prepared.summary, {}};
-      if (prepared.result == tdb::Prepared::Failed)
-        return {kStopped, prepared.summary, {}};
-      partial = prepared.result;
-      summary = prepared.summary;
-      if (env.listingonly) {
-        env.out.flush();
-        if (!env.out)
-          throw IoFailure{"standard output: cannot write the listing"};
-        return {partial == tdb::Prepared::Partial ? kStopped : kCompleted, summary, {}};
-      }
-      pulled = std::move(prepared.pulled);
-      if (!pulled) {
-        scratch->stream().flush();
-        scratch->stream().seekg(0);
-        if (!scratch->stream())
-          throw IoFailure{"cannot write the listing to its scratch file"};
-      }
-      listing.reset();
-    } else if (env.listingonly) {
+    std::unique_ptr<std::istream> file = env.openlisting
+                                             ? env.openlisting(listpath)
+                                             : openfile(listpath, names.listing, database ? "database" : "listing");
+    if (!database && env.listingonly)
       return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
-    } else if (!env.tdb.elements.empty()) {
-      // A listing holds its system already; converting it whole under a
-      // chosen system would hand the user another document than asked for.
+    // A listing holds its system already; converting it whole under a
+    // chosen system would hand the user another document than asked for.
+    if (!database && !env.tdb.elements.empty())
       return {kFailed, "vellum: " + names.listing + ": --elements takes a database (.tdb)", {}};
+    if (database && env.listingonly) {
+      // The listing itself, on the terminal output.
+      const tdb::Verdict verdict = tdb::prepare(*file, names.listing, env.tdb, env.out);
+      env.out.flush();
+      Outcome o = ending(env, verdict);
+      if (!env.out && (verdict.kind == tdb::Verdict::Complete || verdict.kind == tdb::Verdict::Partial))
+        throw IoFailure{"standard output: cannot write the listing"};
+      return o;
     }
-    if (samefile(listpath, docpath))
-      throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
-    // The document is written under a temporary name and takes its own only
-    // when the run completes; tests and the fuzz target give a stream.
-    std::unique_ptr<AtomicFile> file;
-    std::unique_ptr<std::ostream> given;
-    if (env.createdoc)
-      given = env.createdoc(docpath);
-    else
-      file = std::make_unique<AtomicFile>(docpath, names.document);
-    Document doc(given ? *given : file->stream(), names.document);
-    lines.emplace(listing  ? *listing
-                  : pulled ? pulled->stream()
-                           : static_cast<std::istream&>(scratch->stream()),
-                  names.listing);
-    const bool custom = env.phnames.has_value();
-    const std::string table = custom ? env.phnames->string() : names.phnames;
-    PhaseNames phnames(env.workdir / table, !custom, env.out, table);
-    Context ctx{*lines, doc, env.out, phnames, {}, {}, {}};
-    for (std::string_view rec : kPreamble)
-      doc.exact(rec);
-    const int nlines = sections(ctx);
-    doc.listrec("\\end{document}");
-    doc.finish();
-    // A listing made as it was read is known to be whole only now; one
-    // that lost an item gives no document, as a written one would.
-    std::vector<std::string> late;
-    if (pulled && pulled->failed(late, summary)) {
-      if (env.err)
-        for (const std::string& r : late)
-          *env.err << r << '\n';
-      return {kStopped, summary, {}};
+    std::istream* text = file.get();
+    if (database) {
+      source = std::make_unique<tdb::Source>(*file, names.listing, env.tdb);
+      text = source->listing();
     }
-    if (file)
-      file->commit();
-    outcome.document = docpath;
-    env.out << "  read  " << nlines << " lines\n" << std::flush;
-    if (partial == tdb::Prepared::Partial) {
-      outcome.status = kStopped;
-      outcome.message = summary;
+    if (text) {
+      if (samefile(listpath, docpath))
+        throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+      // The document is written under a temporary name and takes its own
+      // only when the run completes; tests and the fuzz target give a
+      // stream.
+      std::unique_ptr<AtomicFile> doc;
+      std::unique_ptr<std::ostream> given;
+      if (env.createdoc)
+        given = env.createdoc(docpath);
+      else
+        doc = std::make_unique<AtomicFile>(docpath, names.document);
+      Document out(given ? *given : doc->stream(), names.document);
+      lines.emplace(*text, names.listing);
+      const bool custom = env.phnames.has_value();
+      const std::string table = custom ? env.phnames->string() : names.phnames;
+      PhaseNames phnames(env.workdir / table, !custom, env.out, table);
+      Context ctx{*lines, out, env.out, phnames, {}, {}, {}};
+      for (std::string_view rec : kPreamble)
+        out.exact(rec);
+      const int nlines = sections(ctx);
+      out.listrec("\\end{document}");
+      out.finish();
+      if (source && source->verdict().kind != tdb::Verdict::Complete && source->verdict().kind != tdb::Verdict::Partial)
+        return ending(env, source->verdict());
+      if (doc)
+        doc->commit();
+      outcome.document = docpath;
+      env.out << "  read  " << nlines << " lines\n" << std::flush;
     }
+    if (source)
+      return ending(env, source->verdict(), outcome.document);
   } catch (const Stop& stop) {
     env.out.flush();
+    if (source)
+      ending(env, source->verdict());
     outcome.status = kStopped;
     // A database's run stops on a line of the listing made from it.
     const std::string line = std::to_string(lines ? lines->count() : 0);

@@ -33,7 +33,7 @@ struct Environment {
   // none when null.
   std::ostream* err = nullptr;
   // A database's system and whether to leave out what cannot be written.
-  tdb::Options tdb = {};
+  tdb::Request tdb = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
 };

@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "tdb/decimal.hpp"
+#include "tdb/report.hpp"
 #include "tdb/store.hpp"
 
 namespace vellum::tdb {
 
-// One report on the database: a note or an error, at a line.
-struct Report {
-  int line = 0;
-  std::string text;
-};
+// The two symbols that every database may name and that are no chemical
+// elements: the vacancy and the electron.
+inline constexpr std::string_view kVacancy = "VA";
+inline constexpr std::string_view kElectron = "/-";
+inline bool special(std::string_view symbol) {
+  return symbol == kVacancy || symbol == kElectron;
+}
 
 struct Element {
   std::string symbol;

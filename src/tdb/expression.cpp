@@ -14,43 +14,54 @@
 
 namespace vellum::tdb {
 
-namespace {
-
-constexpr int kMaxDepth = 100;
-constexpr std::size_t kMaxTerms = 4096;
-
-// Where the name that begins at `i` ends: capitals, digits and "_".
 std::size_t nameend(std::string_view s, std::size_t i) {
   while (i < s.size() && (iscap(s[i]) || isdig(s[i]) || s[i] == '_'))
     ++i;
   return i;
 }
 
-// Where the number that begins at `i` ends: digits and points, then an
-// exponent field (E or D, an optional sign and digits) when one follows.
-std::size_t numberend(std::string_view s, std::size_t i) {
-  while (i < s.size() && (isdig(s[i]) || s[i] == '.'))
-    ++i;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'D')) {
-    std::size_t k = i + 1;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+std::size_t numberend(std::string_view s, std::size_t i, bool* listing) {
+  const std::size_t n = s.size();
+  std::size_t j = i;
+  std::size_t point = std::string_view::npos;
+  bool points = false; // more than one
+  for (; j < n && (isdig(s[j]) || s[j] == '.'); ++j)
+    if (s[j] == '.') {
+      points = points || point != std::string_view::npos;
+      point = j;
+    }
+  const std::size_t e = j; // the mantissa is s[i, e)
+  if (j < n && (s[j] == 'E' || s[j] == 'D')) {
+    std::size_t k = j + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-'))
       ++k;
-    if (k < s.size() && isdig(s[k])) {
-      while (k < s.size() && isdig(s[k]))
+    if (k < n && isdig(s[k])) {
+      while (k < n && isdig(s[k]))
         ++k;
-      i = k;
+      j = k;
     }
   }
-  return i;
+  if (listing) {
+    bool& l = *listing;
+    l = e > i && !points && s[i] != '0' && s[e - 1] != '.' && (point == std::string_view::npos || s[e - 1] != '0');
+    if (l && j > e)
+      l = point != i && (e - i == 1 || point == i + 1) && j == e + 4 && s[e] == 'E' &&
+          (s[e + 1] == '+' || s[e + 1] == '-') && isdig(s[e + 2]) && isdig(s[e + 3]) &&
+          !(s[e + 1] == '-' && s[e + 2] == '0' && s[e + 3] == '0');
+  }
+  return j;
 }
 
-// A factor's power as the listing writes it: nothing for 1, "**2", "**(-1)".
 void putpower(std::string& out, int p) {
   if (p == 1)
     return;
   out += "**";
   out += p < 0 ? "(" + std::to_string(p) + ")" : std::to_string(p);
 }
+
+namespace {
+
+constexpr int kMaxDepth = 100;
 
 struct Fail {
   std::string why;
@@ -425,236 +436,6 @@ struct Printer {
 
 } // namespace
 
-namespace {
-
-// Where the number that begins at `i` ends, as numberend finds it, and
-// whether it is written exactly as Decimal::put writes it, and not zero:
-// without an exponent field, no zero before the first digit of its whole
-// part and, after a point, digits that do not end in 0; with one, a digit
-// 1-9, a point and digits that do not end in 0 (or no point), and E, a sign
-// and two digits (not E-00). One pass over its characters.
-std::size_t listingnumber(std::string_view s, std::size_t i, bool& listing) {
-  const std::size_t n = s.size();
-  std::size_t j = i;
-  std::size_t point = std::string_view::npos;
-  bool points = false; // more than one
-  for (; j < n && (isdig(s[j]) || s[j] == '.'); ++j)
-    if (s[j] == '.') {
-      points = points || point != std::string_view::npos;
-      point = j;
-    }
-  const std::size_t e = j; // the mantissa is s[i, e)
-  if (j < n && (s[j] == 'E' || s[j] == 'D')) {
-    std::size_t k = j + 1;
-    if (k < n && (s[k] == '+' || s[k] == '-'))
-      ++k;
-    if (k < n && isdig(s[k])) {
-      while (k < n && isdig(s[k]))
-        ++k;
-      j = k;
-    }
-  }
-  listing = e > i && !points && s[i] != '0' && s[e - 1] != '.' && (point == std::string_view::npos || s[e - 1] != '0');
-  if (listing && j > e)
-    listing = point != i && (e - i == 1 || point == i + 1) && j == e + 4 && s[e] == 'E' &&
-              (s[e + 1] == '+' || s[e + 1] == '-') && isdig(s[e + 2]) && isdig(s[e + 3]) &&
-              !(s[e + 1] == '-' && s[e + 2] == '0' && s[e + 3] == '0');
-  return j;
-}
-
-// The characters the one-pass form drops: blanks, line breaks, tabs,
-// carriage returns and "#".
-constexpr std::array<bool, 256> kDropped = [] {
-  std::array<bool, 256> t{};
-  for (const char c : {' ', '\t', '\r', '\n', '#'})
-    t[static_cast<unsigned char>(c)] = true;
-  return t;
-}();
-
-constexpr std::array<char, 256> kCapital = [] {
-  std::array<char, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] = upcase(static_cast<char>(c));
-  return t;
-}();
-
-} // namespace
-
-bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
-  std::string& s = scratch;
-  s.resize(source.size());
-  std::size_t n = 0;
-  // One character: kept as a capital, or dropped.
-  const auto take = [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    s[n] = kCapital[u];
-    n += !kDropped[u];
-  };
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Sixteen characters at a time where none is dropped or changed (most
-  // of an expression read from a database, whose commands are folded).
-  for (; k + 16 <= source.size(); k += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + k));
-    const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-    __m128i odd = _mm_or_si128(blank, _mm_cmpeq_epi8(x, _mm_set1_epi8('#')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-    odd = _mm_or_si128(odd, small16(x));
-    if (_mm_movemask_epi8(odd) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.data() + n), x);
-      n += 16;
-      continue;
-    }
-    if (_mm_movemask_epi8(blank) == 0xFFFF)
-      continue;
-    for (std::size_t j = k; j < k + 16; ++j)
-      take(source[j]);
-  }
-#endif
-  for (; k < source.size(); ++k)
-    take(source[k]);
-  s.resize(n);
-  std::string& t = out.text;
-  out.names.clear();
-  out.log = false;
-  if (n == 0) {
-    t.clear();
-    return false;
-  }
-  // The form is written through `w` into room it cannot outgrow: each
-  // term's sign, a number's exponent field and a power's parentheses add
-  // at most four characters to what they were read from; a renamed name
-  // may add more, and makes room for itself.
-  t.resize(4 * n + 16);
-  char* w = t.data();
-  const auto room = [&](std::size_t more) {
-    const std::size_t at = static_cast<std::size_t>(w - t.data());
-    if (t.size() - at < more + 4 * n + 16) {
-      t.resize(at + more + 4 * n + 16);
-      w = t.data() + at;
-    }
-  };
-  const auto put = [&](std::string_view v) {
-    std::memcpy(w, v.data(), v.size());
-    w += v.size();
-  };
-  const auto done = [&](bool taken) {
-    t.resize(static_cast<std::size_t>(w - t.data()));
-    return taken;
-  };
-  std::string number; // a number put into listing form
-  std::size_t i = 0;
-  std::size_t terms = 0;
-  // Each term is written as it is read, as the printer writes it: its sign,
-  // its number unless it is a unit before factors, and its factors joined
-  // by "*".
-  for (;;) {
-    bool neg = false;
-    while (i < n && (s[i] == '+' || s[i] == '-'))
-      neg ^= s[i++] == '-';
-    if (++terms > kMaxTerms)
-      return done(false);
-    *w++ = neg ? '-' : '+';
-    bool factors = true;
-    bool sep = false;
-    if (i < n && (isdig(s[i]) || s[i] == '.')) {
-      // A number, read as a numeral is; the only one of its term.
-      bool listing = false;
-      const std::size_t j = listingnumber(s, i, listing);
-      const std::string_view num = std::string_view(s).substr(i, j - i);
-      i = j;
-      factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
-      if (factors)
-        ++i;
-      if (listing) {
-        // Written as the listing writes it already.
-        if ((num != "1" && num != "1E+00") || !factors) {
-          put(num);
-          sep = true;
-        }
-      } else {
-        const std::optional<Decimal> coef = Decimal::parse(num);
-        if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
-          return done(false);
-        if (!coef->unit() || !factors) {
-          number.clear();
-          coef->put(number, false);
-          put(number);
-          sep = true;
-        }
-      }
-    }
-    while (factors) {
-      if (i == n || !iscap(s[i]))
-        return done(false);
-      const std::size_t j = nameend(s, i);
-      const std::string_view name = std::string_view(s).substr(i, j - i);
-      i = j;
-      if (sep)
-        *w++ = '*';
-      sep = true;
-      if (i < n && s[i] == '(') {
-        // LN of T or P; LOG is read as LN.
-        if ((name != "LN" && name != "LOG") || i + 2 >= n || (s[i + 1] != 'T' && s[i + 1] != 'P') || s[i + 2] != ')')
-          return done(false);
-        out.log = out.log || name == "LOG";
-        put("LN(");
-        *w++ = s[i + 1];
-        *w++ = ')';
-        i += 3;
-      } else if (name == "T" || name == "P") {
-        put(name);
-      } else {
-        if (std::find(out.names.begin(), out.names.end(), name) == out.names.end())
-          out.names.emplace_back(name);
-        if (rename) {
-          const std::string fn(name);
-          const std::string& as = (*rename)(fn); // may be `fn` itself
-          room(as.size());
-          put(as);
-        } else {
-          put(name);
-        }
-      }
-      if (i + 1 < n && s[i] == '*' && s[i + 1] == '*') {
-        // A whole power: digits, a sign before them, parentheses around.
-        i += 2;
-        const bool paren = i < n && s[i] == '(';
-        if (paren)
-          ++i;
-        bool pneg = false;
-        if (i < n && (s[i] == '+' || s[i] == '-'))
-          pneg = s[i++] == '-';
-        const std::size_t d = i;
-        int p = 0;
-        while (i < n && isdig(s[i]) && i - d < 6)
-          p = p * 10 + (s[i++] - '0');
-        if (i == d || p == 0 || (i < n && (isdig(s[i]) || s[i] == '.' || s[i] == 'E' || s[i] == 'D')))
-          return done(false);
-        if (paren) {
-          if (i == n || s[i] != ')')
-            return done(false);
-          ++i;
-        }
-        if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
-          return done(false);
-        number.clear();
-        putpower(number, pneg ? -p : p);
-        put(number);
-      }
-      factors = i < n && s[i] == '*';
-      if (factors)
-        ++i;
-    }
-    if (i == n)
-      return done(true);
-    if (s[i] != '+' && s[i] != '-')
-      return done(false);
-  }
-}
-
 std::vector<std::size_t> breaksof(std::string_view form) {
   std::vector<std::size_t> breaks;
   for (std::size_t i = 0; i < form.size();) {
@@ -662,12 +443,7 @@ std::vector<std::size_t> breaksof(std::string_view form) {
     if (iscap(c)) { // a name, digits and "_" included
       i = nameend(form, i);
     } else if (isdig(c) || c == '.') { // a number, its exponent field included
-      while (i < form.size() && (isdig(form[i]) || form[i] == '.'))
-        ++i;
-      if (i + 1 < form.size() && form[i] == 'E' && (form[i + 1] == '+' || form[i + 1] == '-'))
-        i += 2;
-      while (i < form.size() && isdig(form[i]))
-        ++i;
+      i = numberend(form, i);
     } else {
       if ((c == '+' || c == '-') && i > 0 && form[i - 1] != '(')
         breaks.push_back(i);

@@ -17,6 +17,25 @@ namespace vellum::tdb {
 
 struct Term;
 
+// The words of an expression, as its reader and the one-pass form
+// (quickform.hpp) scan them.
+//
+// At most this many terms in an expression or in an expanded product.
+constexpr std::size_t kMaxTerms = 4096;
+// Where the name that begins at `i` ends: capitals, digits and "_".
+std::size_t nameend(std::string_view s, std::size_t i);
+// Where the number that begins at `i` ends: digits and points, then an
+// exponent field (E or D, an optional sign and digits) when one follows.
+// `listing`, when given, is set to whether the number is written exactly
+// as Decimal::put writes it, and not zero: without an exponent field, no
+// zero before the first digit of its whole part and, after a point, digits
+// that do not end in 0; with one, a digit 1-9, a point and digits that do
+// not end in 0 (or no point), and E, a sign and two digits (not E-00). One
+// pass over its characters.
+std::size_t numberend(std::string_view s, std::size_t i, bool* listing = nullptr);
+// A factor's power as the listing writes it: nothing for 1, "**2", "**(-1)".
+void putpower(std::string& out, int p);
+
 struct Factor {
   enum Kind { Var, Name, Func } kind = Var;
   std::string name; // T or P, a function's name, or LN / EXP
@@ -44,21 +63,6 @@ struct Printed {
 std::vector<std::size_t> breaksof(std::string_view form);
 
 using Rename = std::function<const std::string&(const std::string&)>;
-
-// An expression's listing form made in one pass, without reading it into
-// terms.
-struct Quick {
-  std::string text;
-  std::vector<std::string> names; // the functions it references, in order
-  bool log = false;               // LOG stood for LN
-};
-
-// The listing form of an expression of the commonest shape: terms of a
-// number, factors (T, P, a function's name, LN(T) or LN(P)) or a number
-// times factors, each factor with a whole power. `scratch` is room for its
-// text without blanks. False for any other shape, which Expression::parse
-// and print then take; when true, `out` holds what they would give.
-bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch);
 
 class Expression {
 public:

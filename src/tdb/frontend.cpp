@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -20,21 +21,78 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string at(const std::string& label, int line) {
-  return "vellum: " + label + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+void stop(Verdict& v, Verdict::Kind kind, Report closing) {
+  v.kind = kind;
+  v.closing = std::move(closing);
 }
 
-// A report as the terminal shows it: no control byte of the database in it.
-std::string safe(std::string line) {
-  for (char c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      return quote(line, line.size());
-  return line;
-}
-
-std::string failed(const std::string& label, std::size_t n) {
-  return "vellum: " + label + ": " + std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
+std::string cannot(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
          " be written in a listing; no document (--keep-going leaves them out)";
+}
+
+// The system that `request` chooses from a database that was read (with
+// `error` when it could not be), and its forms.
+std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error, const Request& request, Verdict& v) {
+  const auto notes = [&](const std::vector<Report>& list) {
+    for (Report n : list) {
+      n.note = true;
+      v.reports.push_back(std::move(n));
+    }
+  };
+  if (error) {
+    notes(db.notes);
+    stop(v, Verdict::Stopped, *error);
+    return nullptr;
+  }
+  if (db.commands == 0) {
+    stop(v, Verdict::Stopped, {0, "the database is empty: it holds no command"});
+    return nullptr;
+  }
+  auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});
+  std::vector<std::string> symbols;
+  for (const std::string& e : request.elements)
+    symbols.push_back(upper(e));
+  std::string unknown;
+  c->sys = choose(c->db, symbols, unknown);
+  if (!unknown.empty()) {
+    std::string have;
+    for (const Element& e : c->db.elements)
+      if (!special(e.symbol))
+        have += (have.empty() ? "" : ", ") + quote(e.symbol);
+    stop(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
+    return nullptr;
+  }
+  c->forms = forms(c->db, c->sys);
+  // Notes in the order of the database's lines; those on the whole
+  // database last.
+  std::vector<Report> all = c->db.notes;
+  all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
+  all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
+  std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
+    return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
+  });
+  notes(all);
+  if (c->forms.syntax) {
+    stop(v, Verdict::Stopped, *c->forms.syntax);
+    return nullptr;
+  }
+  if (c->db.phases.empty()) {
+    stop(v, Verdict::Stopped,
+         {0, "the database defines no PHASE (an addition to another database?); nothing to typeset"});
+    return nullptr;
+  }
+  if (c->sys.phases.empty()) {
+    stop(v, Verdict::Stopped, {0, "no phase of the database has constituents in this system"});
+    return nullptr;
+  }
+  const std::vector<Report>& errors = c->forms.errors;
+  if (!errors.empty() && !request.keepgoing) {
+    v.reports.insert(v.reports.end(), errors.begin(), errors.end());
+    stop(v, Verdict::Stopped, {0, cannot(errors.size())});
+    return nullptr;
+  }
+  return c;
 }
 
 } // namespace
@@ -45,11 +103,11 @@ bool isdatabase(std::string_view name) {
   return upper(std::string(name.substr(name.size() - 4))) == ".TDB";
 }
 
-std::string documentstem(const std::string& stem, const Options& options) {
+std::string documentstem(const std::string& stem, const Request& request) {
   std::set<std::string> symbols;
-  for (const std::string& e : options.elements) {
+  for (const std::string& e : request.elements) {
     std::string u = upper(e);
-    if (u != "VA" && u != "/-")
+    if (!special(u))
       symbols.insert(u);
   }
   std::string s = stem;
@@ -62,168 +120,73 @@ std::string documentstem(const std::string& stem, const Options& options) {
   return s;
 }
 
-Prepared::Prepared() = default;
-Prepared::Prepared(Prepared&&) noexcept = default;
-Prepared& Prepared::operator=(Prepared&&) noexcept = default;
-Prepared::~Prepared() = default;
-
-namespace {
-
-// The listing as its reader takes it: each time the text made so far is
-// read, the writer adds the next phases to it.
-class Pulled final : public PulledListing, private std::streambuf {
-public:
-  Pulled(Database&& db, System&& sys, std::string label)
-      : db_(std::move(db)), sys_(std::move(sys)), label_(std::move(label)), writer_(db_, sys_, label_, errors_),
-        in_(this) {}
-
-  std::istream& stream() override { return in_; }
-
-  bool failed(std::vector<std::string>& reports, std::string& summary) const override {
-    if (errors_.empty())
-      return false;
-    for (const Report& e : errors_)
-      reports.push_back(at(label_, e.line) + safe(e.text));
-    summary = vellum::tdb::failed(label_, errors_.size());
-    return true;
-  }
-
-private:
-  int_type underflow() override {
-    if (gptr() == egptr()) {
-      text_.clear();
-      while (text_.size() < kPiece && writer_.next(text_)) {
-      }
-      setg(text_.data(), text_.data(), text_.data() + text_.size());
-    }
-    return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
-  }
-
-  static constexpr std::size_t kPiece = std::size_t{1} << 18;
-  Database db_;
-  System sys_;
-  std::string label_;
-  std::vector<Report> errors_;
-  ListingWriter writer_;
-  std::string text_;
-  std::istream in_;
-};
-
-// The listing of the system that `options` choose from a database that was
-// read (with `error` when it could not be).
-Prepared prepare(Database& db, const std::optional<Report>& error, const std::string& label, const Options& options,
-                 std::ostream* sink, bool pull) {
-  Prepared out;
-  if (error) {
-    for (const Report& n : db.notes)
-      out.reports.push_back(at(label, n.line) + "note: " + safe(n.text));
-    out.result = Prepared::Failed;
-    out.summary = at(label, error->line) + safe(error->text);
-    return out;
-  }
-  if (db.commands == 0) {
-    out.result = Prepared::Failed;
-    out.summary = "vellum: " + label + ": the database is empty: it holds no command";
-    return out;
-  }
-  std::vector<std::string> symbols;
-  for (const std::string& e : options.elements)
-    symbols.push_back(upper(e));
-  std::string unknown;
-  System sys = choose(db, symbols, unknown);
-  if (!unknown.empty()) {
-    std::string have;
-    for (const Element& e : db.elements)
-      if (e.symbol != "VA" && e.symbol != "/-")
-        have += (have.empty() ? "" : ", ") + quote(e.symbol);
-    out.result = Prepared::NoElement;
-    out.summary = "vellum: " + label + ": no element " + quote(unknown) + " (the database has " + have + ")";
-    return out;
-  }
-  // Notes in the order of the database's lines; those on the whole
-  // database last.
-  std::vector<Report> notes = db.notes;
-  notes.insert(notes.end(), sys.notes.begin(), sys.notes.end());
-  std::stable_sort(notes.begin(), notes.end(), [](const Report& a, const Report& b) {
-    return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
-  });
-  for (const Report& n : notes)
-    out.reports.push_back(at(label, n.line) + "note: " + safe(n.text));
-  if (sys.syntax) {
-    out.result = Prepared::Failed;
-    out.summary = at(label, sys.syntax->line) + safe(sys.syntax->text);
-    return out;
-  }
-  if (db.phases.empty()) {
-    out.result = Prepared::Failed;
-    out.summary = "vellum: " + label +
-                  ": the database defines no PHASE (an addition to another database?); nothing to "
-                  "typeset";
-    return out;
-  }
-  if (sys.phases.empty()) {
-    out.result = Prepared::Failed;
-    out.summary = "vellum: " + label + ": no phase of the database has constituents in this system";
-    return out;
-  }
-  std::vector<Report> errors = sys.errors;
-  if (!errors.empty() && !options.keepgoing) {
-    for (const Report& e : errors)
-      out.reports.push_back(at(label, e.line) + safe(e.text));
-    out.result = Prepared::Failed;
-    out.summary = failed(label, errors.size());
-    return out;
-  }
-  if (pull && fitsalways(sys)) {
-    out.pulled = std::make_unique<Pulled>(std::move(db), std::move(sys), label);
-    return out;
-  }
-  std::ostringstream held;
-  writelisting(db, sys, label, sink ? *sink : held, errors);
-  if (!sink)
-    out.listing = std::move(held).str();
-  for (const Report& e : errors)
-    out.reports.push_back(at(label, e.line) + safe(e.text));
-  if (errors.empty())
-    return out;
-  if (!options.keepgoing) {
-    out.result = Prepared::Failed;
-    out.summary = failed(label, errors.size());
-    return out;
-  }
-  // What was left out, by name.
-  for (const KeptPhase& k : sys.phases)
-    for (const Parameter* p : k.parameters)
-      if (sys.leftparameters.count(p))
-        out.reports.push_back(at(label, p->line) + "left out: parameter " + describe(*p));
-  for (const Function* f : sys.functions)
-    if (sys.leftfunctions.count(f))
-      out.reports.push_back(at(label, f->line) + "left out: function " + quote(f->name));
-  out.result = Prepared::Partial;
-  out.summary = "vellum: " + label + ": the document lacks what could not be written (" +
-                std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)");
-  return out;
-}
-
-} // namespace
-
-Prepared prepare(std::string_view text, const std::string& label, const Options& options, std::ostream* listing) {
-  std::optional<Report> error;
-  Database db = readdatabase(text, error);
-  return prepare(db, error, label, options, listing, false);
-}
-
-Prepared prepare(std::istream& in, const std::string& label, const Options& options, std::ostream* listing, bool pull) {
+std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const Request& request, Verdict& verdict) {
+  verdict = {};
+  verdict.file = label;
   std::optional<Report> error;
   bool unreadable = false;
   Database db = readdatabase(in, error, unreadable);
   if (unreadable) {
-    Prepared out;
-    out.result = Prepared::Unreadable;
-    out.summary = "vellum: " + label + ": cannot read the database";
-    return out;
+    stop(verdict, Verdict::Unreadable, {0, "cannot read the database"});
+    return nullptr;
   }
-  return prepare(db, error, label, options, listing, pull);
+  return chosen(std::move(db), error, request, verdict);
+}
+
+std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, const Request& request,
+                               Verdict& verdict) {
+  verdict = {};
+  verdict.file = label;
+  std::optional<Report> error;
+  Database db = readdatabase(text, error);
+  return chosen(std::move(db), error, request, verdict);
+}
+
+void settle(const Chosen& c, const Request& request, std::vector<Report> laid, Verdict& verdict) {
+  // What cannot be written, then what the layout could not hold.
+  std::vector<Report> errors = c.forms.errors;
+  errors.insert(errors.end(), laid.begin(), laid.end());
+  verdict.reports.insert(verdict.reports.end(), errors.begin(), errors.end());
+  if (errors.empty())
+    return;
+  if (!request.keepgoing) {
+    stop(verdict, Verdict::Stopped, {0, cannot(errors.size())});
+    return;
+  }
+  // What was left out, by name.
+  for (const KeptPhase& k : c.sys.phases)
+    for (const Parameter* p : k.parameters)
+      if (c.forms.leftparameters.count(p))
+        verdict.reports.push_back({p->line, "left out: parameter " + describe(*p)});
+  for (const Function* f : c.forms.functions)
+    if (c.forms.leftfunctions.count(f))
+      verdict.reports.push_back({f->line, "left out: function " + quote(f->name)});
+  stop(verdict, Verdict::Partial,
+       {0, "the document lacks what could not be written (" + std::to_string(errors.size()) +
+               (errors.size() == 1 ? " item)" : " items)")});
+}
+
+Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing) {
+  Verdict v;
+  if (const auto c = select(in, label, request, v)) {
+    std::vector<Report> laid;
+    writelisting(*c, label, listing, laid);
+    settle(*c, request, std::move(laid), v);
+  }
+  return v;
+}
+
+Verdict prepare(std::string_view text, const std::string& label, const Request& request, std::string& listing) {
+  Verdict v;
+  listing.clear();
+  if (const auto c = select(text, label, request, v)) {
+    std::ostringstream out;
+    std::vector<Report> laid;
+    writelisting(*c, label, out, laid);
+    listing = std::move(out).str();
+    settle(*c, request, std::move(laid), v);
+  }
+  return v;
 }
 
 } // namespace vellum::tdb

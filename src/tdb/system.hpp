@@ -1,16 +1,13 @@
-// The system chosen from a database: its elements, the species, phases,
-// parameters and functions that belong to it, and what cannot be written in
-// a listing.
+// The system chosen from a database: its elements, the species, phases and
+// parameters that belong to it, and the functions renamed for the listing.
+// What is left out for a fault of the database is said in its notes.
 #pragma once
 
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tdb/database.hpp"
-#include "tdb/expression.hpp"
 
 namespace vellum::tdb {
 
@@ -24,20 +21,10 @@ struct System {
   std::vector<const Element*> elements; // alphabetical, without VA and /-
   std::vector<std::string> species;     // every kept species name, elements and VA included, alphabetical
   std::vector<KeptPhase> phases;
-  std::vector<const Function*> functions; // referenced, in database order
+  // Functions whose names the listing would read as T, P or an exponent
+  // field, and the names they are listed by.
   std::map<std::string, std::string> renames;
   std::vector<Report> notes;
-  // Items that cannot be written in a listing (or reach one that cannot),
-  // reported one by one; with --keep-going they are left out.
-  std::vector<Report> errors;
-  std::set<const Parameter*> leftparameters;
-  std::set<const Function*> leftfunctions;
-  // The first malformed expression of what was chosen: a syntax error.
-  std::optional<Report> syntax;
-  // The database's R and RTLNP where they are not the usual ones (null
-  // otherwise): the listing's first two items are then the database's.
-  const Function* ownr = nullptr;
-  const Function* ownrtlnp = nullptr;
 
   const std::string& name(const std::string& function) const {
     auto it = renames.find(function);
@@ -47,7 +34,6 @@ struct System {
 
 // Chooses the system of `symbols` (empty: every element but /- and VA).
 // `unknown` receives a symbol the database does not define.
-// The ranges of what is chosen are put into their listing form, in place.
 System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown);
 
 } // namespace vellum::tdb

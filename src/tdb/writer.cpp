@@ -9,26 +9,29 @@
 #include <unordered_map>
 
 #include "driver/base/text.hpp"
+#include "tdb/expression.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
+// The listing's lines end at column 80: the core reads no further.
 constexpr std::size_t kWidth = 80;
+// Continuation lines of an item: text from column 8.
+constexpr std::string_view kIndent = "       ";
+// Continuation lines of a constituent list: text from column 7.
+constexpr std::string_view kListIndent = "      ";
 // The listing goes to its stream in pieces of about this size.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
-const std::string kIndent = "       "; // continuation lines: text from column 8
 
-struct Laid {
-  bool ok = true;
-  std::string why;
-};
-
-// Lines of one item, collected before they are written so that an item that
-// does not fit leaves nothing behind. One block serves item after item.
-struct Block {
+// The lines of one item, collected before they are written so that an
+// item that does not fit leaves nothing behind; the one place that lays
+// text out within the listing's 80 columns. One serves item after item.
+class Lines {
+public:
   std::string text; // the finished lines, each with its line end
   std::string cur;  // the line being filled
+
   // Ends the current line, without its trailing blanks.
   void emit() {
     while (!cur.empty() && cur.back() == ' ')
@@ -44,7 +47,86 @@ struct Block {
     text.clear();
     cur.clear();
   }
+  bool blank() const { return cur.find_first_not_of(' ') == std::string::npos; }
+
+  // Puts `piece` after the current line's text, `lead` before it; when it
+  // does not fit there, on a new line that begins with `indent` (without
+  // `lead`). False when it does not fit there either.
+  bool put(std::string_view piece, std::string_view indent, std::string_view lead = {}) {
+    if (cur.size() + lead.size() + piece.size() > kWidth) {
+      emit();
+      cur = indent;
+    } else {
+      cur += lead;
+    }
+    cur += piece;
+    return cur.size() <= kWidth;
+  }
+
+  // Lays an expression's listing form out after the current line's text,
+  // breaking before a term's sign, further lines from column 8. False for
+  // a term longer than a line.
+  bool flow(std::string_view t) {
+    if (t.size() + cur.size() <= kWidth) {
+      // The common case: it fits where it stands.
+      cur += t;
+      return true;
+    }
+    const std::vector<std::size_t> breaks = breaksof(t);
+    std::size_t pos = 0;
+    // The breaks ascend, and so does `pos`: each is passed over once.
+    std::size_t next = 0;
+    while (pos < t.size()) {
+      const std::size_t room = kWidth > cur.size() ? kWidth - cur.size() : 0;
+      if (t.size() - pos <= room) {
+        cur += t.substr(pos);
+        return true;
+      }
+      while (next < breaks.size() && breaks[next] <= pos)
+        ++next;
+      std::size_t cut = 0;
+      for (std::size_t k = next; k < breaks.size() && breaks[k] - pos <= room; ++k)
+        cut = breaks[k];
+      if (cut) {
+        cur += t.substr(pos, cut - pos);
+        pos = cut;
+        emit();
+        cur = kIndent;
+        continue;
+      }
+      if (blank())
+        return false;
+      emit();
+      cur = kIndent;
+    }
+    return true;
+  }
 };
+
+// What stands before a parameter's reference terms or "=": "    " IDENT "("
+// PHASE "," ARRAY ";" ORDER ")". The writer and fitsalways measure it
+// alike.
+std::size_t headwidth(std::string_view ident, const Parameter& p) {
+  return 4 + ident.size() + 1 + p.phase->size() + 1 + p.text->size() + 1 + p.order->size() + 1;
+}
+
+// A head leaves room for "  =" and the expression's first character.
+constexpr std::size_t kHeadRoom = 4;
+
+// A reference-state term: -2 H298(FCC_A1,AL;0), the amount left out when
+// it is 1.
+void referenceterm(std::string& term, const Decimal& amount, const Element& e) {
+  term.assign("-");
+  if (!amount.one()) {
+    amount.put(term);
+    term += ' ';
+  }
+  term += "H298(";
+  term += e.refphase;
+  term += ',';
+  term += e.symbol;
+  term += ";0)";
+}
 
 std::string right(const std::string& s, std::size_t w) {
   return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
@@ -52,44 +134,6 @@ std::string right(const std::string& s, std::size_t w) {
 
 std::string left(const std::string& s, std::size_t w) {
   return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
-}
-
-// Lays `t` out after what `b.cur` holds, breaking before a term's sign so
-// that no line passes column 80; further lines begin in column 8.
-Laid flow(Block& b, std::string_view t) {
-  if (t.size() + b.cur.size() <= kWidth) {
-    // The common case: it fits where it stands.
-    b.cur += t;
-    return {};
-  }
-  const std::vector<std::size_t> breaks = breaksof(t);
-  std::size_t pos = 0;
-  // The breaks ascend, and so does `pos`: each is passed over once.
-  std::size_t next = 0;
-  while (pos < t.size()) {
-    const std::size_t room = kWidth > b.cur.size() ? kWidth - b.cur.size() : 0;
-    if (t.size() - pos <= room) {
-      b.cur += t.substr(pos);
-      return {};
-    }
-    while (next < breaks.size() && breaks[next] <= pos)
-      ++next;
-    std::size_t cut = 0;
-    for (std::size_t k = next; k < breaks.size() && breaks[k] - pos <= room; ++k)
-      cut = breaks[k];
-    if (cut) {
-      b.cur += t.substr(pos, cut - pos);
-      pos = cut;
-      b.emit();
-      b.cur = kIndent;
-      continue;
-    }
-    if (b.cur.find_first_not_of(' ') == std::string::npos)
-      return {false, "a term too long for a listing line"};
-    b.emit();
-    b.cur = kIndent;
-  }
-  return {};
 }
 
 // The line of a phase's site counts (for more than one sublattice).
@@ -102,12 +146,23 @@ std::string siteline(const Phase& ph) {
   return line;
 }
 
+// A constituent of a listed phase with what follows it: "," before the next
+// of its sublattice, " :" before the next sublattice.
+std::string listed(const KeptPhase& k, std::size_t i, std::size_t j) {
+  std::string piece = *k.constituents[i][j];
+  if (j + 1 < k.constituents[i].size())
+    piece += ",";
+  else if (i + 1 < k.constituents.size())
+    piece += " :";
+  return piece;
+}
+
 } // namespace
 
 class ListingWriter::Writer {
 public:
-  Writer(const Database& db, const System& sys, const std::string& dbname, std::vector<Report>& errors)
-      : db_(db), sys_(sys), dbname_(dbname), errors_(errors) {
+  Writer(const Chosen& c, const std::string& dbname, std::vector<Report>& errors)
+      : db_(c.db), sys_(c.sys), forms_(c.forms), dbname_(dbname), errors_(errors) {
     for (std::size_t k = 0; k < sys_.elements.size(); ++k)
       elementat_.emplace(sys_.elements[k]->symbol, k);
   }
@@ -135,7 +190,7 @@ private:
     *out_ += line;
     *out_ += '\n';
   }
-  void write(const Block& b) { *out_ += b.text; }
+  void write(const Lines& b) { *out_ += b.text; }
 
   void header() {
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
@@ -154,8 +209,8 @@ private:
 
   void elements() {
     put(" ELEMENT STABLE ELEMENT REFERENCE  MASS        H298-H0     S298");
-    put(" -1  /-   ELECTRON_GAS             " + data(db_.element("/-")));
-    put("  0  VA   VACUUM                   " + data(db_.element("VA")));
+    put(" -1  /-   ELECTRON_GAS             " + data(db_.element(kElectron)));
+    put("  0  VA   VACUUM                   " + data(db_.element(kVacancy)));
     int i = 0;
     for (const Element* e : sys_.elements) {
       char num[16];
@@ -201,7 +256,7 @@ private:
     };
     // A constituent's elements, `times` over.
     const auto constituent = [&](std::string_view c, const Decimal& times) {
-      if (c == "VA" || c == "*")
+      if (c == kVacancy || c == "*")
         return;
       if (const Species* sp = db_.findspecies(c); sp && !db_.element(c)) {
         for (const auto& [el, amount] : sp->formula)
@@ -233,8 +288,8 @@ private:
         constituent(firsts[0], one);
       } else if (firsts.size() >= 2) {
         const Decimal v = charge(firsts[0]), w = charge(firsts[1]);
-        if (firsts[1] == "VA" || w.zero()) {
-          constituent(firsts[1] == "VA" ? firsts[0] : firsts[1], one);
+        if (firsts[1] == kVacancy || w.zero()) {
+          constituent(firsts[1] == kVacancy ? firsts[0] : firsts[1], one);
         } else {
           constituent(firsts[0], w);
           constituent(firsts[1], v);
@@ -257,38 +312,38 @@ private:
   // The expression of an item: its ranges shown unless it has one range
   // with the default limits. `b.cur` holds the item's first line so far;
   // the first range may follow on it (`inlinefirst`); the lower bound of a
-  // range on a line of its own stands in columns 6-13.
-  Laid expression(Block& b, const Ranged& r, bool inlinefirst) {
+  // range on a line of its own stands in columns 6-13. The reason when it
+  // cannot be laid out.
+  std::optional<std::string> expression(Lines& b, const Ranged& r, bool inlinefirst) {
     const bool shown = !defaultlimits(r);
     const Decimal* low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
       if (!range.written)
-        return {false, "an expression that was not read"};
+        return "an expression that was not read";
       if (shown) {
         const std::string bounds = low->limit() + "<T<" + right(range.high->limit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
-          if (b.cur.find_first_not_of(' ') != std::string::npos)
+          if (!b.blank())
             b.emit();
           b.cur = "     " + right(low->limit(), 8) + bounds.substr(low->limit().size());
         }
       } else {
         b.cur += " ";
       }
-      const Laid l = flow(b, range.expr());
-      if (!l.ok)
-        return l;
+      if (!b.flow(range.expr()))
+        return "a term too long for a listing line";
       low = range.high;
     }
     b.emit();
-    return {};
+    return std::nullopt;
   }
 
   void phase(const KeptPhase& k) {
     const Phase& ph = *k.phase;
-    Block& b = block_;
+    Lines& b = lines_;
     b.clear();
     b.line(" " + ph.name);
     b.line("                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU");
@@ -299,48 +354,32 @@ private:
     if (ph.sites.size() > 1) {
       const std::string line = siteline(ph);
       if (line.size() > kWidth) {
-        errors_.push_back({ph.line, "phase " + ph.name + ": its site counts do not fit in a listing line; left out"});
+        errors_.push_back(
+            {ph.line, "phase " + quote(ph.name) + ": its site counts do not fit in a listing line; left out"});
         return;
       }
       b.line(line);
     }
     // The constituent list, continued after a "," or a " :" when it is
-    // long.
+    // long; a sublattice's list after the one before it and a blank.
     b.cur = "    CONSTITUENTS: ";
-    for (std::size_t i = 0; i < k.constituents.size(); ++i) {
-      for (std::size_t j = 0; j < k.constituents[i].size(); ++j) {
-        std::string piece = *k.constituents[i][j];
-        if (j + 1 < k.constituents[i].size())
-          piece += ",";
-        else if (i + 1 < k.constituents.size())
-          piece += " :";
-        const bool joined = j == 0 && i > 0;
-        if (b.cur.size() + (joined ? 1 : 0) + piece.size() > kWidth) {
-          b.emit();
-          b.cur = "      ";
-        } else if (joined) {
-          b.cur += ' ';
-        }
-        if (b.cur.size() + piece.size() > kWidth) {
-          errors_.push_back({ph.line, "phase " + ph.name + ": a constituent name too long for a listing line"});
+    for (std::size_t i = 0; i < k.constituents.size(); ++i)
+      for (std::size_t j = 0; j < k.constituents[i].size(); ++j)
+        if (!b.put(listed(k, i, j), kListIndent, j == 0 && i > 0 ? " " : "")) {
+          errors_.push_back({ph.line, "phase " + quote(ph.name) + ": a constituent name too long for a listing line"});
           return;
         }
-        b.cur += piece;
-      }
-    }
     b.emit();
     b.line("");
     write(b);
     for (const Parameter* p : k.parameters)
-      if (!sys_.leftparameters.count(p))
+      if (!forms_.leftparameters.count(p))
         parameter(ph, *p);
     put("");
   }
 
   void parameter(const Phase& ph, const Parameter& p) {
-    const bool interaction = p.interaction();
-    static const std::string kL = "L";
-    const std::string& ident = *p.ident == "G" && interaction ? kL : *p.ident;
+    const std::string& ident = *p.ident;
     // Most parameters are one line: no reference terms, one range with the
     // default limits, "    HEAD  = EXPRESSION" within 80 columns.
     if (ident != "G" && defaultlimits(p.def) && p.def.ranges[0].written && p.def.ranges[0].size > 0) {
@@ -359,8 +398,12 @@ private:
         return;
       }
     }
-    Block& b = block_;
+    Lines& b = lines_;
     b.clear();
+    if (headwidth(ident, p) + kHeadRoom > kWidth) {
+      errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
+      return;
+    }
     b.cur.assign("    ");
     b.cur += ident;
     b.cur += '(';
@@ -370,44 +413,25 @@ private:
     b.cur += ';';
     b.cur += *p.order;
     b.cur += ')';
-    const bool g = ident == "G";
-    if (b.cur.size() + 4 > kWidth) {
-      errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
-      return;
-    }
-    if (g) {
+    if (ident == "G") {
       amounts(ph, p);
       for (const auto& [k, amount] : sum_) {
-        const Element* e = sys_.elements[k];
-        std::string& term = term_;
-        term.assign("-");
-        if (!amount.one()) {
-          amount.put(term);
-          term += ' ';
-        }
-        term += "H298(";
-        term += e->refphase;
-        term += ',';
-        term += e->symbol;
-        term += ";0)";
-        if (b.cur.size() + term.size() > kWidth) {
-          b.emit();
-          b.cur = kIndent;
-        }
-        b.cur += term;
+        referenceterm(term_, amount, *sys_.elements[k]);
+        b.put(term_, kIndent);
       }
+      // "  =", or "=" alone on a line of its own.
       if (b.cur.size() + 3 > kWidth) {
         b.emit();
-        b.cur = kIndent + "=";
+        b.cur.assign(kIndent);
+        b.cur += "=";
       } else {
         b.cur += "  =";
       }
     } else {
       b.cur += "  =";
     }
-    const Laid l = expression(b, p.def, true);
-    if (!l.ok) {
-      errors_.push_back({p.line, "parameter " + describe(p) + ": " + l.why + "; left out"});
+    if (const auto why = expression(b, p.def, true)) {
+      errors_.push_back({p.line, "parameter " + describe(p) + ": " + *why + "; left out"});
       return;
     }
     write(b);
@@ -418,16 +442,16 @@ private:
     int i = 0;
     // R and RTLNP first: the usual ones, or the database's own.
     for (const auto& [own, name, status, usual] :
-         {std::tuple{sys_.ownr, "R", "80000000", "8.31451000E+00"},
-          std::tuple{sys_.ownrtlnp, "RTLNP", "20000000", "+R*T*LN(1E-05*P)"}}) {
+         {std::tuple{forms_.ownr, "R", "80000000", "8.31451000E+00"},
+          std::tuple{forms_.ownrtlnp, "RTLNP", "20000000", "+R*T*LN(1E-05*P)"}}) {
       if (!own) {
         put(item(++i, name, status) + " " + usual);
-      } else if (!sys_.leftfunctions.count(own)) {
+      } else if (!forms_.leftfunctions.count(own)) {
         function(*own, ++i, name, status);
       }
     }
-    for (const Function* f : sys_.functions)
-      if (!sys_.leftfunctions.count(f))
+    for (const Function* f : forms_.functions)
+      if (!forms_.leftfunctions.count(f))
         function(*f, ++i, sys_.name(f->name), "20000000");
     put("");
   }
@@ -443,14 +467,13 @@ private:
   }
 
   void function(const Function& f, int i, const std::string& name, std::string_view status) {
-    Block& b = block_;
+    Lines& b = lines_;
     b.clear();
     b.cur = item(i, name, status);
     // A function's ranges stand on lines of their own: its item line is
     // never read for one.
-    const Laid l = expression(b, f.def, false);
-    if (!l.ok) {
-      errors_.push_back({f.line, "function " + quote(f.name) + ": " + l.why + "; left out"});
+    if (const auto why = expression(b, f.def, false)) {
+      errors_.push_back({f.line, "function " + quote(f.name) + ": " + *why + "; left out"});
       return;
     }
     write(b);
@@ -458,20 +481,20 @@ private:
 
   const Database& db_;
   const System& sys_;
+  const Forms& forms_;
   const std::string& dbname_;
   std::string* out_ = nullptr;
   std::vector<Report>& errors_;
   std::size_t step_ = 0;
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
-  Block block_;
+  Lines lines_;
   std::vector<std::pair<std::size_t, Decimal>> sum_; // amounts by system order
   std::string term_;                                 // one reference-state term, made anew for each
   std::vector<std::string_view> firsts_;             // an end member's constituents, one per sublattice
 };
 
-ListingWriter::ListingWriter(const Database& db, const System& sys, const std::string& dbname,
-                             std::vector<Report>& errors)
-    : w_(std::make_unique<Writer>(db, sys, dbname, errors)) {}
+ListingWriter::ListingWriter(const Chosen& c, const std::string& dbname, std::vector<Report>& errors)
+    : w_(std::make_unique<Writer>(c, dbname, errors)) {}
 
 ListingWriter::~ListingWriter() = default;
 
@@ -479,9 +502,8 @@ bool ListingWriter::next(std::string& out) {
   return w_->next(out);
 }
 
-void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
-                  std::vector<Report>& errors) {
-  ListingWriter w(db, sys, dbname, errors);
+void writelisting(const Chosen& c, const std::string& dbname, std::ostream& out, std::vector<Report>& errors) {
+  ListingWriter w(c, dbname, errors);
   std::string text;
   for (bool more = true; more;) {
     more = w.next(text);
@@ -492,36 +514,35 @@ void writelisting(const Database& db, const System& sys, const std::string& dbna
   }
 }
 
-bool fitsalways(const System& sys) {
-  if (!sys.errors.empty())
+bool fitsalways(const Chosen& c) {
+  const Forms& forms = c.forms;
+  if (!forms.errors.empty())
     return false;
   // An expression no longer than a continuation line's room always fits:
-  // only a term longer than that cannot be laid out.
-  const auto fits = [](const Ranged& def) {
+  // only a term longer than that cannot be laid out; so does a piece that
+  // fits on a continuation line of its own.
+  const std::size_t room = kWidth - kIndent.size();
+  const auto fits = [&](const Ranged& def) {
     return std::all_of(def.ranges.begin(), def.ranges.end(),
-                       [](const Range& r) { return r.written && r.size <= kWidth - kIndent.size(); });
+                       [&](const Range& r) { return r.written && r.size <= room; });
   };
-  for (const KeptPhase& k : sys.phases) {
+  for (const KeptPhase& k : c.sys.phases) {
     const Phase& ph = *k.phase;
     if (ph.sites.size() > 1 && siteline(ph).size() > kWidth)
       return false;
-    // A constituent with its "," or " :" fits on a continuation line.
     for (const auto& sub : k.constituents)
-      for (const std::string* c : sub)
-        if (c->size() + 2 > kWidth - 6)
+      for (const std::string* s : sub)
+        if (s->size() + 2 > kWidth - kListIndent.size()) // with its "," or " :"
           return false;
     for (const Parameter* p : k.parameters) {
-      if (sys.leftparameters.count(p))
+      if (forms.leftparameters.count(p))
         continue;
-      // "    " IDENT "(" PHASE "," ARRAY ";" ORDER ")" and room for "  =".
-      const std::size_t head =
-          4 + std::max<std::size_t>(p->ident->size(), 1) + p->phase->size() + p->text->size() + p->order->size() + 4;
-      if (head + 4 > kWidth || !fits(p->def))
+      if (headwidth(*p->ident, *p) + kHeadRoom > kWidth || !fits(p->def))
         return false;
     }
   }
-  for (const Function* f : sys.functions)
-    if (!sys.leftfunctions.count(f) && !fits(f->def))
+  for (const Function* f : forms.functions)
+    if (!forms.leftfunctions.count(f) && !fits(f->def))
       return false;
   return true;
 }

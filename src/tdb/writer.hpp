@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "tdb/database.hpp"
-#include "tdb/system.hpp"
+#include "tdb/forms.hpp"
 
 namespace vellum::tdb {
 
 // Writes the listing of `sys` to `out`, its expressions in the listing form
-// that choose() gave them. Items that cannot be laid out in 80 columns are
-// reported in `errors` (and left out); items in the system's left-out sets
+// that forms() gave them. Items that cannot be laid out in 80 columns are
+// reported in `errors` (and left out); items in the forms' left-out sets
 // are not written.
-void writelisting(const Database& db, const System& sys, const std::string& dbname, std::ostream& out,
-                  std::vector<Report>& errors);
+void writelisting(const Chosen& c, const std::string& dbname, std::ostream& out, std::vector<Report>& errors);
 
 // The same listing a piece at a time, for a reader that takes it as it is
 // made: `next` appends the next piece (the head, then each phase, then the
@@ -28,7 +27,7 @@ void writelisting(const Database& db, const System& sys, const std::string& dbna
 // must outlive it.
 class ListingWriter {
 public:
-  ListingWriter(const Database& db, const System& sys, const std::string& dbname, std::vector<Report>& errors);
+  ListingWriter(const Chosen& c, const std::string& dbname, std::vector<Report>& errors);
   ~ListingWriter();
   bool next(std::string& out);
 
@@ -41,6 +40,6 @@ private:
 // error: nothing is left out, and every site line, constituent, parameter
 // head and expression is short enough for its lines. False is no verdict:
 // only writing the listing tells.
-bool fitsalways(const System& sys);
+bool fitsalways(const Chosen& c);
 
 } // namespace vellum::tdb

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tdb/expression.hpp"
+#include "tdb/quickform.hpp"
 
 namespace vellum::tdb {
 namespace {

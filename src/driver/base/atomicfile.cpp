@@ -78,18 +78,4 @@ void AtomicFile::commit() {
   done_ = true;
 }
 
-ScratchFile::ScratchFile() {
-  std::error_code ec;
-  std::string path = (std::filesystem::temp_directory_path(ec) / "vellum-listing-XXXXXX").string();
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0)
-    throw IoFailure{"cannot make a scratch file for the listing: " + std::string(std::strerror(errno))};
-  ::close(fd);
-  io_.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-  const int err = errno;
-  std::remove(path.c_str());
-  if (!io_)
-    throw IoFailure{"cannot open a scratch file for the listing: " + std::string(std::strerror(err))};
-}
-
 } // namespace vellum

@@ -32,16 +32,4 @@ private:
   bool done_ = false;
 };
 
-// A file of the run's own, nameless from the start: it is removed from its
-// folder as soon as it is open, and gone when it closes.
-class ScratchFile {
-public:
-  // Throws IoFailure when no file can be made.
-  ScratchFile();
-  std::fstream& stream() { return io_; }
-
-private:
-  std::fstream io_;
-};
-
 } // namespace vellum

@@ -1,0 +1,121 @@
+#include "tdb/source.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <streambuf>
+#include <system_error>
+
+#include "tdb/writer.hpp"
+
+namespace vellum::tdb {
+
+// The listing as its reader takes it: each time the text made so far is
+// read, the writer adds the next phases to it.
+class Source::Pulled final : private std::streambuf {
+public:
+  Pulled(std::unique_ptr<Chosen> c, std::string label)
+      : chosen_(std::move(c)), label_(std::move(label)), writer_(*chosen_, label_, laid_), in_(this) {}
+
+  std::istream& stream() { return in_; }
+  const Chosen& chosen() const { return *chosen_; }
+  // What the layout could not hold, so far.
+  const std::vector<Report>& laid() const { return laid_; }
+
+private:
+  int_type underflow() override {
+    if (gptr() == egptr()) {
+      text_.clear();
+      while (text_.size() < kPiece && writer_.next(text_)) {
+      }
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+    return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+  }
+
+  // The listing is made in pieces of about this size.
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  std::unique_ptr<Chosen> chosen_;
+  std::string label_; // the writer keeps a reference to it
+  std::vector<Report> laid_;
+  ListingWriter writer_;
+  std::string text_;
+  std::istream in_;
+};
+
+// A file of the run's own, nameless from the start: it is removed from its
+// folder as soon as it is open, and gone when it closes. Empty `why` once
+// it is open.
+class Source::Scratch {
+public:
+  Scratch() {
+    std::error_code ec;
+    std::string path = (std::filesystem::temp_directory_path(ec) / "vellum-listing-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) {
+      why = "cannot make a scratch file for the listing: " + std::string(std::strerror(errno));
+      return;
+    }
+    ::close(fd);
+    io.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    const int err = errno;
+    std::remove(path.c_str());
+    if (!io)
+      why = "cannot open a scratch file for the listing: " + std::string(std::strerror(err));
+  }
+  std::fstream io;
+  std::string why;
+};
+
+Source::Source(std::istream& in, const std::string& label, const Request& request) : request_(request) {
+  std::unique_ptr<Chosen> c = select(in, label, request, verdict_);
+  if (!c)
+    return;
+  if (fitsalways(*c)) {
+    pulled_ = std::make_unique<Pulled>(std::move(c), label);
+    return;
+  }
+  scratch_ = std::make_unique<Scratch>();
+  std::vector<Report> laid;
+  if (scratch_->why.empty()) {
+    writelisting(*c, label, scratch_->io, laid);
+    scratch_->io.flush();
+    scratch_->io.seekg(0);
+    if (!scratch_->io)
+      scratch_->why = "cannot write the listing to its scratch file";
+  }
+  if (!scratch_->why.empty()) {
+    verdict_.kind = Verdict::Unreadable;
+    verdict_.closing = Report{0, scratch_->why};
+    scratch_.reset();
+    return;
+  }
+  settle(*c, request_, std::move(laid), verdict_);
+  if (verdict_.kind == Verdict::Stopped)
+    scratch_.reset();
+}
+
+Source::~Source() = default;
+
+std::istream* Source::listing() {
+  if (pulled_)
+    return &pulled_->stream();
+  return scratch_ ? &scratch_->io : nullptr;
+}
+
+Verdict Source::verdict() const {
+  if (!pulled_)
+    return verdict_;
+  // A listing made as it was read is known to be whole only now; one that
+  // lost an item gives no document, as a written one would.
+  Verdict v = verdict_;
+  settle(pulled_->chosen(), request_, pulled_->laid(), v);
+  return v;
+}
+
+} // namespace vellum::tdb
