@@ -1,13 +1,10 @@
 #include "phasenames/phnamestex.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -18,90 +15,22 @@
 
 namespace vellum {
 
-namespace {
-
-// Bumped whenever an event is queued on any table's watch: the kernel sends
-// SIGIO to the process at the moment the event is queued, so a lookup that
-// finds the count unchanged knows that no watched file changed, without a
-// system call of its own.
-std::atomic<unsigned> changes{0};
-static_assert(std::atomic<unsigned>::is_always_lock_free);
-
-void onchange(int) {
-  changes.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Whether SIGIO is ours to take: its handler is set once, and only when the
-// signal has its default disposition (a host that handles or ignores SIGIO
-// keeps it, and the tables then read their watches at every lookup).
-bool signalling() {
-  static const bool set = [] {
-    struct sigaction old {};
-    if (::sigaction(SIGIO, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
-      return false;
-    struct sigaction act {};
-    act.sa_handler = onchange;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;
-    return ::sigaction(SIGIO, &act, nullptr) == 0;
-  }();
-  return set;
-}
-
-} // namespace
-
 PhaseNames::PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label)
     : file_(std::move(file)), create_(create), term_(term), label_(std::move(label)) {
   const std::filesystem::path dir = file_.parent_path();
   dirfd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   leaf_ = file_.filename().string();
-  notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (notify_ >= 0 && signalling() && ::fcntl(notify_, F_SETOWN, ::getpid()) == 0) {
-    const int flags = ::fcntl(notify_, F_GETFL);
-    signalled_ = flags >= 0 && ::fcntl(notify_, F_SETFL, flags | O_ASYNC) == 0;
-  }
 }
 
 PhaseNames::~PhaseNames() {
   if (dirfd_ >= 0)
     ::close(dirfd_);
-  if (notify_ >= 0)
-    ::close(notify_);
 }
 
-// Whether anything happened to the watched file since the last look: the
-// events are read and dropped. Without a watch, as if it had changed.
-bool PhaseNames::touched() {
-  if (notify_ < 0 || watch_ < 0)
-    return true;
-  if (signalled_) {
-    // Taken before the watch is read: an event queued after this look
-    // counts again, and the next lookup reads the watch.
-    const unsigned now = changes.load(std::memory_order_acquire);
-    if (now == seen_)
-      return false;
-    seen_ = now;
-  }
-  bool any = false;
-  alignas(struct inotify_event) char events[4096];
-  for (;;) {
-    const ssize_t n = ::read(notify_, events, sizeof events);
-    if (n > 0) {
-      any = true;
-      continue;
-    }
-    if (n < 0 && errno == EINTR)
-      continue;
-    return any || (n < 0 && errno != EAGAIN);
-  }
-}
-
+// Each lookup looks at the file (one name in its folder, which is held
+// open): it is read again only when its identity, size or modification
+// time changed since it was read.
 void PhaseNames::refresh() {
-  // Any change to the file (written, replaced, removed) queues an event on
-  // its watch; without one the file is as it was at the last look.
-  if (loaded_ && !touched())
-    return;
-  watch_ = -1;
   struct stat st {};
   auto look = [&] { return dirfd_ >= 0 ? ::fstatat(dirfd_, leaf_.c_str(), &st, 0) : ::stat(file_.c_str(), &st); };
   if (look() != 0) {
@@ -116,15 +45,7 @@ void PhaseNames::refresh() {
   }
   if (S_ISDIR(st.st_mode))
     throw IoFailure{label_ + ": is a directory"};
-  // The watch is set before the file is looked at again, so that a change
-  // made while it is read is seen at the next lookup.
-  if (notify_ >= 0) {
-    watch_ = ::inotify_add_watch(notify_, file_.c_str(),
-                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF);
-    if (watch_ >= 0 && look() != 0)
-      throw IoFailure{label_ + ": " + std::strerror(errno)};
-  }
-  std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   if (loaded_ && dev_ == st.st_dev && ino_ == st.st_ino && size_ == static_cast<std::uint64_t>(st.st_size) &&
       mtime_ == mtime)
     return;
@@ -138,12 +59,13 @@ void PhaseNames::refresh() {
     // The name column without its trailing blanks: comparing these is
     // comparing the blank-filled columns. The form runs from column 25 to
     // its first blank, whatever its length.
-    std::string name = fit(text, 24);
+    std::string name = fit(text, kNameWidth);
     name.erase(name.find_last_not_of(' ') + 1);
-    const std::string_view rest = std::string_view(text).substr(std::min<std::size_t>(text.size(), 24));
+    const std::string_view rest = std::string_view(text).substr(std::min<std::size_t>(text.size(), kNameWidth));
     entries_.emplace_back(std::move(name), std::string(sig(rest)));
   }
   loaded_ = true;
+  ++readings_;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   size_ = static_cast<std::uint64_t>(st.st_size);
@@ -152,7 +74,7 @@ void PhaseNames::refresh() {
 
 const std::string* PhaseNames::find(std::string_view name) {
   refresh();
-  name = name.substr(0, std::min<std::size_t>(name.size(), 24));
+  name = name.substr(0, std::min<std::size_t>(name.size(), kNameWidth));
   name = name.substr(0, name.find_last_not_of(' ') + 1);
   auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
   return hit == entries_.end() ? nullptr : &hit->second;
@@ -201,7 +123,7 @@ void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std
   if (const std::string* hit = table.find(name)) {
     form = *hit;
   } else {
-    const std::string key = fit(name, 24);
+    const std::string key = fit(name, PhaseNames::kNameWidth);
     table.term() << " Phase " << key << " unknown\n"
                  << " Please add in file \"" << table.label() << "\"\n";
     form = fallback(key);

@@ -13,11 +13,14 @@
 namespace vellum {
 
 // The table file. Every lookup sees the file as it is at that moment; its
-// entries are kept in memory while no event on the file's watch says it was
-// written, replaced or removed (without a watch: while its identity, size
-// and modification time stay the same).
+// entries are kept in memory while its identity, size and modification time
+// stay the same.
 class PhaseNames {
 public:
+  // A line of the table: the name as the listing gives it in these columns,
+  // then its LaTeX form.
+  static constexpr std::size_t kNameWidth = 24;
+
   // `create` makes a missing file as an empty one (the default table in the
   // working directory); otherwise a missing file is an IoFailure.
   PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis");
@@ -31,28 +34,22 @@ public:
   std::ostream& term() { return term_; }
   // The file's name as the not-found report gives it.
   const std::string& label() const { return label_; }
+  // How often the file was read.
+  std::size_t readings() const { return readings_; }
 
 private:
   void refresh();
-  bool touched();
   std::filesystem::path file_;
   // The file's folder, held open so that each lookup's look at the file
   // walks one name, not the whole path.
   int dirfd_ = -1;
-  // A watch on the file: a lookup looks at the file again only after an
-  // event on it.
-  int notify_ = -1;
-  int watch_ = -1;
-  // Events on the watch raise SIGIO, which counts them: the watch is then
-  // read only when the count has moved since the last look.
-  bool signalled_ = false;
-  unsigned seen_ = 0;
   std::string leaf_;
   bool create_;
   std::ostream& term_;
   std::string label_;
   std::vector<std::pair<std::string, std::string>> entries_; // name without trailing blanks, form
   bool loaded_ = false;
+  std::size_t readings_ = 0;
   std::uint64_t dev_ = 0, ino_ = 0, size_ = 0;
   std::int64_t mtime_ = 0;
 };

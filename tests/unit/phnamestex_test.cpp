@@ -79,8 +79,10 @@ TEST(PhaseNames, SeesTheFileAsItIsAtEachLookup) {
   phnamestex(h.names, "SIGMA", form, length);
   EXPECT_EQ(sig(form), "\\varsigma");
   // Unchanged: no new reading, the same form.
+  const std::size_t readings = h.names.readings();
   phnamestex(h.names, "SIGMA", form, length);
   EXPECT_EQ(sig(form), "\\varsigma");
+  EXPECT_EQ(h.names.readings(), readings);
 }
 
 TEST(PhaseNames, MissingFileIsCreatedDirectoryIsAFailure) {
