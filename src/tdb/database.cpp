@@ -450,33 +450,28 @@ void constituent(Cursor& c, Database& db) {
 // The texts of the parameters read last, a few of each kind: the next one
 // mostly repeats some (its phase, its identifier and order among a few),
 // which are then kept without a search.
-class Recent {
+class RecentTexts {
 public:
   // The last one found first: a phase's parameters follow each other, and
   // so do those of one constituent array. Texts of up to eight characters
   // (most identifiers, orders, phase names and arrays) compare as numbers.
   const std::string* intern(Database& db, std::string_view s) {
     const ShortKey key = ShortKey::of(s);
-    std::size_t j = 0;
-    while (j < kept_.size() && kept_[j].text && !key.same(kept_[j].key, s, *kept_[j].text))
-      ++j;
-    const Entry found = j < kept_.size() && kept_[j].text ? kept_[j] : Entry{db.names.intern(s), key};
-    for (j = std::min(j, kept_.size() - 1); j > 0; --j)
-      kept_[j] = kept_[j - 1];
-    kept_[0] = found;
-    return found.text;
+    if (const Text* t = kept_.find([&](const Text& k) { return key.same(k.key, s, *k.text); }))
+      return t->text;
+    return kept_.put({db.names.intern(s), key}).text;
   }
 
 private:
-  struct Entry {
+  struct Text {
     const std::string* text = nullptr;
     ShortKey key;
   };
-  std::array<Entry, 4> kept_{};
+  Recent<Text, 4> kept_;
 };
 
 struct LastTexts {
-  Recent ident, phase, order, text;
+  RecentTexts ident, phase, order, text;
   const std::string* l = nullptr; // "L", kept
 };
 
@@ -661,13 +656,10 @@ const Decimal* Database::limit(std::string_view word) {
   // Most limits of a database are a few words written again and again,
   // mostly the last two again.
   const ShortKey key = ShortKey::of(word);
-  for (const RecentLimit& r : recent_)
-    if (r.limit && key.same(r.key, word, r.word))
-      return r.limit;
-  if (auto it = limitword_.find(word); it != limitword_.end()) {
-    recent_[lastrecent_ ^= 1] = {key, it->first, it->second};
-    return it->second;
-  }
+  if (const RecentLimit* r = recent_.find([&](const RecentLimit& k) { return key.same(k.key, word, k.word); }))
+    return r->limit;
+  if (auto it = limitword_.find(word); it != limitword_.end())
+    return recent_.put({key, it->first, it->second}).limit;
   const auto d = Decimal::parse(word);
   if (!d)
     return nullptr;
@@ -777,8 +769,8 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   const auto hash = [](const Parameter& p) {
     std::uint64_t h = p.mobility;
     for (const std::string* s : {p.ident, p.phase, p.text, p.order})
-      h = (h ^ reinterpret_cast<std::uintptr_t>(s)) * 0x9E3779B97F4A7C15u;
-    return h ^ (h >> 29);
+      h = mix(h, reinterpret_cast<std::uintptr_t>(s));
+    return h;
   };
   std::size_t slots = 16;
   while (slots < 2 * db.parameters.size())

@@ -170,12 +170,12 @@ private:
     std::string_view word;
     const Decimal* limit = nullptr;
   };
-  std::array<RecentLimit, 2> recent_{};
-  unsigned lastrecent_ = 0;
+  Recent<RecentLimit, 2> recent_;
   // The order of the pairs of limits compared so far; the last pair first.
   struct PairHash {
     std::size_t operator()(const std::pair<const Decimal*, const Decimal*>& p) const {
-      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+      return static_cast<std::size_t>(
+          mix(reinterpret_cast<std::uintptr_t>(p.first), reinterpret_cast<std::uintptr_t>(p.second)));
     }
   };
   std::unordered_map<std::pair<const Decimal*, const Decimal*>, bool, PairHash> below_;

@@ -12,6 +12,7 @@
 #endif
 
 #include "driver/base/text.hpp"
+#include "tdb/hash.hpp"
 
 namespace vellum::tdb {
 
@@ -223,14 +224,15 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
   // One statement, made anew for each command but keeping its storage.
   Statement st;
   // A database writes few command words, again and again: the keywords of
-  // the last few are kept.
+  // the last few are kept (of words no longer than the longest keyword).
   struct Known {
-    std::string word;
-    Keyword key;
-    bool ambiguous;
+    std::array<char, 24> word{};
+    std::size_t size = 0;
+    Keyword key = Keyword::Unknown;
+    bool ambiguous = false;
+    bool is(std::string_view w) const { return w.size() == size && std::memcmp(w.data(), word.data(), size) == 0; }
   };
-  std::array<Known, 8> known{};
-  std::size_t nknown = 0, next = 0;
+  Recent<Known, 8> known;
   std::string word;
   while (i < n) {
     const char c = text[i];
@@ -256,16 +258,19 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     word.assign(text.data() + i, j - i);
     for (char& k : word)
       k = upcase(k);
-    std::size_t at = 0;
-    while (at < nknown && known[at].word != word)
-      ++at;
-    if (at == nknown) {
-      at = nknown < known.size() ? nknown++ : (next++ % known.size()); // the oldest goes
-      known[at].word = word;
-      known[at].key = keyword(word, known[at].ambiguous);
+    bool ambiguous = false;
+    Keyword key;
+    if (const Known* k = known.find([&](const Known& x) { return x.is(word); })) {
+      key = k->key;
+      ambiguous = k->ambiguous;
+    } else {
+      key = keyword(word, ambiguous);
+      if (word.size() <= Known{}.word.size()) {
+        Known fresh{{}, word.size(), key, ambiguous};
+        std::memcpy(fresh.word.data(), word.data(), word.size());
+        known.put(fresh);
+      }
     }
-    const bool ambiguous = known[at].ambiguous;
-    const Keyword key = known[at].key;
     if (afterbang && key == Keyword::Unknown && !ambiguous) {
       while (i < n && text[i] != '\n')
         ++i;

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tdb/hash.hpp"
+
 namespace vellum::tdb {
 
 class Arena {
@@ -85,52 +87,6 @@ private:
 
   std::vector<std::unique_ptr<Slot[]>> blocks_;
   std::size_t size_ = 0;
-};
-
-// A short text as a number: its size and its first eight characters, which
-// tell two texts of up to eight characters apart without comparing them.
-struct ShortKey {
-  std::uint64_t word = 0;
-  std::size_t size = 0;
-
-  static ShortKey of(std::string_view s) {
-    ShortKey k{0, s.size()};
-    for (std::size_t i = 0; i < s.size() && i < 8; ++i)
-      k.word = k.word << 8 | static_cast<unsigned char>(s[i]);
-    return k;
-  }
-  // Whether `s`, whose key this is, is `t`, whose key is `other`.
-  bool same(const ShortKey& other, std::string_view s, std::string_view t) const {
-    return size == other.size && word == other.word && (size <= 8 || s == t);
-  }
-};
-
-// Hashes a text of any kind alike, so that a table keyed by strings can be
-// searched with a view. The texts are short (names, numbers, constituent
-// arrays): eight bytes are mixed at a time.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const {
-    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = s.size() * k;
-    std::size_t i = 0;
-    const auto mix = [&](std::uint64_t w) {
-      h = (h ^ w) * k;
-      h ^= h >> 29;
-    };
-    for (; i + 8 <= s.size(); i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + i, sizeof w);
-      mix(w);
-    }
-    if (i < s.size()) {
-      std::uint64_t w = 0;
-      for (std::size_t j = i; j < s.size(); ++j)
-        w = w << 8 | static_cast<unsigned char>(s[j]);
-      mix(w);
-    }
-    return static_cast<std::size_t>(h);
-  }
 };
 
 // Each distinct text once: equal texts give the same pointer, so that they
