@@ -8,10 +8,6 @@
 
 #include "driver/base/text.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vellum::tdb {
 
 std::size_t nameend(std::string_view s, std::size_t i) {

@@ -9,10 +9,6 @@
 #include "driver/base/text.hpp"
 #include "tdb/decimal.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vellum::tdb {
 
 namespace {
@@ -46,7 +42,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
     n += !kDropped[u];
   };
   std::size_t k = 0;
-#if defined(__SSE2__)
+#if VELLUM_SIMD
   // Sixteen characters at a time where none is dropped or changed (most
   // of an expression read from a database, whose commands are folded).
   for (; k + 16 <= source.size(); k += 16) {

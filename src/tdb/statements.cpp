@@ -7,10 +7,6 @@
 #include <istream>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "driver/base/text.hpp"
 #include "tdb/hash.hpp"
 
@@ -92,7 +88,7 @@ bool copyfold(const char* src, std::size_t len, char* b, int& line, std::vector<
     return false;
   };
   std::size_t k = 0;
-#if defined(__SSE2__)
+#if VELLUM_SIMD
   // Sixteen characters at a time: small letters lose their 0x20 bit, and
   // line ends, tabs and carriage returns are blanks.
   const __m128i blank = _mm_set1_epi8(' ');

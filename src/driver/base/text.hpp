@@ -9,8 +9,14 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
+// The fast paths that read sixteen characters at a time, where the machine
+// has the instructions; a plain build (VELLUM_PLAIN) takes the portable
+// branch of each, which the tests then run.
+#if defined(__SSE2__) && !defined(VELLUM_PLAIN)
+#define VELLUM_SIMD 1
 #include <emmintrin.h>
+#else
+#define VELLUM_SIMD 0
 #endif
 
 namespace vellum {
@@ -59,7 +65,7 @@ int colblank(std::string_view s, int from = 1);
 // The bytes among the sixteen at `p` that equal `ch`, as bits (bit 0 for
 // p[0]). All sixteen must be readable.
 inline unsigned match16(const char* p, char ch) {
-#if defined(__SSE2__)
+#if VELLUM_SIMD
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(ch))));
 #else
@@ -72,7 +78,7 @@ inline unsigned match16(const char* p, char ch) {
 
 // The bytes among the sixteen at `p` that are digits, as bits.
 inline unsigned digits16(const char* p) {
-#if defined(__SSE2__)
+#if VELLUM_SIMD
   const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(9)), v)));
 #else
@@ -83,7 +89,7 @@ inline unsigned digits16(const char* p) {
 #endif
 }
 
-#if defined(__SSE2__)
+#if VELLUM_SIMD
 // The small letters among sixteen bytes: 0xFF in each byte that is one.
 // The bytes are compared signed, less 128, so that none from 0x80 up is.
 inline __m128i small16(__m128i v) {
