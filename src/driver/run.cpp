@@ -57,14 +57,6 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
   return in;
 }
 
-// A text without the blanks before and after it.
-std::string_view trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos)
-    return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // Skips to the "SPECIES " header, then past the first blank line after it.
 void species(Context& ctx, Line& line, int& nlines) {
   ctx.listing.skipto(line, nlines, "SPECIES ");
@@ -171,7 +163,7 @@ Outcome dialogue(Environment& env) {
     return {kFailed, "vellum: no listing name: the terminal input ended", {}};
   if (!answer.empty() && answer.back() == '\r')
     answer.pop_back();
-  const std::string_view name = trim(answer);
+  const std::string_view name = stripped(answer);
   if (name.empty())
     return {kFailed, "vellum: no listing name given", {}};
   return convert(env, name);

@@ -150,7 +150,7 @@ bool Parameters::identify() {
   } else {
     // Equal as blank-filled fields: the identifier without its trailing
     // blanks equals the row's text.
-    const std::string_view id = ident.substr(0, ident.find_last_not_of(' ') + 1);
+    const std::string_view id = trimmed(ident);
     const auto row = std::find(tdbpid.begin(), tdbpid.end(), id);
     if (row != tdbpid.end()) {
       entry_ = static_cast<int>(row - tdbpid.begin()) + 1;

@@ -59,8 +59,7 @@ void PhaseNames::refresh() {
     // The name column without its trailing blanks: comparing these is
     // comparing the blank-filled columns. The form runs from column 25 to
     // its first blank, whatever its length.
-    std::string name = fit(text, kNameWidth);
-    name.erase(name.find_last_not_of(' ') + 1);
+    std::string name(trimmed(fit(text, kNameWidth)));
     const std::string_view rest = std::string_view(text).substr(std::min<std::size_t>(text.size(), kNameWidth));
     entries_.emplace_back(std::move(name), std::string(sig(rest)));
   }
@@ -75,7 +74,7 @@ void PhaseNames::refresh() {
 const std::string* PhaseNames::find(std::string_view name) {
   refresh();
   name = name.substr(0, std::min<std::size_t>(name.size(), kNameWidth));
-  name = name.substr(0, name.find_last_not_of(' ') + 1);
+  name = trimmed(name);
   auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
   return hit == entries_.end() ? nullptr : &hit->second;
 }

@@ -50,10 +50,8 @@ public:
   }
   std::string rest() {
     skip();
-    std::string r = s_.substr(i_);
+    std::string r(trimmed(std::string_view(s_).substr(i_)));
     i_ = s_.size();
-    while (!r.empty() && r.back() == ' ')
-      r.pop_back();
     return r;
   }
   char peek() {
@@ -471,7 +469,7 @@ private:
 };
 
 struct LastTexts {
-  RecentTexts ident, phase, order, text;
+  RecentTexts ident, phase, order, array;
   const std::string* l = nullptr; // "L", kept
 };
 
@@ -505,9 +503,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   const std::size_t close = open == std::string::npos ? open : s.find(')', open);
   if (open == std::string::npos || close == std::string::npos)
     c.fail("PARAMETER without its (phase,constituents;order)");
-  std::string_view ident = std::string_view(s).substr(c.pos(), open - c.pos());
-  while (!ident.empty() && ident.back() == ' ')
-    ident.remove_suffix(1);
+  std::string_view ident = trimmed(std::string_view(s).substr(c.pos(), open - c.pos()));
   if (ident.empty())
     c.fail("PARAMETER without an identifier");
   if (ident == "BM" || ident == "BMAG")
@@ -546,7 +542,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     if (sep && (i == 0 || array[i - 1] == ':' || array[i - 1] == ','))
       c.fail("PARAMETER " + quote(ident) + ": an empty constituent in " + quote(array));
   }
-  par.text = last.text.intern(db, array);
+  par.array = last.array.intern(db, array);
   // A G of an interaction is the L of that array: one parameter, one row.
   if (*par.ident == "G" && array.find(',') != std::string_view::npos)
     par.ident = last.l ? last.l : (last.l = db.names.intern("L"));
@@ -604,24 +600,7 @@ void applytype(int line, const std::string& body, Database& db) {
 } // namespace
 
 std::string describe(const Parameter& p) {
-  return quote(*p.ident + "(" + *p.phase + "," + *p.text + ";" + *p.order + ")", kDescribed);
-}
-
-std::vector<std::vector<std::string>> Parameter::array() const {
-  std::vector<std::vector<std::string>> subs(1);
-  std::string cur;
-  for (char ch : *text) {
-    if (ch == ':' || ch == ',') {
-      subs.back().push_back(std::move(cur));
-      cur.clear();
-      if (ch == ':')
-        subs.emplace_back();
-    } else {
-      cur += ch;
-    }
-  }
-  subs.back().push_back(std::move(cur));
-  return subs;
+  return quote(*p.ident + "(" + *p.phase + "," + *p.array + ";" + *p.order + ")", kDescribed);
 }
 
 Database::Database() {
@@ -764,11 +743,11 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   // so equal parameters have equal pointers: a table of indices, open
   // addressed on a hash of those pointers, finds each one's first.
   const auto same = [&](const Parameter& x, const Parameter& y) {
-    return x.ident == y.ident && x.phase == y.phase && x.text == y.text && x.order == y.order;
+    return x.ident == y.ident && x.phase == y.phase && x.array == y.array && x.order == y.order;
   };
   const auto hash = [](const Parameter& p) {
     std::uint64_t h = p.mobility;
-    for (const std::string* s : {p.ident, p.phase, p.text, p.order})
+    for (const std::string* s : {p.ident, p.phase, p.array, p.order})
       h = mix(h, reinterpret_cast<std::uintptr_t>(s));
     return h;
   };

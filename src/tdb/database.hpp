@@ -99,7 +99,7 @@ struct Parameter {
   // The phase; for a mobility, with its diffusing species (FCC_A1&AL).
   const std::string* phase = nullptr;
   // The constituent array as the listing writes it ("AL,FE:VA").
-  const std::string* text = nullptr;
+  const std::string* array = nullptr;
   const std::string* order = nullptr;
   // A mobility parameter, MQ(PHASE&SPECIES,...) or MQ&SPECIES(PHASE,...):
   // its diffusing species is part of what it is.
@@ -107,9 +107,7 @@ struct Parameter {
   int line = 0;
   Ranged def;
 
-  bool interaction() const { return text->find(',') != std::string::npos; }
-  // The constituents of each sublattice.
-  std::vector<std::vector<std::string>> array() const;
+  bool interaction() const { return array->find(',') != std::string::npos; }
 };
 
 // "G(LIQUID,AL;0)" for reports; a G of an interaction is kept as the L it

@@ -22,7 +22,6 @@ void* Arena::take(std::size_t bytes, std::size_t align) {
   std::byte* p = at_ + pad;
   at_ = p + bytes;
   left_ -= pad + bytes;
-  total_ += bytes;
   return p;
 }
 

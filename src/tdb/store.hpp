@@ -39,16 +39,12 @@ public:
     return {p, items.size()};
   }
 
-  // The bytes taken in all, for tests.
-  std::size_t size() const { return total_; }
-
 private:
   void* take(std::size_t bytes, std::size_t align);
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* at_ = nullptr; // the free part of the newest block
   std::size_t left_ = 0;
-  std::size_t total_ = 0;
 };
 
 // A sequence that grows a block of 2^Bits items at a time: what it holds

@@ -258,13 +258,13 @@ std::uint32_t Selection::place(const Parameter& par) {
       ++left->second.parameters;
     return kOut;
   }
-  const ArrayVerdict& array = judge(par.text);
+  const ArrayVerdict& array = judge(par.array);
   if (array.verdict == Verdict::Outside)
     return kOut;
   if (array.verdict != Verdict::In) {
     // The first constituent of the worst kind, named.
     std::string_view worst;
-    constituents(*par.text, [&](std::string_view c, bool) {
+    constituents(*par.array, [&](std::string_view c, bool) {
       if (worst.empty() && verdict(c) == array.verdict)
         worst = c;
     });

@@ -34,9 +34,7 @@ public:
 
   // Ends the current line, without its trailing blanks.
   void emit() {
-    while (!cur.empty() && cur.back() == ' ')
-      cur.pop_back();
-    line(cur);
+    line(trimmed(cur));
     cur.clear();
   }
   void line(std::string_view l) {
@@ -107,7 +105,7 @@ public:
 // PHASE "," ARRAY ";" ORDER ")". The writer and fitsalways measure it
 // alike.
 std::size_t headwidth(std::string_view ident, const Parameter& p) {
-  return 4 + ident.size() + 1 + p.phase->size() + 1 + p.text->size() + 1 + p.order->size() + 1;
+  return 4 + ident.size() + 1 + p.phase->size() + 1 + p.array->size() + 1 + p.order->size() + 1;
 }
 
 // A head leaves room for "  =" and the expression's first character.
@@ -266,7 +264,7 @@ private:
       }
     };
     // The first constituent of each sublattice.
-    const std::string_view array = *p.text;
+    const std::string_view array = *p.array;
     std::vector<std::string_view>& firsts = firsts_;
     firsts.clear();
     for (std::size_t a = 0; a < array.size();) {
@@ -384,7 +382,7 @@ private:
     // default limits, "    HEAD  = EXPRESSION" within 80 columns.
     if (ident != "G" && defaultlimits(p.def) && p.def.ranges[0].written && p.def.ranges[0].size > 0) {
       const std::string_view pieces[] = {
-          "    ", ident, "(", *p.phase, ",", *p.text, ";", *p.order, ")  = ", p.def.ranges[0].expr(), "\n"};
+          "    ", ident, "(", *p.phase, ",", *p.array, ";", *p.order, ")  = ", p.def.ranges[0].expr(), "\n"};
       std::size_t size = 0;
       for (const std::string_view piece : pieces)
         size += piece.size();
@@ -409,7 +407,7 @@ private:
     b.cur += '(';
     b.cur += *p.phase;
     b.cur += ',';
-    b.cur += *p.text;
+    b.cur += *p.array;
     b.cur += ';';
     b.cur += *p.order;
     b.cur += ')';

@@ -266,7 +266,7 @@ TEST(Database, PhasesConstituentsParametersAndTypes) {
   EXPECT_EQ(*db.parameters[0].order, "0");
   EXPECT_TRUE(db.parameters[0].interaction());
   EXPECT_EQ(*db.parameters[1].ident, "BMAGN");
-  EXPECT_EQ(db.parameters[1].array()[1], (std::vector<std::string>{"*"}));
+  EXPECT_EQ(*db.parameters[1].array, "FE:*:VA");
   EXPECT_TRUE(db.parameters[2].mobility);
   std::string notes;
   for (const Report& n : db.notes)

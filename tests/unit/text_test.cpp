@@ -88,10 +88,6 @@ TEST(Line, SearchesAgreeWithAPlainScan) {
 }
 
 TEST(Fields, BlankFilledComparisonAndFirstBlankRule) {
-  EXPECT_TRUE(fieldeq("L", "L       "));
-  EXPECT_TRUE(fieldeq("", "        "));
-  EXPECT_FALSE(fieldeq("LX", "L"));
-  EXPECT_FALSE(fieldeq("fcc_a1", "FCC_A1"));
   EXPECT_EQ(siglen(fit("BCC-A2", 24)), 6);
   EXPECT_EQ(siglen(std::string(24, ' ')), 0);
   EXPECT_EQ(siglen(std::string(24, 'x')), 24); // no blank at all: the whole field

@@ -49,8 +49,7 @@ struct Quire2 {
 // The first element whose symbol, as a 2-column field, equals `symbol`; -1
 // when there is none (or the elements are not indexed yet).
 inline int findelement(const Quire1& q1, std::string_view symbol) {
-  while (!symbol.empty() && symbol.back() == ' ')
-    symbol.remove_suffix(1);
+  symbol = trimmed(symbol);
   if (symbol.size() > 2 || q1.slots.empty())
     return -1;
   const auto key = symbolkey(symbol);
@@ -68,9 +67,7 @@ inline void indexelements(Quire1& q1, const Quire2& q2) {
   const auto n = std::min(static_cast<std::size_t>(q2.nel), q1.elnam.size());
   q1.keys.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    std::string_view s = q1.elnam[i];
-    while (!s.empty() && s.back() == ' ')
-      s.remove_suffix(1);
+    const std::string_view s = trimmed(q1.elnam[i]);
     q1.keys.push_back(s.size() <= 2 ? symbolkey(s) : 0);
   }
   std::size_t size = 8;

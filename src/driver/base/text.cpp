@@ -65,21 +65,6 @@ bool Line::blank() const {
   return eoline(*this, p);
 }
 
-namespace {
-
-std::string_view rtrim(std::string_view t) {
-  std::size_t n = t.size();
-  while (n > 0 && t[n - 1] == ' ')
-    --n;
-  return t.substr(0, n);
-}
-
-} // namespace
-
-bool fieldeq(std::string_view a, std::string_view b) {
-  return rtrim(a) == rtrim(b);
-}
-
 int siglen(std::string_view field) {
   std::size_t k = field.find(' ');
   return static_cast<int>(k == std::string_view::npos ? field.size() : k);

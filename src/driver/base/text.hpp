@@ -160,10 +160,6 @@ private:
 // blanks are the commonest character of a listing.
 std::size_t findtext(std::string_view s, std::string_view text, std::size_t from = 0);
 
-// Compares two texts as fixed-width fields: the shorter is taken as filled
-// with blanks.
-bool fieldeq(std::string_view a, std::string_view b);
-
 // First-blank rule: the column of the first blank minus one. A text without
 // any blank counts in full.
 int siglen(std::string_view field);
@@ -172,6 +168,16 @@ inline std::string_view sig(std::string_view field) {
 }
 
 // Assignment to a field of width `w`: cut or blank-filled.
+// A text without its trailing blanks (the blank-filled field's content),
+// and without the blanks on both sides.
+inline std::string_view trimmed(std::string_view s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+inline std::string_view stripped(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string_view() : trimmed(s.substr(a));
+}
+
 std::string fit(std::string_view text, std::size_t w);
 
 // A name holds a character that LaTeX takes for its own in a name ("_",
