@@ -38,6 +38,10 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "exit status: 0 completed, 1 stopped on the listing's content, 2 a file,\n"
                                    "stream or pdflatex failed, or a usage error.\n";
 
+// The options that take their value after "=" in the same word.
+constexpr std::string_view kElementsIs = "--elements=";
+constexpr std::string_view kPhnamesIs = "--phnames=";
+
 // What the command line asks for beyond the run's environment.
 struct Command {
   bool pdf = false;
@@ -68,7 +72,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       env.tdb.keepgoing = true;
     } else if (a == "--listing") {
       env.listingonly = true;
-    } else if (a == "--elements" || a.rfind("--elements=", 0) == 0) {
+    } else if (a == "--elements" || a.rfind(kElementsIs, 0) == 0) {
       std::string list;
       if (a == "--elements") {
         if (i + 1 == args.size()) {
@@ -77,7 +81,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         }
         list = args[++i];
       } else {
-        list = a.substr(11);
+        list = a.substr(kElementsIs.size());
       }
       env.tdb.elements.clear();
       // Symbols between commas, without the blanks around them.
@@ -95,7 +99,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: --elements needs a list of elements\n" << kUsage;
         return kFailed;
       }
-    } else if (a == "--phnames" || a.rfind("--phnames=", 0) == 0) {
+    } else if (a == "--phnames" || a.rfind(kPhnamesIs, 0) == 0) {
       if (a == "--phnames") {
         if (i + 1 == args.size()) {
           err << "vellum: --phnames needs a FILE\n" << kUsage;
@@ -103,7 +107,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         }
         env.phnames = args[++i];
       } else {
-        env.phnames = a.substr(10);
+        env.phnames = a.substr(kPhnamesIs.size());
       }
     } else {
       err << "vellum: unknown option " << a << '\n' << kUsage;

@@ -12,7 +12,6 @@ constexpr std::string_view kSymbolsBegin = "\\begin{description}      %% symbol 
 constexpr std::string_view kSymbolsEnd = "\\end{description}      %% symbols list end";
 constexpr std::string_view kRangeBegin = "\\begin{description}        %% T-range begin";
 constexpr std::string_view kRangeEnd = "\\end{description}         %% T-range end";
-constexpr std::string_view kRowEnd = "\\\\";
 
 class Block {
 public:
@@ -65,7 +64,7 @@ void Block::item() {
     out << ch;
   }
   out << " = $";
-  tr_.clearnumber();
+  tr_.clearafternumber();
   tr_.translate(line_, value);
 }
 
@@ -136,7 +135,7 @@ int Block::run(int position) {
     item();
   } else {
     tr_.open();
-    tr_.clearnumber();
+    tr_.clearafternumber();
     if (line_.find('<', position) != 0)
       range(position);
     else

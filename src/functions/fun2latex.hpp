@@ -7,6 +7,9 @@
 
 namespace vellum {
 
+// The end of an excess table's row.
+inline constexpr std::string_view kRowEnd = "\\\\";
+
 // Renders the block that starts in `line`: in mode 1 (`mode` == 1) the
 // function list, otherwise the expression from column `position` on. Reads
 // the block's further lines itself and returns, in `line` and `position`, the

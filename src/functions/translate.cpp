@@ -10,6 +10,10 @@
 
 namespace vellum {
 
+// A formula is written out at a sign once this much of it stands in its
+// document line, so that the document's lines stay short.
+constexpr std::ptrdiff_t kSignBreak = 40;
+
 void Translator::open() {
   out_.assign("$");
 }
@@ -163,7 +167,7 @@ void Translator::translate(const Line& line, int start) {
       *w++ = line.at(col);
       afternum = false;
       // Sign break: a long formula goes on in the next document line.
-      if (w - base >= 40) {
+      if (w - base >= kSignBreak) {
         out_.setfill(w);
         doc_.padded(out_);
         w = base;
@@ -339,6 +343,7 @@ void Translator::close() {
 
 void Translator::unrecognized(char ch) {
   term_ << " Unrecognized character: " << ch << '\n';
+  // The listing world's own stop message, which users know as it stands.
   throw Stop{"never here"};
 }
 

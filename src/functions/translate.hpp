@@ -17,7 +17,7 @@ public:
 
   OutLine& out() { return out_; }
   // The flag that puts the tie "~" before \ln( and \exp( after a number.
-  void clearnumber() { afternum_ = false; }
+  void clearafternumber() { afternum_ = false; }
 
   // The output line becomes "$": a formula opens.
   void open();

@@ -18,7 +18,11 @@ constexpr std::string_view kTableBegin = "\\begin{tabular}{lcl}  %% excess param
 constexpr std::string_view kTableEnd = "\\end{tabular}         %% excess parameters end";
 constexpr std::string_view kPhaseEnd = "%%%%%%%%%%% end of phase %%%%%%%%%%";
 constexpr std::string_view kHspace = "$ = \\hspace{3mm}";
-constexpr std::string_view kRowEnd = "\\\\";
+// From the order character past ")  = " to the expression's first column.
+constexpr int kOrderToExpression = 5;
+// A reference-state term goes on in a new document line once the item's
+// line is filled past this column.
+constexpr int kTermBreak = 50;
 
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.
@@ -226,7 +230,7 @@ bool Parameters::constituents() {
     } else if (found == ':') {
       sep = ':';
     }
-    std::string_view con = cur_.cols(p_, k - 1).substr(0, 24);
+    std::string_view con = cur_.cols(p_, k - 1).substr(0, kNameWidth);
     const int el = findelement(q1_, con);
     if (el >= 0)
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
@@ -273,7 +277,7 @@ void Parameters::rowend() {
   if (entry_ != 1) {
     ctx_.doc.padded(out_);
     out_.clear();
-    p_ += 5;
+    p_ += kOrderToExpression;
     expr(1);
   } else {
     expression();
@@ -284,7 +288,7 @@ void Parameters::plain() {
   out_ << kHspace;
   writeexact();
   out_.clear();
-  p_ += 5;
+  p_ += kOrderToExpression;
   expr(0);
 }
 
@@ -357,13 +361,15 @@ bool Parameters::reference() {
       continue;
     }
     const std::string refel = fit(stage == 3 ? cur_.cols(p_, ks - 1) : cur_.cols(kc + 1, ks - 1), 2);
-    if (out_.fill() > 50) {
+    if (out_.fill() > kTermBreak) {
       write();
       out_.clear();
     }
     out_ << "~^{\\circ}" << refid << "^{\\rm ";
     const int el = findelement(q1_, refel);
     if (el < 0)
+      // The listing world's own message, spelling included: users and
+      // their scripts know it as it stands.
       throw Stop{"unkown element"};
     const auto i = static_cast<std::size_t>(el);
     out_ << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "

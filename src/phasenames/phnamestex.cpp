@@ -122,7 +122,7 @@ void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std
   if (const std::string* hit = table.find(name)) {
     form = *hit;
   } else {
-    const std::string key = fit(name, PhaseNames::kNameWidth);
+    const std::string key = fit(name, kNameWidth);
     table.term() << " Phase " << key << " unknown\n"
                  << " Please add in file \"" << table.label() << "\"\n";
     form = fallback(key);

@@ -17,10 +17,6 @@ namespace vellum {
 // stay the same.
 class PhaseNames {
 public:
-  // A line of the table: the name as the listing gives it in these columns,
-  // then its LaTeX form.
-  static constexpr std::size_t kNameWidth = 24;
-
   // `create` makes a missing file as an empty one (the default table in the
   // working directory); otherwise a missing file is an IoFailure.
   PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis");

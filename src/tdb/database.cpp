@@ -8,22 +8,21 @@
 #include <unordered_map>
 
 #include "driver/base/text.hpp"
+#include "tdb/limits.hpp"
 #include "tdb/statements.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
-// How much of a parameter a report shows: more than of a plain word, since
-// arrays are long.
-constexpr std::size_t kDescribed = 160;
-
 struct Syntax {
   int line;
   std::string what;
 };
 
-bool isblank(char c) {
+// What separates words in a statement's body, whose tabs and line ends are
+// blanks already.
+bool blank(char c) {
   return c == ' ';
 }
 
@@ -33,7 +32,7 @@ public:
   explicit Cursor(const Statement& st) : st_(st), s_(st.body) {}
 
   void skip() {
-    while (i_ < s_.size() && isblank(s_[i_]))
+    while (i_ < s_.size() && blank(s_[i_]))
       ++i_;
   }
   bool end() {
@@ -44,7 +43,7 @@ public:
   std::string_view word() {
     skip();
     const std::size_t a = i_;
-    while (i_ < s_.size() && !isblank(s_[i_]))
+    while (i_ < s_.size() && !blank(s_[i_]))
       ++i_;
     return std::string_view(s_).substr(a, i_ - a);
   }

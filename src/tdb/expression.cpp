@@ -57,8 +57,6 @@ void putpower(std::string& out, int p) {
 
 namespace {
 
-constexpr int kMaxDepth = 100;
-
 struct Fail {
   std::string why;
   bool malformed = false; // a syntax error
@@ -118,7 +116,7 @@ Sum power(const Sum& base, const Sum& exponent) {
   if (base.size() == 1) {
     Term t = base[0];
     if (!t.coef.one()) {
-      if (std::abs(*n) > 64)
+      if (std::abs(*n) > kMaxNumberPower)
         throw Fail{"a power too large"};
       std::optional<Decimal> b = t.coef;
       if (*n < 0 && !(b = reciprocal(t.coef)))
@@ -131,13 +129,13 @@ Sum power(const Sum& base, const Sum& exponent) {
     // A power of a power multiplies them, within bounds.
     for (Factor& f : t.factors) {
       const long long p = static_cast<long long>(f.power) * *n;
-      if (p > 1000000 || p < -1000000)
+      if (p > kMaxFactorPower || p < -kMaxFactorPower)
         throw Fail{"a power too large"};
       f.power = static_cast<int>(p);
     }
     return single(std::move(t));
   }
-  if (*n < 0 || *n > 16)
+  if (*n < 0 || *n > kMaxSumPower)
     throw Fail{"a power of a sum"};
   Sum r = base;
   for (int i = 1; i < *n; ++i)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tdb/decimal.hpp"
+#include "tdb/limits.hpp"
 
 namespace vellum::tdb {
 
@@ -20,8 +21,6 @@ struct Term;
 // The words of an expression, as its reader and the one-pass form
 // (quickform.hpp) scan them.
 //
-// At most this many terms in an expression or in an expanded product.
-constexpr std::size_t kMaxTerms = 4096;
 // Where the name that begins at `i` ends: capitals, digits and "_".
 std::size_t nameend(std::string_view s, std::size_t i);
 // Where the number that begins at `i` ends: digits and points, then an

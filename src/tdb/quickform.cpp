@@ -180,7 +180,7 @@ bool quickform(std::string_view source, const Rename* rename, Quick& out, std::s
           pneg = s[i++] == '-';
         const std::size_t d = i;
         int p = 0;
-        while (i < n && isdig(s[i]) && i - d < 6)
+        while (i < n && isdig(s[i]) && i - d < kPowerDigits)
           p = p * 10 + (s[i++] - '0');
         if (i == d || p == 0 || (i < n && (isdig(s[i]) || s[i] == '.' || s[i] == 'E' || s[i] == 'D')))
           return done(false);

@@ -38,8 +38,6 @@ private:
     return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
   }
 
-  // The listing is made in pieces of about this size.
-  static constexpr std::size_t kPiece = std::size_t{1} << 18;
   std::unique_ptr<Chosen> chosen_;
   std::string label_; // the writer keeps a reference to it
   std::vector<Report> laid_;

@@ -57,7 +57,8 @@ bool fits(std::string_view word, std::string_view key) {
   return word.empty() || word.back() != '_';
 }
 
-bool isblank(char c) {
+// What separates words in the database's text: blanks, tabs and line ends.
+bool iswhite(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
@@ -238,7 +239,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       afterbang = false;
       continue;
     }
-    if (isblank(c)) {
+    if (iswhite(c)) {
       ++i;
       continue;
     }
@@ -249,7 +250,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     }
     // A command word.
     std::size_t j = i;
-    while (j < n && !isblank(text[j]) && text[j] != '!' && text[j] != '$')
+    while (j < n && !iswhite(text[j]) && text[j] != '!' && text[j] != '$')
       ++j;
     word.assign(text.data() + i, j - i);
     for (char& k : word)

@@ -115,7 +115,7 @@ bool Selection::elements(const std::vector<std::string>& symbols, std::string& u
   for (const std::string& s : els_)
     sys_.elements.push_back(db_.element(s));
   for (const Element* e : sys_.elements)
-    if (e->refphase.size() > 24)
+    if (e->refphase.size() > kNameWidth)
       sys_.notes.push_back({e->line, "the reference phase " + e->refphase + " of " + e->symbol +
                                          " is longer than the 24 columns the element table gives it"});
   return true;
@@ -322,7 +322,7 @@ void Selection::parameters() {
 // Names that a listing's fixed fields cut.
 void Selection::lengths() {
   for (const KeptPhase& k : sys_.phases)
-    if (k.phase->name.size() > 24)
+    if (k.phase->name.size() > kNameWidth)
       sys_.notes.push_back({k.phase->line, "the name of phase " + k.phase->name +
                                                " is longer than the 24 columns a listing gives it; it is looked up "
                                                "in phnames.lis by its first 24"});

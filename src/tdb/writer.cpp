@@ -21,8 +21,6 @@ constexpr std::size_t kWidth = 80;
 constexpr std::string_view kIndent = "       ";
 // Continuation lines of a constituent list: text from column 7.
 constexpr std::string_view kListIndent = "      ";
-// The listing goes to its stream in pieces of about this size.
-constexpr std::size_t kPiece = std::size_t{1} << 18;
 
 // The lines of one item, collected before they are written so that an
 // item that does not fit leaves nothing behind; the one place that lays
@@ -213,7 +211,7 @@ private:
     for (const Element* e : sys_.elements) {
       char num[16];
       std::snprintf(num, sizeof num, "%3d", ++i);
-      put(std::string(num) + " " + left(e->symbol, 4) + " " + left(e->refphase, 24) + " " + data(e));
+      put(std::string(num) + " " + left(e->symbol, 4) + " " + left(e->refphase, kNameWidth) + " " + data(e));
     }
     put("");
   }

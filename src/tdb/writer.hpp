@@ -15,6 +15,11 @@
 
 namespace vellum::tdb {
 
+// The listing is handed on in pieces of about this size: large enough to
+// spread a stream call's cost over many lines, small enough to stay in the
+// cache.
+inline constexpr std::size_t kPiece = std::size_t{1} << 18;
+
 // Writes the listing of `sys` to `out`, its expressions in the listing form
 // that forms() gave them. Items that cannot be laid out in 80 columns are
 // reported in `errors` (and left out); items in the forms' left-out sets

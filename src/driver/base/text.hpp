@@ -22,6 +22,9 @@
 namespace vellum {
 
 inline constexpr int kLineWidth = 80;
+// The listing's name fields (phase names, constituents, reference phases)
+// and the phase-name table's name column are this wide.
+inline constexpr int kNameWidth = 24;
 
 // Characters are single bytes; the only blank is the space.
 constexpr bool isdig(char ch) {
