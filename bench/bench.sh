@@ -9,13 +9,18 @@
 # listing against the bare process start. CPU time (user + system) and peak
 # memory from GNU time. Not a test: nothing here passes or fails.
 #   bench/bench.sh [BUILD_DIR] [RUNS]
+# Without BUILD_DIR the default preset is built and measured; a BUILD_DIR
+# given is measured as it is built (its vellum program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
-build=${1:-build/default}
+build=${1:-}
 runs=${2:-7}
-cmake --preset default >/dev/null
-cmake --build --preset default --target vellum >/dev/null
+if [ -z "$build" ]; then
+  build=build/default
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target vellum >/dev/null
+fi
 vellum=$(realpath "$build/vellum")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

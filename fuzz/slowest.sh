@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Runs every input of a corpus once through the fuzz target and lists the
-# inputs of at least 1 KiB that cost the most time per kilobyte.
+# Runs every input of a corpus through its fuzz target (20 times) and lists
+# the inputs of at least 1 KiB that cost the most time per kilobyte. The
+# corpora are those fuzz/run.sh keeps: build/fuzz/corpus-convert (the
+# default) and build/fuzz/corpus-tdb, each read by its own target.
 #   fuzz/slowest.sh [CORPUS] [TOP]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-corpus=${1:-build/fuzz/corpus}
+corpus=${1:-build/fuzz/corpus-convert}
 top=${2:-5}
-bin=${FUZZ_BIN:-build/fuzz/fuzz/fuzz_convert}
+case "$corpus" in
+*tdb*) target=fuzz_tdb ;;
+*) target=fuzz_convert ;;
+esac
+bin=${FUZZ_BIN:-build/fuzz/fuzz/$target}
 for f in "$corpus"/*; do
   size=$(stat -c %s "$f")
   [ "$size" -ge 1024 ] || continue

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Converts every bundled example and every listing under ../shared/listings
-# (or $VELLUM_SHARED/listings; the run says so when it is absent) in a
-# scratch folder, as a user would, and runs pdflatex on each document that
-# the conversion completed. Fails on any LaTeX error. Without pdflatex the
-# test is skipped (exit 77), except under CI, where that is a failure.
+# Converts every bundled example, every listing under ../shared/listings and
+# every database under ../shared/tdb-samples (or $VELLUM_SHARED; the run says
+# so when they are absent) in a scratch folder, as a user would, and runs
+# pdflatex on each document that the conversion completed, and on every
+# document of the golden cases. Fails on any LaTeX error. Without pdflatex
+# the test is skipped (exit 77), except under CI, where that is a failure.
+# The databases of ../shared/tdb-corpus are typeset by tdb-corpus.sh.
 #   latex.sh VELLUM SOURCE_DIR
 set -u
 vellum=$(realpath "$1")
