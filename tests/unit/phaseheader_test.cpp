@@ -124,10 +124,23 @@ TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
   std::string lists = "    CONSTITUENTS: ";
   while (lists.size() < 78)
     lists += "A : ";
+  std::string colons = "(A)$_{1}$";
+  for (int i = 0; i < 14; ++i)
+    colons += "(A)$_{}$";
+  colons += "(";
+  std::string zq = "(";
+  for (int i = 0; i < 40; ++i) {
+    colons += "Bb";
+    zq += i < 31 ? "Zz" : "";
+  }
+  for (int i = 0; i < 40; ++i)
+    zq += "Qq";
   const Header cases[] = {
-      {"twenty colons", " X\n" + many + "\n" + lists + "\n" + std::string(80, 'B') + "\n\n", "", 0},
-      {"long site text", " X\n  2 SUBLATTICES, SITES  123456789012:  3\n    CONSTITUENTS: AL : VA\n\n", "", 0},
-      {"no blank", " X\n    CONSTITUENTS: " + std::string(62, 'Z') + "\n" + std::string(80, 'Q') + "\n\n", "", 0},
+      // Every sublattice line's text, the rest continued as the list's last.
+      {"twenty colons", " X\n" + many + "\n" + lists + "\n" + std::string(80, 'B') + "\n\n", colons + ")$_{}$", 21},
+      {"long site text", " X\n  2 SUBLATTICES, SITES  123456789012:  3\n    CONSTITUENTS: AL : VA\n\n",
+       "(Al)$_{123456789012}$(Va)$_{3}$", 2},
+      {"no blank", " X\n    CONSTITUENTS: " + std::string(62, 'Z') + "\n" + std::string(80, 'Q') + "\n\n", zq + ")", 1},
   };
   for (const Header& c : cases) {
     std::string first = c.listing.substr(0, c.listing.find('\n'));
@@ -135,7 +148,9 @@ TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
     Line line(first);
     int nlines = 0;
     phasehead(h.ctx, line, nlines);
-    EXPECT_FALSE(h.document().empty()) << c.name;
+    const std::string doc = h.document();
+    EXPECT_EQ(doc, "{\\large \\bf \\boldmath $\\rm X$} \\hspace{3mm}" + c.formula + "\n") << c.name;
+    EXPECT_EQ(h.ctx.quire2.nsub, c.nsub) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -63,24 +64,30 @@ TEST(Convert, CompletesInProcess) {
   EXPECT_NE(r.out.str().find("  read  14 lines\n"), std::string::npos);
 }
 
+// A document whose stream takes nothing, as on a full disk: a failure, and
+// no success report.
 TEST(Convert, DocumentThatCannotBeWrittenIsAFailure) {
-  Session r;
   Full full;
-  r.env.createdoc = [&](const std::filesystem::path&) { return std::make_unique<std::ostream>(&full); };
-  Outcome o = convert(r.env, "alzn");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.message, "vellum: alzn.tex: cannot write the document");
-  EXPECT_EQ(r.out.str().find("read"), std::string::npos); // no success report
-}
-
-TEST(Convert, FullDeviceIsAFailure) {
-  if (!std::filesystem::exists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full here";
-  Session r;
-  r.env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ofstream>("/dev/full"); };
-  Outcome o = convert(r.env, "alzn");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.message.rfind("vellum: alzn.tex: ", 0), 0u);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<std::ostream>()> sink;
+    const char* message; // the start of the message
+  };
+  const Case cases[] = {
+      {"a stream that fails every write", [&] { return std::make_unique<std::ostream>(&full); },
+       "vellum: alzn.tex: cannot write the document"},
+      {"/dev/full", [] { return std::make_unique<std::ofstream>("/dev/full"); }, "vellum: alzn.tex: "},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "/dev/full" && !std::filesystem::exists("/dev/full"))
+      continue;
+    Session r;
+    r.env.createdoc = [&](const std::filesystem::path&) { return c.sink(); };
+    Outcome o = convert(r.env, "alzn");
+    EXPECT_EQ(o.status, kFailed) << c.name;
+    EXPECT_EQ(o.message.rfind(c.message, 0), 0u) << c.name << ": " << o.message;
+    EXPECT_EQ(r.out.str().find("read"), std::string::npos) << c.name;
+  }
 }
 
 TEST(Convert, NeverReplacesItsListing) {
@@ -175,17 +182,13 @@ TEST(Dialogue, BannerPromptAndAnswer) {
   r.in.str("alzn\r\n");
   Outcome o = dialogue(r.env);
   EXPECT_EQ(o.status, 0);
-  const std::string banner = " This is a program reading a LIST-DATA output\n"
-                             " from Thermo-Calc and generating a LaTeX output\n"
-                             " for nice publishing.  Output will be generated on a\n"
-                             " file with same name as input but with extention tex.\n"
-                             " Please note:\n"
-                             " - Phase names will be taken from file phnames.lis\n"
-                             " - Temperature ranges for interaction parameters ignored\n"
-                             " - UPPER case for all constituents except elements\n"
-                             "\n"
-                             " Input file name:\n";
-  EXPECT_EQ(r.out.str().substr(0, banner.size()), banner);
+  // The banner (pinned by the golden cases) ends with the prompt, and the
+  // run's own lines follow it.
+  const std::string& out = r.out.str();
+  const std::size_t prompt = out.find(" Input file name:\n");
+  ASSERT_NE(prompt, std::string::npos);
+  EXPECT_EQ(out.rfind(" This is a program reading a LIST-DATA output\n", 0), 0u);
+  EXPECT_LT(prompt, out.find("  read  14 lines\n"));
   EXPECT_TRUE(std::filesystem::exists(r.dir.path() / "alzn.tex"));
 }
 
