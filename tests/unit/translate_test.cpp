@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 
 #include "driver/base/errors.hpp"
@@ -157,6 +159,210 @@ TEST(Translate, LookAheadPastColumn80ReadsBlank) {
   EXPECT_EQ(e.appended(std::string(77, ' ') + "1E-"), "1");
   Engine p;
   EXPECT_EQ(p.appended(std::string(77, ' ') + "T**"), "\\,T^{}\\ ");
+}
+
+// The translation as its character table reads, a column at a time and
+// with none of the translator's fast paths: the records it writes.
+class Model {
+public:
+  std::string records;
+
+  void open() { out_ = "$"; }
+  void close() {
+    if (!out_.empty() && out_.back() == '$') {
+      out_.pop_back(); // the "$" that received nothing
+      records += out_.empty() ? "" : out_ + "\n";
+    } else {
+      records += out_ + "$ \n";
+    }
+    out_.clear();
+  }
+  // Throws Stop, as the translator does, on a character outside the table.
+  void translate(const std::string& line, int start) {
+    int col = start;
+    while (col <= kLineWidth && at(line, col) == ' ')
+      ++col;
+    if (col > kLineWidth)
+      return;
+    reset();
+    while (col <= kLineWidth) {
+      const char c = at(line, col);
+      if (c == ' ') {
+        ++col;
+      } else if (isdig(c)) {
+        out_ += c;
+        afternum_ = true;
+        ++digits_;
+        last_ = c;
+        ++col;
+      } else if (c == '+' || c == '-') {
+        out_ += ' ';
+        out_ += c;
+        afternum_ = false;
+        if (out_.size() + 1 > 40) { // the sign break
+          records += out_ + " \n";
+          out_.clear();
+        }
+        reset();
+        ++col;
+      } else if (c == '.') {
+        out_ += '.';
+        afternum_ = true;
+        dot_ = true;
+        ++col;
+      } else if (c == ')') {
+        out_ += ')';
+        afternum_ = false;
+        reset();
+        ++col;
+      } else if (c == '*' && at(line, col + 1) == '*') {
+        col = power(line, col + 2);
+      } else if (c == '*') {
+        if (digits_ == 1 && last_ == '1' && !dot_) {
+          out_.pop_back(); // a unit coefficient taken back
+          reset();
+        } else {
+          out_ += "\\,";
+        }
+        ++col;
+      } else if (line.compare(static_cast<std::size_t>(col - 1), 3, "LN(") == 0) {
+        out_ += afternum_ ? "~\\ln(" : "\\ln(";
+        col += 3;
+        reset();
+      } else if (line.compare(static_cast<std::size_t>(col - 1), 4, "EXP(") == 0) {
+        out_ += afternum_ ? "~\\exp(" : "\\exp(";
+        col += 4;
+        reset();
+      } else if (iscap(c)) {
+        col = name(line, col);
+        reset();
+      } else {
+        throw Stop{"never here"};
+      }
+    }
+  }
+
+private:
+  static char at(const std::string& line, int col) {
+    return col >= 1 && col <= kLineWidth && static_cast<std::size_t>(col) <= line.size()
+               ? line[static_cast<std::size_t>(col - 1)]
+               : ' ';
+  }
+  void reset() {
+    digits_ = 0;
+    last_ = 0;
+    dot_ = false;
+  }
+  int power(const std::string& line, int col) {
+    out_ += "^{";
+    const bool paren = at(line, col) == '(';
+    col += paren;
+    if (at(line, col) == '-') {
+      out_ += '-';
+      ++col;
+    }
+    while (isdig(at(line, col)))
+      out_ += at(line, col++);
+    if (at(line, col) == ')' && paren) {
+      out_ += "}\\ ";
+      ++col;
+    } else if (at(line, col) == '*') {
+      out_ += "}~";
+    } else {
+      out_ += "}\\ ";
+    }
+    return col;
+  }
+  int name(const std::string& line, int col) {
+    int end = col + 1;
+    while (iscap(at(line, end)) || isdig(at(line, end)) || at(line, end) == '_')
+      ++end;
+    const int len = end - col;
+    const char first = at(line, col), after = at(line, end);
+    if (len <= 2 && first == 'E' && (after == '+' || after == '-')) {
+      const std::size_t mark = out_.size();
+      out_ += "\\cdot~10^{";
+      if (after == '-')
+        out_ += '-';
+      const char e1 = at(line, end + 1), e2 = at(line, end + 2);
+      bool any = false;
+      if (e1 >= '1' && e1 <= '9') {
+        out_ += e1;
+        any = true;
+      }
+      if ((e2 >= '1' && e2 <= '9') || (e1 != '0' && (e2 == '0' || e2 > '9'))) {
+        out_ += e2;
+        any = true;
+      }
+      if (any)
+        out_ += '}';
+      else
+        out_.resize(mark);
+      return end + 3;
+    }
+    if (len <= 2 && (first == 'T' || first == 'P') &&
+        (after == '+' || after == '-' || after == '*' || after == ' ' || after == ')')) {
+      out_ += "\\,";
+      out_ += first;
+      return col + 1;
+    }
+    out_ += "{\\rm ";
+    for (int k = col; k < end; ++k) {
+      if (at(line, k) == '_')
+        out_ += '\\';
+      out_ += at(line, k);
+    }
+    out_ += '}';
+    afternum_ = false;
+    return end;
+  }
+
+  std::string out_;
+  bool afternum_ = false;
+  int digits_ = 0;
+  char last_ = 0;
+  bool dot_ = false;
+};
+
+// Lines made of the expression alphabet's pieces at random, run through the
+// translator and the model: the same records, and a stop where one stops.
+TEST(Translate, AgreesWithAPlainReadingOfItsTable) {
+  const char* pieces[] = {"+", "-", "*", "**", "**(-1)", "**(", ")", "1", "1*", "0", "7", ".", ".5", "12345",
+                          "E+05", "E-07", "E+00", "E-0", "E+", "1E-10", "T", "P", "T*", "TE", "PT", "LN(", "EXP(",
+                          "LN", "EXP", "GHSERAL", "A_B", "X1", " ", "  ", "(", "#", "e"};
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 4000; ++trial) {
+    Engine e;
+    Model m;
+    bool stopped = false, modelstopped = false;
+    // Three lines of one item: the after-number flag carries over.
+    for (int l = 0; l < 3 && !stopped; ++l) {
+      std::string line = std::string(next() % 8, ' ');
+      while (line.size() < 90)
+        line += pieces[next() % std::size(pieces)];
+      const int start = 1 + static_cast<int>(next() % 10);
+      e.tr.open();
+      m.open();
+      try {
+        e.tr.translate(Line(line), start);
+        e.tr.close();
+      } catch (const Stop&) {
+        stopped = true;
+      }
+      try {
+        m.translate(line.substr(0, 80), start);
+        m.close();
+      } catch (const Stop&) {
+        modelstopped = true;
+      }
+      ASSERT_EQ(stopped, modelstopped) << line;
+    }
+    ASSERT_EQ(e.document(), m.records) << trial;
+  }
 }
 
 } // namespace
