@@ -663,6 +663,71 @@ Phase* Database::phase(std::string_view name) {
 
 namespace {
 
+// Duplicate parameters: the first is kept, with a note for each other.
+// Their texts are kept once, so equal parameters have equal pointers: a
+// table of indices, open addressed on a hash of those pointers, finds each
+// one's first.
+void dropduplicates(Database& db) {
+  const auto same = [&](const Parameter& x, const Parameter& y) {
+    return x.ident == y.ident && x.phase == y.phase && x.array == y.array && x.order == y.order;
+  };
+  const auto hash = [](const Parameter& p) {
+    std::uint64_t h = p.mobility;
+    for (const std::string* s : {p.ident, p.phase, p.array, p.order})
+      h = mix(h, reinterpret_cast<std::uintptr_t>(s));
+    return h;
+  };
+  std::size_t slots = 16;
+  while (slots < 2 * db.parameters.size())
+    slots *= 2;
+  constexpr std::uint32_t kFree = UINT32_MAX;
+  std::vector<std::uint32_t> table(slots, kFree);
+  std::vector<bool> again(db.parameters.size());
+  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
+    const Parameter& p = db.parameters[i];
+    for (std::size_t at = hash(p) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      if (table[at] == kFree) {
+        table[at] = static_cast<std::uint32_t>(i);
+        break;
+      }
+      if (same(db.parameters[table[at]], p)) {
+        again[i] = true;
+        break;
+      }
+    }
+  }
+  table.clear();
+  table.shrink_to_fit();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
+    const Parameter& p = db.parameters[i];
+    if (again[i]) {
+      db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
+      continue;
+    }
+    db.parameters[kept++] = p;
+  }
+  db.parameters.truncate(kept);
+}
+
+// What the whole database says once it is read: the parameters without an
+// array, the database's own R and RTLNP, the duplicates.
+void finish(Database& db) {
+  if (db.noarray)
+    db.notes.push_back({db.noarrayfirst.line, std::to_string(db.noarray) +
+                                                  (db.noarray == 1 ? " parameter without a constituent array ("
+                                                                   : " parameters without a constituent array (") +
+                                                  quote(db.noarrayfirst.text) +
+                                                  (db.noarray == 1 ? ") left out" : " ...) left out")});
+  for (const Function& f : db.functions) {
+    if (f.name == "R")
+      db.ownr = &f;
+    else if (f.name == "RTLNP")
+      db.ownrtlnp = &f;
+  }
+  dropduplicates(db);
+}
+
 // The database of the statements that `scan` hands on (it returns the line
 // of a command the text ends inside of, or 0).
 template <class Scan> Database read(const Scan& scan, std::optional<Report>& error) {
@@ -726,61 +791,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
-  if (db.noarray)
-    db.notes.push_back({db.noarrayfirst.line, std::to_string(db.noarray) +
-                                                  (db.noarray == 1 ? " parameter without a constituent array ("
-                                                                   : " parameters without a constituent array (") +
-                                                  quote(db.noarrayfirst.text) +
-                                                  (db.noarray == 1 ? ") left out" : " ...) left out")});
-  for (const Function& f : db.functions) {
-    if (f.name == "R")
-      db.ownr = &f;
-    else if (f.name == "RTLNP")
-      db.ownrtlnp = &f;
-  }
-  // Duplicate parameters: the first is kept. Their texts are kept once,
-  // so equal parameters have equal pointers: a table of indices, open
-  // addressed on a hash of those pointers, finds each one's first.
-  const auto same = [&](const Parameter& x, const Parameter& y) {
-    return x.ident == y.ident && x.phase == y.phase && x.array == y.array && x.order == y.order;
-  };
-  const auto hash = [](const Parameter& p) {
-    std::uint64_t h = p.mobility;
-    for (const std::string* s : {p.ident, p.phase, p.array, p.order})
-      h = mix(h, reinterpret_cast<std::uintptr_t>(s));
-    return h;
-  };
-  std::size_t slots = 16;
-  while (slots < 2 * db.parameters.size())
-    slots *= 2;
-  constexpr std::uint32_t kFree = UINT32_MAX;
-  std::vector<std::uint32_t> table(slots, kFree);
-  std::vector<bool> again(db.parameters.size());
-  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
-    const Parameter& p = db.parameters[i];
-    for (std::size_t at = hash(p) & (slots - 1);; at = (at + 1) & (slots - 1)) {
-      if (table[at] == kFree) {
-        table[at] = static_cast<std::uint32_t>(i);
-        break;
-      }
-      if (same(db.parameters[table[at]], p)) {
-        again[i] = true;
-        break;
-      }
-    }
-  }
-  table.clear();
-  table.shrink_to_fit();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < db.parameters.size(); ++i) {
-    const Parameter& p = db.parameters[i];
-    if (again[i]) {
-      db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
-      continue;
-    }
-    db.parameters[kept++] = p;
-  }
-  db.parameters.truncate(kept);
+  finish(db);
   return db;
 }
 

@@ -207,6 +207,43 @@ void runon(Statement& st) {
   }
 }
 
+// Reads a command's body from `i` up to its "!" into `st`, folded, with its
+// line ends counted in `line` and kept in its breaks; `i` then stands after
+// the "!". False when the text ends first.
+bool body(std::string_view text, std::size_t& i, int& line, Statement& st) {
+  const std::size_t n = text.size();
+  // The common command: no comment before its "!", copied in one pass.
+  const void* bang = std::memchr(text.data() + i, '!', n - i);
+  const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
+  st.body.resize(end - i);
+  if (copyfold(text.data() + i, end - i, st.body.data(), line, st.breaks)) {
+    i = end + (bang ? 1 : 0);
+    return bang != nullptr;
+  }
+  // A comment: a character at a time, line breaks, carriage returns and
+  // tabs blanks, letters capitals.
+  st.body.clear();
+  while (i < n) {
+    const char d = text[i];
+    if (d == '!') {
+      ++i;
+      return true;
+    }
+    if (d == '$') {
+      while (i < n && text[i] != '\n')
+        ++i;
+      continue;
+    }
+    st.body += fold(d);
+    if (d == '\n') {
+      ++line;
+      st.breaks.push_back(st.body.size());
+    }
+    ++i;
+  }
+  return false;
+}
+
 // Hands each command of `text` that ends in it to `each`, counting lines
 // from `line`. Returns where a command begins that `text` ends inside of
 // (text.size() when there is none), with `line` set to its line. With
@@ -285,41 +322,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     st.runonword.clear();
     st.unended = false;
     i = j;
-    bool ended = false;
-    // The common command: no comment before its "!", copied in one pass.
-    const void* bang = std::memchr(text.data() + i, '!', n - i);
-    const std::size_t end = bang ? static_cast<std::size_t>(static_cast<const char*>(bang) - text.data()) : n;
-    st.body.resize(end - i);
-    if (copyfold(text.data() + i, end - i, st.body.data(), line, st.breaks)) {
-      i = end;
-      if (bang) {
-        ++i;
-        ended = true;
-      }
-    } else {
-      // A comment: a character at a time, line breaks, carriage returns and
-      // tabs blanks, letters capitals.
-      st.body.clear();
-      while (i < n) {
-        const char d = text[i];
-        if (d == '!') {
-          ++i;
-          ended = true;
-          break;
-        }
-        if (d == '$') {
-          while (i < n && text[i] != '\n')
-            ++i;
-          continue;
-        }
-        st.body += fold(d);
-        if (d == '\n') {
-          ++line;
-          st.breaks.push_back(st.body.size());
-        }
-        ++i;
-      }
-    }
+    const bool ended = body(text, i, line, st);
     if (!ended && !last) {
       line = startline;
       return start;

@@ -327,9 +327,10 @@ private:
 // Lines made of the expression alphabet's pieces at random, run through the
 // translator and the model: the same records, and a stop where one stops.
 TEST(Translate, AgreesWithAPlainReadingOfItsTable) {
-  const char* pieces[] = {"+", "-", "*", "**", "**(-1)", "**(", ")", "1", "1*", "0", "7", ".", ".5", "12345",
-                          "E+05", "E-07", "E+00", "E-0", "E+", "1E-10", "T", "P", "T*", "TE", "PT", "LN(", "EXP(",
-                          "LN", "EXP", "GHSERAL", "A_B", "X1", " ", "  ", "(", "#", "e"};
+  const char* pieces[] = {"+",   "-",  "*",  "**",    "**(-1)", "**(",  ")",    "1",   "1*",  "0",
+                          "7",   ".",  ".5", "12345", "E+05",   "E-07", "E+00", "E-0", "E+",  "1E-10",
+                          "T",   "P",  "T*", "TE",    "PT",     "LN(",  "EXP(", "LN",  "EXP", "GHSERAL",
+                          "A_B", "X1", " ",  "  ",    "(",      "#",    "e"};
   std::uint32_t seed = 12345;
   const auto next = [&] {
     seed = seed * 1103515245u + 12345u;
