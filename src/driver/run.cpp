@@ -225,7 +225,7 @@ Outcome convert(Environment& env, std::string_view name) {
       lines.emplace(*text, names.listing);
       const bool custom = env.phnames.has_value();
       const std::string table = custom ? env.phnames->string() : names.phnames;
-      PhaseNames phnames(env.workdir / table, !custom, env.out, table);
+      PhaseNames phnames(env.workdir / table, !custom, env.out, table, env.tablechanges);
       Context ctx{*lines, out, env.out, phnames, {}, {}, {}};
       for (std::string_view rec : kPreamble)
         out.exact(rec);

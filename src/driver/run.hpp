@@ -4,6 +4,7 @@
 // ended instead of exiting.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -36,6 +37,10 @@ struct Environment {
   tdb::Request tdb = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
+  // The count of SIGIO signals, when the caller takes that signal: the
+  // phase-name table then watches its file instead of looking at it at
+  // every lookup.
+  const std::atomic<unsigned>* tablechanges = nullptr;
 };
 
 // How a run ended: completed (a database's run that left items out counts

@@ -2,6 +2,7 @@
 // user's two-column table phnames.lis.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -14,12 +15,15 @@ namespace vellum {
 
 // The table file. Every lookup sees the file as it is at that moment; its
 // entries are kept in memory while its identity, size and modification time
-// stay the same.
+// stay the same. A caller that takes SIGIO and counts it in `changes` lets
+// the table watch the file: a lookup then looks at the file only after an
+// event on it (the library sets no signal handler of its own).
 class PhaseNames {
 public:
   // `create` makes a missing file as an empty one (the default table in the
   // working directory); otherwise a missing file is an IoFailure.
-  PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis");
+  PhaseNames(std::filesystem::path file, bool create, std::ostream& term, std::string label = "phnames.lis",
+             const std::atomic<unsigned>* changes = nullptr);
   ~PhaseNames();
   PhaseNames(const PhaseNames&) = delete;
   PhaseNames& operator=(const PhaseNames&) = delete;
@@ -35,10 +39,17 @@ public:
 
 private:
   void refresh();
+  bool touched();
   std::filesystem::path file_;
   // The file's folder, held open so that each lookup's look at the file
   // walks one name, not the whole path.
   int dirfd_ = -1;
+  // The watch on the file, and the count of the signals its events raise
+  // as last seen.
+  const std::atomic<unsigned>* changes_ = nullptr;
+  int notify_ = -1;
+  int watch_ = -1;
+  unsigned seen_ = 0;
   std::string leaf_;
   bool create_;
   std::ostream& term_;

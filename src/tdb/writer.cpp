@@ -1,6 +1,7 @@
 #include "tdb/writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,10 +101,17 @@ public:
 };
 
 // What stands before a parameter's reference terms or "=": "    " IDENT "("
-// PHASE "," ARRAY ";" ORDER ")". The writer and fitsalways measure it
-// alike.
+// PHASE "," ARRAY ";" ORDER ")". The writer lays it out from these pieces
+// and fitsalways measures it by them.
+std::array<std::string_view, 9> head(std::string_view ident, const Parameter& p) {
+  return {"    ", ident, "(", *p.phase, ",", *p.array, ";", *p.order, ")"};
+}
+
 std::size_t headwidth(std::string_view ident, const Parameter& p) {
-  return 4 + ident.size() + 1 + p.phase->size() + 1 + p.array->size() + 1 + p.order->size() + 1;
+  std::size_t n = 0;
+  for (const std::string_view piece : head(ident, p))
+    n += piece.size();
+  return n;
 }
 
 // A head leaves room for "  =" and the expression's first character.
@@ -379,18 +387,20 @@ private:
     // Most parameters are one line: no reference terms, one range with the
     // default limits, "    HEAD  = EXPRESSION" within 80 columns.
     if (ident != "G" && defaultlimits(p.def) && p.def.ranges[0].written && p.def.ranges[0].size > 0) {
-      const std::string_view pieces[] = {
-          "    ", ident, "(", *p.phase, ",", *p.array, ";", *p.order, ")  = ", p.def.ranges[0].expr(), "\n"};
-      std::size_t size = 0;
-      for (const std::string_view piece : pieces)
-        size += piece.size();
+      const std::string_view expr = p.def.ranges[0].expr();
+      const std::size_t size = headwidth(ident, p) + 4 + expr.size() + 1; // "  = " and the line end
       if (size <= kWidth + 1) {
         std::size_t at = out_->size();
         out_->resize(at + size);
-        for (const std::string_view piece : pieces) {
+        const auto put = [&](std::string_view piece) {
           std::memcpy(out_->data() + at, piece.data(), piece.size());
           at += piece.size();
-        }
+        };
+        for (const std::string_view piece : head(ident, p))
+          put(piece);
+        put("  = ");
+        put(expr);
+        put("\n");
         return;
       }
     }
@@ -400,15 +410,9 @@ private:
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
       return;
     }
-    b.cur.assign("    ");
-    b.cur += ident;
-    b.cur += '(';
-    b.cur += *p.phase;
-    b.cur += ',';
-    b.cur += *p.array;
-    b.cur += ';';
-    b.cur += *p.order;
-    b.cur += ')';
+    b.cur.clear();
+    for (const std::string_view piece : head(ident, p))
+      b.cur += piece;
     if (ident == "G") {
       amounts(ph, p);
       for (const auto& [k, amount] : sum_) {

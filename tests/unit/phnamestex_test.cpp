@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,40 +51,59 @@ TEST(PhaseNames, LookupAndFallback) {
   }
 }
 
+// SIGIO counted, as the program counts it for a watched table.
+std::atomic<unsigned> signals{0};
+void onsigio(int) {
+  signals.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Every lookup sees the file as it is, whether the table looks at the file
+// each time or watches it (with SIGIO counted by its caller).
 TEST(PhaseNames, SeesTheFileAsItIsAtEachLookup) {
-  Harness h("", "");
-  std::string form;
-  std::int32_t length = 0;
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "SIGMA");
-  std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   \\sigma\n";
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "\\sigma");
-  // Replaced by another file, as editors save; then removed and made anew.
-  std::ofstream(h.dir.path() / "new.lis") << "SIGMA                   \\Sigma\n";
-  std::filesystem::rename(h.dir.path() / "new.lis", h.dir.path() / "phnames.lis");
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "\\Sigma");
-  std::filesystem::remove(h.dir.path() / "phnames.lis");
-  std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   s\n";
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "s");
-  // Written by another process: seen as soon as that process has ended.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ofstream(h.dir.path() / "phnames.lis") << "SIGMA                   \\varsigma\n";
-    std::_Exit(0);
+  struct sigaction act {};
+  act.sa_handler = onsigio;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  ASSERT_EQ(::sigaction(SIGIO, &act, nullptr), 0);
+  for (const bool watched : {false, true}) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "phnames.lis";
+    std::ofstream(file) << "";
+    std::ostringstream term;
+    PhaseNames names(file, true, term, "phnames.lis", watched ? &signals : nullptr);
+    const auto form = [&] {
+      std::string f;
+      std::int32_t length = 0;
+      phnamestex(names, "SIGMA", f, length);
+      return std::string(sig(f));
+    };
+    EXPECT_EQ(form(), "SIGMA") << watched;
+    std::ofstream(file) << "SIGMA                   \\sigma\n";
+    EXPECT_EQ(form(), "\\sigma") << watched;
+    // Replaced by another file, as editors save; then removed and made anew.
+    std::ofstream(dir.path() / "new.lis") << "SIGMA                   \\Sigma\n";
+    std::filesystem::rename(dir.path() / "new.lis", file);
+    EXPECT_EQ(form(), "\\Sigma") << watched;
+    std::filesystem::remove(file);
+    std::ofstream(file) << "SIGMA                   s\n";
+    EXPECT_EQ(form(), "s") << watched;
+    // Written by another process: seen as soon as that process has ended.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ofstream(file) << "SIGMA                   \\varsigma\n";
+      std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(form(), "\\varsigma") << watched;
+    // Unchanged: no new reading, the same form.
+    const std::size_t readings = names.readings();
+    EXPECT_EQ(form(), "\\varsigma") << watched;
+    EXPECT_EQ(names.readings(), readings) << watched;
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "\\varsigma");
-  // Unchanged: no new reading, the same form.
-  const std::size_t readings = h.names.readings();
-  phnamestex(h.names, "SIGMA", form, length);
-  EXPECT_EQ(sig(form), "\\varsigma");
-  EXPECT_EQ(h.names.readings(), readings);
+  act.sa_handler = SIG_DFL;
+  ::sigaction(SIGIO, &act, nullptr);
 }
 
 TEST(PhaseNames, MissingFileIsCreatedDirectoryIsAFailure) {
