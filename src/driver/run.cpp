@@ -110,12 +110,22 @@ std::string said(const std::string& file, const tdb::Report& r) {
          quote(r.text, r.text.size());
 }
 
-// A database's verdict on the error stream, and how it ends the run: its
-// closing report is the run's message.
-Outcome ending(Environment& env, const tdb::Verdict& verdict, std::filesystem::path document = {}) {
+// A database's reports on the error stream.
+void say(Environment& env, const tdb::Verdict& verdict) {
   if (env.err)
     for (const tdb::Report& r : verdict.reports)
       *env.err << said(verdict.file, r) << '\n';
+}
+
+// A verdict that lets its document be written.
+bool listed(const tdb::Verdict& v) {
+  return v.kind == tdb::Verdict::Complete || v.kind == tdb::Verdict::Partial;
+}
+
+// A database's verdict on the error stream, and how it ends the run: its
+// closing report is the run's message.
+Outcome ending(Environment& env, const tdb::Verdict& verdict, std::filesystem::path document = {}) {
+  say(env, verdict);
   const std::string message = verdict.closing ? said(verdict.file, *verdict.closing) : std::string();
   switch (verdict.kind) {
   case tdb::Verdict::Complete:
@@ -200,7 +210,7 @@ Outcome convert(Environment& env, std::string_view name) {
       const tdb::Verdict verdict = tdb::prepare(*file, names.listing, env.tdb, env.out);
       env.out.flush();
       Outcome o = ending(env, verdict);
-      if (!env.out && (verdict.kind == tdb::Verdict::Complete || verdict.kind == tdb::Verdict::Partial))
+      if (!env.out && listed(verdict))
         throw IoFailure{"standard output: cannot write the listing"};
       return o;
     }
@@ -208,43 +218,49 @@ Outcome convert(Environment& env, std::string_view name) {
     if (database) {
       source = std::make_unique<tdb::Source>(*file, names.listing, env.tdb);
       text = source->listing();
-    }
-    if (text) {
-      if (samefile(listpath, docpath))
-        throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
-      // The document is written under a temporary name and takes its own
-      // only when the run completes; tests and the fuzz target give a
-      // stream.
-      std::unique_ptr<AtomicFile> doc;
-      std::unique_ptr<std::ostream> given;
-      if (env.createdoc)
-        given = env.createdoc(docpath);
-      else
-        doc = std::make_unique<AtomicFile>(docpath, names.document);
-      Document out(given ? *given : doc->stream(), names.document);
-      lines.emplace(*text, names.listing);
-      const bool custom = env.phnames.has_value();
-      const std::string table = custom ? env.phnames->string() : names.phnames;
-      PhaseNames phnames(env.workdir / table, !custom, env.out, table, env.tablechanges);
-      Context ctx{*lines, out, env.out, phnames, {}, {}, {}};
-      for (std::string_view rec : kPreamble)
-        out.exact(rec);
-      const int nlines = sections(ctx);
-      out.listrec("\\end{document}");
-      out.finish();
-      if (source && source->verdict().kind != tdb::Verdict::Complete && source->verdict().kind != tdb::Verdict::Partial)
+      if (!text)
         return ending(env, source->verdict());
-      if (doc)
-        doc->commit();
-      outcome.document = docpath;
-      env.out << "  read  " << nlines << " lines\n" << std::flush;
     }
-    if (source)
-      return ending(env, source->verdict(), outcome.document);
+    if (samefile(listpath, docpath))
+      throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+    // The document is written under a temporary name and takes its own
+    // only when the run completes; tests and the fuzz target give a
+    // stream.
+    std::unique_ptr<AtomicFile> doc;
+    std::unique_ptr<std::ostream> given;
+    if (env.createdoc)
+      given = env.createdoc(docpath);
+    else
+      doc = std::make_unique<AtomicFile>(docpath, names.document);
+    Document out(given ? *given : doc->stream(), names.document);
+    lines.emplace(*text, names.listing);
+    const bool custom = env.phnames.has_value();
+    const std::string table = custom ? env.phnames->string() : names.phnames;
+    PhaseNames phnames(env.workdir / table, !custom, env.out, table, env.tablechanges);
+    Context ctx{*lines, out, env.out, phnames, {}, {}, {}};
+    for (std::string_view rec : kPreamble)
+      out.exact(rec);
+    const int nlines = sections(ctx);
+    out.listrec("\\end{document}");
+    out.finish();
+    // A listing made as it was read is known whole only now: the
+    // database's verdict says whether the document is written.
+    std::optional<tdb::Verdict> verdict;
+    if (source) {
+      verdict = source->verdict();
+      if (!listed(*verdict))
+        return ending(env, *verdict);
+    }
+    if (doc)
+      doc->commit();
+    outcome.document = docpath;
+    env.out << "  read  " << nlines << " lines\n" << std::flush;
+    if (verdict)
+      return ending(env, *verdict, outcome.document);
   } catch (const Stop& stop) {
     env.out.flush();
     if (source)
-      ending(env, source->verdict());
+      say(env, source->verdict());
     outcome.status = kStopped;
     // A database's run stops on a line of the listing made from it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
@@ -252,6 +268,8 @@ Outcome convert(Environment& env, std::string_view name) {
         "vellum: " + names.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
+    if (source)
+      say(env, source->verdict());
     outcome.status = kFailed;
     outcome.message = "vellum: " + failure.what;
   }
