@@ -116,6 +116,9 @@ std::size_t headwidth(std::string_view ident, const Parameter& p) {
 
 // A head leaves room for "  =" and the expression's first character.
 constexpr std::size_t kHeadRoom = 4;
+// The amount of a reference term that fitsalways allows for: the site
+// counts of most phases give a few digits.
+constexpr std::size_t kAmountRoom = 12;
 
 // A reference-state term: -2 H298(FCC_A1,AL;0), the amount left out when
 // it is 1.
@@ -417,7 +420,11 @@ private:
       amounts(ph, p);
       for (const auto& [k, amount] : sum_) {
         referenceterm(term_, amount, *sys_.elements[k]);
-        b.put(term_, kIndent);
+        if (!b.put(term_, kIndent)) {
+          errors_.push_back(
+              {p.line, "parameter " + describe(p) + ": a reference term too long for a listing line; left out"});
+          return;
+        }
       }
       // "  =", or "=" alone on a line of its own.
       if (b.cur.size() + 3 > kWidth) {
@@ -526,6 +533,12 @@ bool fitsalways(const Chosen& c) {
     return std::all_of(def.ranges.begin(), def.ranges.end(),
                        [&](const Range& r) { return r.written && r.size <= room; });
   };
+  // A reference term, "-" AMOUNT " H298(" PHASE "," SYMBOL ";0)", with room
+  // for an amount of up to kAmountRoom characters (a longer one is found
+  // only by writing the listing).
+  for (const Element* e : c.sys.elements)
+    if (1 + kAmountRoom + 6 + e->refphase.size() + 1 + e->symbol.size() + 3 > room)
+      return false;
   for (const KeptPhase& k : c.sys.phases) {
     const Phase& ph = *k.phase;
     if (ph.sites.size() > 1 && siteline(ph).size() > kWidth)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tdb/writer.hpp"
 #include "tdbfixture.hpp"
 
 namespace vellum::tdb {
@@ -78,6 +79,30 @@ TEST(Writer, IonicLiquidOrdersOfTwoDigitsAndTheDatabasesR) {
            "   1 R        80000000 +8.3145\n   2 RTLNP    20000000 +R*T*LN(1E-05*P)\n",
        })
     EXPECT_NE(p.listing.find(want), std::string::npos) << want << "\n" << p.listing;
+}
+
+// No line passes column 80: a reference term that cannot fit a line of its
+// own leaves its parameter out, reported, and the rest is listed.
+TEST(Writer, AReferenceTermTooLongForALine) {
+  const std::string db = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL " + std::string(70, 'R') +
+                         " 1 2 3 !\n"
+                         " ELEMENT ZN HCP_ZN 1 2 3 !\n PHASE L % 1 1 !\n CONSTITUENT L :AL,ZN: !\n"
+                         " PARAMETER G(L,AL;0) 298.15 +1; 6000 N !\n PARAMETER G(L,ZN;0) 298.15 +2; 6000 N !\n";
+  EXPECT_FALSE(fitsalways(*choosefrom(db, {})));
+  const Prepared p = prepared(db, "x.tdb", {{}, true});
+  EXPECT_EQ(p.verdict.kind, Verdict::Partial);
+  EXPECT_NE(
+      said(p.verdict.reports).find("6: parameter G(L,AL;0): a reference term too long for a listing line; left out"),
+      std::string::npos)
+      << said(p.verdict.reports);
+  EXPECT_NE(p.listing.find("    G(L,ZN;0)-H298(HCP_ZN,ZN;0)  = +2\n"), std::string::npos);
+  // (The element row is read to column 33 only; its long reference phase
+  // has a note of its own.)
+  for (const std::string& line : lines(p.listing)) {
+    if (line.rfind("    ", 0) == 0) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
 }
 
 } // namespace
