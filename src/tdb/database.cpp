@@ -711,7 +711,7 @@ void dropduplicates(Database& db) {
 }
 
 // What the whole database says once it is read: the parameters without an
-// array, the database's own R and RTLNP, the duplicates.
+// array, the duplicates.
 void finish(Database& db) {
   if (db.noarray)
     db.notes.push_back({db.noarrayfirst.line, std::to_string(db.noarray) +
@@ -719,12 +719,6 @@ void finish(Database& db) {
                                                                    : " parameters without a constituent array (") +
                                                   quote(db.noarrayfirst.text) +
                                                   (db.noarray == 1 ? ") left out" : " ...) left out")});
-  for (const Function& f : db.functions) {
-    if (f.name == "R")
-      db.ownr = &f;
-    else if (f.name == "RTLNP")
-      db.ownrtlnp = &f;
-  }
   dropduplicates(db);
 }
 

@@ -130,9 +130,6 @@ struct Database {
   const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
   const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
-  // The database's own R and RTLNP, when it defines them.
-  const Function* ownr = nullptr;
-  const Function* ownrtlnp = nullptr;
   // Data commands read, for a database that holds none of them.
   std::size_t commands = 0;
   // Parameters without a constituent array (a phase's own constant), left

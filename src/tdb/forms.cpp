@@ -54,6 +54,11 @@ private:
   bool form(Range& r, const Item& item);
   bool use(int line, const Item& item);
   bool badname(const std::string* n) const;
+  // The database's function of that name; null when it defines none.
+  Function* defined(std::string_view name) {
+    const auto it = byname_.find(db_.names.intern(name));
+    return it == byname_.end() ? nullptr : it->second;
+  }
   bool reachesbad(const Ranged& def) const;
   const Function* usualas(const Function* f, std::string_view usual);
 
@@ -177,13 +182,12 @@ void Former::parameters() {
 // The database's own R and RTLNP stand in the listing as its first two
 // items, whatever reaches them.
 void Former::own() {
-  for (const Function* f : {db_.ownr, db_.ownrtlnp}) {
+  for (Function* f : {defined("R"), defined("RTLNP")}) {
     if (!f)
       continue;
-    Function* own = byname_.at(db_.names.intern(f->name));
-    const Item item{nullptr, own};
-    if (!parse(own->def, item) || !use(own->line, item))
-      bad_.insert(own);
+    const Item item{nullptr, f};
+    if (!parse(f->def, item) || !use(f->line, item))
+      bad_.insert(f);
   }
 }
 
@@ -257,8 +261,8 @@ const Function* Former::usualas(const Function* f, std::string_view usual) {
 }
 
 void Former::usual() {
-  out_.ownr = usualas(db_.ownr, "+8.31451");
-  out_.ownrtlnp = usualas(db_.ownrtlnp, "+R*T*LN(1E-05*P)");
+  out_.ownr = usualas(defined("R"), "+8.31451");
+  out_.ownrtlnp = usualas(defined("RTLNP"), "+R*T*LN(1E-05*P)");
 }
 
 void Former::renamed() {

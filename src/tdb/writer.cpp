@@ -155,7 +155,7 @@ std::string siteline(const Phase& ph) {
 
 // A constituent of a listed phase with what follows it: "," before the next
 // of its sublattice, " :" before the next sublattice.
-std::string listed(const KeptPhase& k, std::size_t i, std::size_t j) {
+std::string constituentpiece(const KeptPhase& k, std::size_t i, std::size_t j) {
   std::string piece = *k.constituents[i][j];
   if (j + 1 < k.constituents[i].size())
     piece += ",";
@@ -372,7 +372,7 @@ private:
     b.cur = "    CONSTITUENTS: ";
     for (std::size_t i = 0; i < k.constituents.size(); ++i)
       for (std::size_t j = 0; j < k.constituents[i].size(); ++j)
-        if (!b.put(listed(k, i, j), kListIndent, j == 0 && i > 0 ? " " : "")) {
+        if (!b.put(constituentpiece(k, i, j), kListIndent, j == 0 && i > 0 ? " " : "")) {
           errors_.push_back({ph.line, "phase " + quote(ph.name) + ": a constituent name too long for a listing line"});
           return;
         }
