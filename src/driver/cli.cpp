@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--keep-going] [--listing]\n"
-    "              [--] [LISTING|DATABASE.tdb...]\n";
+    "              [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
                                    "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
@@ -31,6 +31,12 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "  --keep-going     write the document without the database items that\n"
                                    "                   cannot be written in a listing (status 1 still)\n"
                                    "  --listing        write a database's listing on standard output instead\n"
+                                   "  --style classic|journal\n"
+                                   "                   classic (the default): the listing's own layout;\n"
+                                   "                   journal: the assessment as a paper's parameter tables,\n"
+                                   "                   made from a database's own expressions\n"
+                                   "  --fragment       journal style: the tables and references alone, for\n"
+                                   "                   \\input into a manuscript\n"
                                    "  -h, --help       show this text\n"
                                    "  --version        show the version\n"
                                    "  --               end of options\n"
@@ -41,10 +47,12 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
 // The options that take their value after "=" in the same word.
 constexpr std::string_view kElementsIs = "--elements=";
 constexpr std::string_view kPhnamesIs = "--phnames=";
+constexpr std::string_view kStyleIs = "--style=";
 
 // What the command line asks for beyond the run's environment.
 struct Command {
   bool pdf = false;
+  std::string style; // as given; empty for the default
   std::vector<std::string> listings;
 };
 
@@ -72,6 +80,19 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       env.tdb.keepgoing = true;
     } else if (a == "--listing") {
       env.listingonly = true;
+    } else if (a == "--fragment") {
+      env.fragment = true;
+    } else if (a == "--style" || a.rfind(kStyleIs, 0) == 0) {
+      if (a == "--style" && i + 1 == args.size()) {
+        err << "vellum: --style needs classic or journal\n" << kUsage;
+        return kFailed;
+      }
+      const std::string style = a == "--style" ? args[++i] : a.substr(kStyleIs.size());
+      if (style != "classic" && style != "journal") {
+        err << "vellum: unknown style " << style << " (classic or journal)\n" << kUsage;
+        return kFailed;
+      }
+      opt.style = style;
     } else if (a == "--elements" || a.rfind(kElementsIs, 0) == 0) {
       std::string list;
       if (a == "--elements") {
@@ -113,6 +134,21 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       err << "vellum: unknown option " << a << '\n' << kUsage;
       return kFailed;
     }
+  }
+  // --fragment is of the journal style, which it chooses when no style is
+  // given.
+  if (env.fragment && opt.style == "classic") {
+    err << "vellum: --fragment takes the journal style\n" << kUsage;
+    return kFailed;
+  }
+  env.journal = opt.style == "journal" || env.fragment;
+  if (env.fragment && opt.pdf) {
+    err << "vellum: --fragment writes no document for --pdf to typeset\n" << kUsage;
+    return kFailed;
+  }
+  if (env.listingonly && env.journal) {
+    err << "vellum: --listing writes a listing, in no style\n" << kUsage;
+    return kFailed;
   }
   if (env.listingonly && opt.pdf) {
     err << "vellum: --listing writes no document for --pdf to typeset\n" << kUsage;

@@ -14,6 +14,10 @@
 #include "phasenames/phnamestex.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
+#include "assessment/fromlisting.hpp"
+#include "journal/phaseforms.hpp"
+#include "journal/writer.hpp"
+#include "tdb/assess.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/source.hpp"
 
@@ -146,6 +150,77 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
 }
 
+// Where a run writes its document: under a temporary name that takes the
+// document's own when the run completes, or a stream that tests and the
+// fuzz targets give.
+class Sink {
+public:
+  Sink(Environment& env, const std::filesystem::path& path, const std::string& name) {
+    if (env.createdoc)
+      given_ = env.createdoc(path);
+    else
+      file_ = std::make_unique<AtomicFile>(path, name);
+  }
+  std::ostream& stream() { return given_ ? *given_ : file_->stream(); }
+  void commit() {
+    if (file_)
+      file_->commit();
+  }
+
+private:
+  std::unique_ptr<AtomicFile> file_;
+  std::unique_ptr<std::ostream> given_;
+};
+
+// The phase-name table of a run: --phnames, or phnames.lis beside the
+// listing (made empty when it is missing).
+std::unique_ptr<PhaseNames> phasenames(Environment& env, const FileNames& names) {
+  const bool custom = env.phnames.has_value();
+  const std::string table = custom ? env.phnames->string() : names.phnames;
+  return std::make_unique<PhaseNames>(env.workdir / table, !custom, env.out, table, env.tablechanges);
+}
+
+// The journal document of a listing or a database: the assessment read
+// from its source, then written.
+Outcome journalrun(Environment& env, const FileNames& names, bool database, std::istream& file,
+                   const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
+  assessment::Assessment a;
+  std::unique_ptr<tdb::Chosen> chosen;
+  std::optional<tdb::Verdict> verdict;
+  int nlines = 0;
+  if (database) {
+    tdb::Request request = env.tdb;
+    request.journal = true;
+    verdict.emplace();
+    chosen = tdb::select(file, names.listing, request, *verdict);
+    if (!chosen)
+      return ending(env, *verdict);
+    tdb::settle(*chosen, request, {}, *verdict);
+    if (!listed(*verdict))
+      return ending(env, *verdict);
+    a = tdb::assess(*chosen);
+  } else if (const auto error = assessment::readlisting(file, a, nlines)) {
+    return {kStopped, "vellum: " + names.listing + ":" + std::to_string(error->line) + ": " + quote(error->text, error->text.size()), {}};
+  }
+  if (samefile(listpath, docpath))
+    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+  Sink sink(env, docpath, names.document);
+  Document out(sink.stream(), names.document);
+  const auto table = phasenames(env, names);
+  journal::PhaseForms forms(*table);
+  journal::Style style;
+  style.fragment = env.fragment;
+  journal::writejournal(a, forms, out, style);
+  out.finish();
+  sink.commit();
+  if (!database)
+    env.out << "  read  " << nlines << " lines\n";
+  env.out << std::flush;
+  if (verdict)
+    return ending(env, *verdict, docpath);
+  return {kCompleted, "", docpath};
+}
+
 } // namespace
 
 void debugs() {}
@@ -205,6 +280,8 @@ Outcome convert(Environment& env, std::string_view name) {
     // chosen system would hand the user another document than asked for.
     if (!database && !env.tdb.elements.empty())
       return {kFailed, "vellum: " + names.listing + ": --elements takes a database (.tdb)", {}};
+    if (env.journal && !env.listingonly)
+      return journalrun(env, names, database, *file, listpath, docpath);
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
       const tdb::Verdict verdict = tdb::prepare(*file, names.listing, env.tdb, env.out);
@@ -226,18 +303,11 @@ Outcome convert(Environment& env, std::string_view name) {
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.
-    std::unique_ptr<AtomicFile> doc;
-    std::unique_ptr<std::ostream> given;
-    if (env.createdoc)
-      given = env.createdoc(docpath);
-    else
-      doc = std::make_unique<AtomicFile>(docpath, names.document);
-    Document out(given ? *given : doc->stream(), names.document);
+    Sink doc(env, docpath, names.document);
+    Document out(doc.stream(), names.document);
     lines.emplace(*text, names.listing);
-    const bool custom = env.phnames.has_value();
-    const std::string table = custom ? env.phnames->string() : names.phnames;
-    PhaseNames phnames(env.workdir / table, !custom, env.out, table, env.tablechanges);
-    Context ctx{*lines, out, env.out, phnames, {}, {}, {}};
+    const auto phnames = phasenames(env, names);
+    Context ctx{*lines, out, env.out, *phnames, {}, {}, {}};
     for (std::string_view rec : kPreamble)
       out.exact(rec);
     const int nlines = sections(ctx);
@@ -251,8 +321,7 @@ Outcome convert(Environment& env, std::string_view name) {
       if (!listed(*verdict))
         return ending(env, *verdict);
     }
-    if (doc)
-      doc->commit();
+    doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
     if (verdict)

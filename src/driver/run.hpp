@@ -37,6 +37,10 @@ struct Environment {
   tdb::Request tdb = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
+  // The journal style (the assessment as a paper's tables) in place of the
+  // classic document, and its tables alone for \input into a manuscript.
+  bool journal = false;
+  bool fragment = false;
   // The count of SIGIO signals, when the caller takes that signal: the
   // phase-name table then watches its file instead of looking at it at
   // every lookup.

@@ -232,6 +232,74 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   }
 }
 
+// The reference key after a definition's last "N"; null when there is
+// none.
+const std::string* reference(Cursor& c, Database& db) {
+  if (c.peek() != 'N')
+    return nullptr;
+  c.seek(c.pos() + 1);
+  const std::string_view w = c.word();
+  return w.empty() ? nullptr : db.names.intern(w);
+}
+
+// The entries of a reference list: a key and its text in quotes
+// ("REF1 'A. Author, Calphad 15 (1991)'"), after an optional header
+// "NUMBER SOURCE". A list without quotes is no list of this form and gives
+// no texts.
+void references(const Statement& st, Database& db) {
+  const std::string_view s = st.owncase;
+  if (s.find('\'') == std::string_view::npos)
+    return;
+  std::size_t i = 0;
+  const auto blanks = [&] {
+    while (i < s.size() && s[i] == ' ')
+      ++i;
+  };
+  const auto word = [&] {
+    blanks();
+    const std::size_t a = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\'')
+      ++i;
+    return s.substr(a, i - a);
+  };
+  const std::size_t save = i;
+  std::string_view w = word();
+  std::string up;
+  for (char ch : w)
+    up += upcase(ch);
+  if (up == "NUMBER") {
+    const std::size_t after = i;
+    std::string_view v = word();
+    std::string vu;
+    for (char ch : v)
+      vu += upcase(ch);
+    if (vu != "SOURCE")
+      i = after;
+  } else {
+    i = save;
+  }
+  for (;;) {
+    const std::string_view key = word();
+    if (key.empty())
+      return;
+    std::string k;
+    for (char ch : key)
+      k += upcase(ch);
+    blanks();
+    std::string text;
+    if (i < s.size() && s[i] == '\'') {
+      const std::size_t close = s.find('\'', i + 1);
+      const std::size_t end = close == std::string_view::npos ? s.size() : close;
+      // Blanks folded: the text ran over several lines.
+      for (char ch : stripped(s.substr(i + 1, end - i - 1)))
+        if (ch != ' ' || text.empty() || text.back() != ' ')
+          text += ch;
+      i = close == std::string_view::npos ? s.size() : close + 1;
+    }
+    db.references.emplace_back(std::move(k), std::move(text));
+  }
+}
+
 // Each range's limits increase; a range that does not is kept as written,
 // with a note.
 void increasing(Database& db, const Ranged& r) {
@@ -316,6 +384,7 @@ void function(Cursor& c, Database& db) {
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
+  f.ref = reference(c, db);
   increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
@@ -547,6 +616,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     par.ident = last.l ? last.l : (last.l = db.names.intern("L"));
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
+  par.ref = reference(c, db);
   // Mostly one range between the limits of the last.
   if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))
     increasing(db, par.def);
@@ -772,6 +842,10 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         db.thigh = db.limit(*hi);
         break;
       }
+      case Keyword::ListOfReferences:
+      case Keyword::AddReferences:
+        references(st, db);
+        break;
       case Keyword::Unknown:
         db.notes.push_back({st.line, "unknown command " + quote(st.word) + " skipped"});
         break;

@@ -71,6 +71,7 @@ struct Function {
   std::string name;
   Ranged def;
   int line = 0;
+  const std::string* ref = nullptr; // the reference key after the last "N"
 };
 
 struct Phase {
@@ -106,6 +107,7 @@ struct Parameter {
   bool mobility = false;
   int line = 0;
   Ranged def;
+  const std::string* ref = nullptr; // the reference key after the last "N"
 
   bool interaction() const { return array->find(',') != std::string::npos; }
 };
@@ -130,6 +132,8 @@ struct Database {
   const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
   const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
+  // The reference lists' entries: key (upper case) and text as written.
+  std::vector<std::pair<std::string, std::string>> references;
   // Data commands read, for a database that holds none of them.
   std::size_t commands = 0;
   // Parameters without a constituent array (a phase's own constant), left

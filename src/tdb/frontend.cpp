@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "driver/base/text.hpp"
+#include "tdb/assess.hpp"
 #include "tdb/database.hpp"
 #include "tdb/system.hpp"
 #include "tdb/writer.hpp"
@@ -26,9 +27,10 @@ void stop(Verdict& v, Verdict::Kind kind, Report closing) {
   v.closing = std::move(closing);
 }
 
-std::string cannot(std::size_t n) {
+std::string cannot(std::size_t n, const Request& request) {
   return std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
-         " be written in a listing; no document (--keep-going leaves them out)";
+         (request.journal ? " be typeset" : " be written in a listing") +
+         "; no document (--keep-going leaves them out)";
 }
 
 // The system that `request` chooses from a database that was read (with
@@ -63,7 +65,7 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
     stop(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
     return nullptr;
   }
-  c->forms = forms(c->db, c->sys);
+  c->forms = request.journal ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
   // database last.
   std::vector<Report> all = c->db.notes;
@@ -89,7 +91,7 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   const std::vector<Report>& errors = c->forms.errors;
   if (!errors.empty() && !request.keepgoing) {
     v.reports.insert(v.reports.end(), errors.begin(), errors.end());
-    stop(v, Verdict::Stopped, {0, cannot(errors.size())});
+    stop(v, Verdict::Stopped, {0, cannot(errors.size(), request)});
     return nullptr;
   }
   return c;
@@ -150,7 +152,7 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
   if (errors.empty())
     return;
   if (!request.keepgoing) {
-    stop(verdict, Verdict::Stopped, {0, cannot(errors.size())});
+    stop(verdict, Verdict::Stopped, {0, cannot(errors.size(), request)});
     return;
   }
   // What was left out, by name.

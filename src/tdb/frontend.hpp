@@ -20,6 +20,9 @@ namespace vellum::tdb {
 struct Request {
   std::vector<std::string> elements; // the system; empty: every element
   bool keepgoing = false;            // leave out what cannot be written
+  // The journal style: the system as the database writes it, not its
+  // listing (see assess.hpp).
+  bool journal = false;
 };
 
 // Writes the listing of the system that `request` chooses to `listing`

@@ -244,6 +244,21 @@ bool body(std::string_view text, std::size_t& i, int& line, Statement& st) {
   return false;
 }
 
+// A reference list's body in the database's own case: "$" comments
+// dropped, line ends and tabs blanks.
+void owncase(std::string_view body, std::string& out) {
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const char d = body[k];
+    if (d == '$') {
+      while (k < body.size() && body[k] != '\n')
+        ++k;
+      out += ' ';
+      continue;
+    }
+    out += iswhite(d) ? ' ' : d;
+  }
+}
+
 // Hands each command of `text` that ends in it to `each`, counting lines
 // from `line`. Returns where a command begins that `text` ends inside of
 // (text.size() when there is none), with `line` set to its line. With
@@ -328,6 +343,9 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
       return start;
     }
     st.unended = !ended;
+    st.owncase.clear();
+    if (key == Keyword::ListOfReferences || key == Keyword::AddReferences)
+      owncase(text.substr(j, i - j - (ended ? 1 : 0)), st.owncase);
     runon(st);
     each(st);
     if (!ended) {

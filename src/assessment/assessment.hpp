@@ -1,0 +1,94 @@
+// The assessment as a paper presents it: the elements with their reference
+// phases, the species, each phase with its sublattices, constituents, model
+// and parameters, the functions and the references. A listing or a
+// database fills it; the journal writer reads only it.
+//
+// Its texts are views: of the database the model was made from, which
+// outlives it, or of the model's own store (a listing's texts).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum::assessment {
+
+struct Element {
+  std::string_view symbol;   // upper case, as the source writes it (AL)
+  std::string_view refphase; // its reference phase (FCC_A1)
+};
+
+// A species and what it is made of: its elements with their amounts (as
+// written; empty for 1) and its charge ("+2", "-1", or empty).
+struct Species {
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> formula;
+  std::string_view charge;
+};
+
+// One temperature range: its limits as written and its expression in the
+// database's grammar (a listing's expressions are of that grammar too).
+struct Range {
+  std::string_view low, high;
+  std::string_view expr;
+  int line = 0; // where the expression is written
+};
+
+// A parameter or a function: its ranges are `count` ranges of the
+// assessment's list from `first`.
+struct Item {
+  std::string_view ident;   // a parameter's kind (G, L, TC, BMAGN, MQ ...); a function's name
+  std::string_view species; // a mobility's diffusing species
+  std::string_view array;   // the constituent array as written (AL,FE:VA)
+  std::string_view order;   // the order of an interaction ("0")
+  std::string_view ref;     // the reference key, empty when none is given
+  std::uint32_t first = 0, count = 0;
+  int line = 0;
+  // The listing says the parameter is not assessed: it has no expression.
+  bool unassessed = false;
+
+  bool interaction() const { return array.find(',') != std::string_view::npos; }
+};
+
+struct Phase {
+  std::string_view name;
+  std::vector<std::string_view> sites;                     // as written, one per sublattice
+  std::vector<std::vector<std::string_view>> constituents; // per sublattice
+  // The two-sublattice ionic liquid model: sites P and Q.
+  bool ionic = false;
+  // The magnetic contribution, with its antiferromagnetic factor and its
+  // structure factor (empty when the source does not give one).
+  bool magnetic = false;
+  std::string_view aff, structure;
+  std::string_view dispart; // the disordered part's phase
+  std::vector<Item> parameters; // in the source's order
+};
+
+struct Reference {
+  std::string_view key;
+  std::string_view text; // empty when the source gives only the key
+};
+
+struct Assessment {
+  std::vector<Element> elements; // the system's, without VA and /-
+  std::vector<Species> species;
+  std::vector<Phase> phases;
+  std::vector<Item> functions; // those the parameters reach, in the source's order
+  std::vector<Range> ranges;
+  std::vector<Reference> references;
+  // The limits a range has when none are written.
+  std::string_view tlow = "298.15", thigh = "6000";
+
+  std::span<const Range> rangesof(const Item& item) const { return {ranges.data() + item.first, item.count}; }
+  // Keeps a text for the model's views.
+  std::string_view keep(std::string text) { return store_.emplace_back(std::move(text)); }
+  const Species* findspecies(std::string_view name) const;
+
+private:
+  std::deque<std::string> store_;
+};
+
+} // namespace vellum::assessment

@@ -1,0 +1,502 @@
+#include "journal/notation.hpp"
+
+#include <algorithm>
+
+namespace vellum::journal {
+
+namespace {
+
+using assessment::Factor;
+using assessment::Sum;
+using assessment::Term;
+
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char small(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool exponentmark(char c) {
+  return c == 'E' || c == 'D' || c == 'e' || c == 'd';
+}
+
+// The characters special to LaTeX, as text mode and \mathrm write them.
+void escape(std::string& out, char c, bool math) {
+  switch (c) {
+  case '_':
+  case '#':
+  case '%':
+  case '&':
+  case '$':
+  case '{':
+  case '}':
+    out += '\\';
+    out += c;
+    return;
+  case '\\':
+    out += math ? "\\backslash " : "\\textbackslash{}";
+    return;
+  case '^':
+    out += math ? "\\hat{}" : "\\^{}";
+    return;
+  case '~':
+    out += math ? "\\sim " : "\\~{}";
+    return;
+  default:
+    // Control bytes are nothing a document can show.
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      out += '?';
+    else
+      out += c;
+  }
+}
+
+// A mantissa's digits with a zero before a leading point and without a
+// point that ends it.
+std::string mantissa(std::string_view m) {
+  std::string out;
+  if (!m.empty() && m[0] == '.')
+    out += '0';
+  out += m;
+  if (out.size() > 1 && out.back() == '.')
+    out.pop_back();
+  return out;
+}
+
+// Whether a mantissa is 1 (1, 1., 1.0 ...).
+bool unit(std::string_view m) {
+  const std::size_t point = m.find('.');
+  const std::string_view whole = m.substr(0, point);
+  const std::string_view frac = point == std::string_view::npos ? std::string_view() : m.substr(point + 1);
+  const std::size_t nz = whole.find_first_not_of('0');
+  return nz != std::string_view::npos && whole.substr(nz) == "1" &&
+         frac.find_first_not_of('0') == std::string_view::npos;
+}
+
+// An exponent field's value as written, without leading zeros; "" for 0.
+std::string exponent(std::string_view e) {
+  bool neg = false;
+  if (!e.empty() && (e[0] == '+' || e[0] == '-')) {
+    neg = e[0] == '-';
+    e.remove_prefix(1);
+  }
+  const std::size_t nz = e.find_first_not_of('0');
+  if (nz == std::string_view::npos)
+    return "";
+  return (neg ? "-" : "") + std::string(e.substr(nz));
+}
+
+class Typesetter {
+public:
+  std::vector<std::string> top(const Sum& s) {
+    std::vector<std::string> pieces;
+    for (const Term& t : s) {
+      if (zero(t))
+        continue;
+      std::string piece = pieces.empty() ? (t.neg ? "-" : "") : (t.neg ? "- " : "+ ");
+      term(piece, t);
+      pieces.push_back(std::move(piece));
+    }
+    if (pieces.empty())
+      pieces.emplace_back("0");
+    return pieces;
+  }
+
+private:
+  static bool zero(const Term& t) {
+    return std::any_of(t.factors.begin(), t.factors.end(), [](const Factor& f) {
+      return f.kind == Factor::Number && !f.divides && assessment::iszero(f.text);
+    });
+  }
+  void sum(std::string& out, const Sum& s) {
+    bool first = true;
+    for (const Term& t : s) {
+      if (zero(t) && s.size() > 1)
+        continue;
+      out += first ? (t.neg ? "-" : "") : (t.neg ? " - " : " + ");
+      first = false;
+      term(out, t);
+    }
+    if (first)
+      out += "0";
+  }
+  static bool variable(const Factor& f) {
+    return f.kind == Factor::Name && (f.text == "T" || f.text == "P" || f.text == "R");
+  }
+  static bool upright(const Factor& f) {
+    return f.kind == Factor::Name && !variable(f);
+  }
+  void term(std::string& out, const Term& t) {
+    const Factor* prev = nullptr;
+    for (std::size_t i = 0; i < t.factors.size(); ++i) {
+      const Factor& f = t.factors[i];
+      // T*T*T is T^3.
+      std::size_t run = 1;
+      if (f.kind == Factor::Name && (f.text == "T" || f.text == "P") && f.power.empty() && !f.divides)
+        while (i + run < t.factors.size()) {
+          const Factor& g = t.factors[i + run];
+          if (g.kind != Factor::Name || g.text != f.text || !g.power.empty() || g.divides)
+            break;
+          ++run;
+        }
+      if (f.divides)
+        out += "/";
+      else if (prev)
+        out += joint(*prev, f);
+      factor(out, f, f.divides);
+      if (run > 1) {
+        out += "^{" + std::to_string(run) + "}";
+        i += run - 1;
+      }
+      prev = &f;
+    }
+  }
+  // What stands between two factors of a product: a \cdot between two
+  // numbers or two upright names, nothing before a function's operator, a
+  // thin space otherwise.
+  static std::string joint(const Factor& a, const Factor& b) {
+    if (b.kind == Factor::Call)
+      return " ";
+    if ((a.kind == Factor::Number && b.kind == Factor::Number) || (upright(a) && upright(b)))
+      return "\\cdot ";
+    return "\\,";
+  }
+  void factor(std::string& out, const Factor& f, bool divisor) {
+    switch (f.kind) {
+    case Factor::Number:
+      if (!f.power.empty() && f.text.find_first_of("EDed") != std::string_view::npos) {
+        out += "(" + mathnumber(f.text) + ")";
+      } else {
+        out += mathnumber(f.text);
+      }
+      break;
+    case Factor::Name:
+      out += variable(f) ? std::string(f.text) : uprightname(f.text);
+      break;
+    case Factor::Call:
+      call(out, f);
+      break;
+    case Factor::Group:
+      out += "(";
+      sum(out, f.args[0]);
+      out += ")";
+      break;
+    }
+    (void)divisor;
+    if (!f.power.empty()) {
+      out += "^{";
+      power(out, f.power[0]);
+      out += "}";
+    }
+  }
+  // A power's sum; the parentheses of T**(-1) are the listing's, not the
+  // expression's.
+  void power(std::string& out, const Sum& p) {
+    if (p.size() == 1 && !p[0].neg && p[0].factors.size() == 1 && p[0].factors[0].kind == Factor::Group &&
+        p[0].factors[0].power.empty()) {
+      sum(out, p[0].factors[0].args[0]);
+      return;
+    }
+    sum(out, p);
+  }
+  void call(std::string& out, const Factor& f) {
+    std::string name(f.text);
+    for (char& c : name)
+      c = capital(c);
+    const bool powered = !f.power.empty();
+    if (powered)
+      out += "(";
+    if (name == "LN")
+      out += "\\ln";
+    else if (name == "LOG")
+      out += "\\log";
+    else if (name == "EXP")
+      out += "\\exp";
+    else
+      out += "\\operatorname{" + uprightbody(f.text) + "}";
+    // \ln T for a bare variable or number, \ln(...) otherwise.
+    if (f.args.size() == 1 && f.args[0].size() == 1 && !f.args[0][0].neg && f.args[0][0].factors.size() == 1 &&
+        f.args[0][0].factors[0].power.empty() &&
+        (variable(f.args[0][0].factors[0]) || f.args[0][0].factors[0].kind == Factor::Number)) {
+      out += " ";
+      factor(out, f.args[0][0].factors[0], false);
+    } else {
+      out += "(";
+      for (std::size_t i = 0; i < f.args.size(); ++i) {
+        if (i)
+          out += ", ";
+        sum(out, f.args[i]);
+      }
+      out += ")";
+    }
+    if (powered)
+      out += ")";
+  }
+  static std::string uprightbody(std::string_view name) {
+    std::string out;
+    for (char c : name)
+      escape(out, c, true);
+    return out;
+  }
+};
+
+// The charge at the end of a species' name: "+2", "-", "+" ...; empty when
+// it has none.
+std::string_view namecharge(std::string_view name) {
+  std::size_t i = name.size();
+  while (i > 0 && digit(name[i - 1]))
+    --i;
+  if (i > 1 && (name[i - 1] == '+' || name[i - 1] == '-'))
+    return name.substr(i - 1);
+  return {};
+}
+
+std::string chargeform(std::string_view charge) {
+  if (charge.empty())
+    return "";
+  const char sign = charge[0] == '-' ? '-' : '+';
+  std::string_view n = charge.substr(charge[0] == '+' || charge[0] == '-' ? 1 : 0);
+  while (!n.empty() && n[0] == '0')
+    n.remove_prefix(1);
+  if (n == "1")
+    n = {};
+  return "^{" + std::string(n) + sign + "}";
+}
+
+std::string symbolcase(std::string_view sym) {
+  std::string s;
+  for (std::size_t i = 0; i < sym.size(); ++i)
+    s += i == 0 ? capital(sym[i]) : small(sym[i]);
+  return s;
+}
+
+// Reads `base` as element symbols of `known`, each with its amount: the
+// text inside \mathrm (FeO_{3/2}); empty when it does not read so.
+std::string elementsof(std::string_view base, const std::vector<std::string_view>& known) {
+  const auto isknown = [&](std::string_view s) {
+    return std::any_of(known.begin(), known.end(), [&](std::string_view k) {
+      if (k.size() != s.size())
+        return false;
+      for (std::size_t i = 0; i < k.size(); ++i)
+        if (capital(k[i]) != capital(s[i]))
+          return false;
+      return true;
+    });
+  };
+  std::string out;
+  std::size_t i = 0;
+  while (i < base.size()) {
+    if (!letter(base[i]))
+      return "";
+    std::size_t len = 0;
+    if (i + 1 < base.size() && letter(base[i + 1]) && isknown(base.substr(i, 2)))
+      len = 2;
+    else if (isknown(base.substr(i, 1)))
+      len = 1;
+    else
+      return "";
+    out += symbolcase(base.substr(i, len));
+    i += len;
+    const std::size_t a = i;
+    while (i < base.size() && (digit(base[i]) || base[i] == '.' || base[i] == '/'))
+      ++i;
+    std::string_view amount = base.substr(a, i - a);
+    if (!amount.empty() && amount != "1")
+      out += "_{" + (amount[0] == '.' ? "0" + std::string(amount) : std::string(amount)) + "}";
+  }
+  return out;
+}
+
+} // namespace
+
+std::string cleannumber(std::string_view w) {
+  std::string s(w);
+  const std::size_t e = s.find_first_of("EeDd");
+  if (e != std::string::npos) {
+    // Written out: the point moved by the exponent, on the digits.
+    bool neg = !s.empty() && s[0] == '-';
+    std::string m = s.substr(neg || s[0] == '+' ? 1 : 0, e - (neg || s[0] == '+' ? 1 : 0));
+    long shift = 0;
+    try {
+      shift = std::stol(s.substr(e + 1));
+    } catch (...) {
+      return s;
+    }
+    if (shift > 40 || shift < -40)
+      return s;
+    std::size_t point = m.find('.');
+    if (point == std::string::npos)
+      point = m.size();
+    else
+      m.erase(point, 1);
+    long p = static_cast<long>(point) + shift;
+    while (p < 0) {
+      m.insert(m.begin(), '0');
+      ++p;
+    }
+    while (static_cast<long>(m.size()) < p)
+      m += '0';
+    m.insert(static_cast<std::size_t>(p), ".");
+    s = (neg ? "-" : "") + m;
+  }
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0')
+      s.pop_back();
+    if (!s.empty() && s.back() == '.')
+      s.pop_back();
+  }
+  // Leading zeros of the whole part go, a zero before the point stays.
+  const bool neg = !s.empty() && (s[0] == '-' || s[0] == '+');
+  const std::size_t a = neg ? 1 : 0;
+  std::size_t nz = a;
+  while (nz + 1 < s.size() && s[nz] == '0' && s[nz + 1] != '.')
+    ++nz;
+  s.erase(a, nz - a);
+  if (s.size() == a || s[a] == '.')
+    s.insert(a, "0");
+  if (s == "-0")
+    s = "0";
+  return s;
+}
+
+std::string mathnumber(std::string_view w) {
+  std::size_t e = 0;
+  while (e < w.size() && !exponentmark(w[e]))
+    ++e;
+  const std::string m = mantissa(w.substr(0, e));
+  if (e == w.size())
+    return m;
+  const std::string x = exponent(w.substr(e + 1));
+  if (x.empty())
+    return m;
+  if (unit(w.substr(0, e)))
+    return "10^{" + x + "}";
+  return m + "\\cdot 10^{" + x + "}";
+}
+
+std::string chemical(const assessment::Assessment& a, std::string_view name) {
+  if (name == "VA" || name == "Va" || name == "va")
+    return "\\mathrm{Va}";
+  if (name == "/-")
+    return "\\mathrm{e}^{-}";
+  if (name == "*")
+    return "*";
+  const assessment::Species* sp = a.findspecies(name);
+  std::string_view charge = sp && !sp->charge.empty() ? sp->charge : namecharge(name);
+  std::string_view base = name;
+  if (const std::string_view c = namecharge(name); !c.empty())
+    base = name.substr(0, name.size() - c.size());
+  std::vector<std::string_view> known;
+  if (sp && !sp->formula.empty())
+    for (const auto& [el, amount] : sp->formula)
+      known.push_back(el);
+  else
+    for (const assessment::Element& el : a.elements)
+      known.push_back(el.symbol);
+  std::string inner = elementsof(base, known);
+  if (inner.empty() && sp && !sp->formula.empty()) {
+    // The name is no formula of its elements: the formula itself.
+    for (const auto& [el, amount] : sp->formula) {
+      inner += symbolcase(el);
+      if (!amount.empty() && amount != "1")
+        inner += "_{" + cleannumber(amount) + "}";
+    }
+  }
+  if (inner.empty())
+    return uprightname(name);
+  return "\\mathrm{" + inner + "}" + chargeform(charge);
+}
+
+const std::string& Chemistry::of(std::string_view name) {
+  auto it = made_.find(name);
+  if (it == made_.end())
+    it = made_.emplace(name, chemical(a_, name)).first;
+  return it->second;
+}
+
+std::string Chemistry::array(std::string_view array) {
+  std::string out;
+  std::size_t i = 0;
+  while (i <= array.size()) {
+    std::size_t j = i;
+    while (j < array.size() && array[j] != ':' && array[j] != ',')
+      ++j;
+    out += of(array.substr(i, j - i));
+    if (j < array.size())
+      out += array[j] == ':' ? "{:}" : "{,}";
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
+  struct Kind {
+    std::string_view ident, base, own;
+  };
+  // The kinds with a symbol of their own, and their own subscript.
+  static constexpr Kind kKinds[] = {
+      {"G", "G", ""},           {"L", "L", ""},          {"TC", "T", "\\mathrm{C}"}, {"BMAGN", "\\beta", ""},
+      {"BM", "\\beta", ""},     {"THETA", "\\theta", ""}, {"V0", "V", "0"},          {"VA", "V", "\\mathrm{A}"},
+      {"VC", "V", "\\mathrm{C}"}, {"VK", "V", "\\mathrm{K}"}, {"TE", "T", "\\mathrm{E}"}, {"A2", "A", "2"},
+      {"GAMA2", "\\gamma", "2"},
+  };
+  std::string ident;
+  for (char c : p.ident)
+    ident += capital(c);
+  std::string base, own;
+  bool known = false;
+  for (const Kind& k : kKinds)
+    if (ident == k.ident) {
+      base = k.base;
+      own = k.own;
+      known = true;
+    }
+  if (!known)
+    base = uprightname(p.ident);
+  const bool interaction = p.interaction();
+  if (interaction && ident == "G")
+    base = "L";
+  std::string out;
+  if (!interaction && (ident == "G" || ident == "L"))
+    out += "{}^{\\circ}";
+  else if (interaction || (!p.order.empty() && p.order != "0"))
+    out += "{}^{" + textescaped(p.order) + "}";
+  out += base;
+  if (!phaseform.empty())
+    out += "^{" + std::string(phaseform) + "}";
+  std::string sub = own;
+  if (!p.species.empty())
+    sub += (sub.empty() ? "" : ",") + chem.of(p.species);
+  if (!sub.empty())
+    sub += ",\\,";
+  sub += chem.array(p.array);
+  out += "_{" + sub + "}";
+  return out;
+}
+
+std::vector<std::string> mathterms(const assessment::Formula& f) {
+  Typesetter t;
+  return t.top(f.sum);
+}
+
+std::string textescaped(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    escape(out, c, false);
+  return out;
+}
+
+std::string uprightname(std::string_view name) {
+  std::string out = "\\mathrm{";
+  for (char c : name)
+    escape(out, c, true);
+  return out + "}";
+}
+
+} // namespace vellum::journal

@@ -1,0 +1,60 @@
+// The journal's notation: clean numbers and limits, species and arrays in
+// chemical notation, parameter symbols and expressions as LaTeX math.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "assessment/assessment.hpp"
+#include "assessment/formula.hpp"
+
+namespace vellum::journal {
+
+// A temperature limit or a site count without trailing zeros after its
+// point (1811.00 is 1811) and with a zero before a leading point (0.5);
+// every other digit as written. A limit in E form is written out.
+std::string cleannumber(std::string_view written);
+
+// A number of an expression in math: its digits as written, a leading zero
+// restored, an exponent field as a power of ten (1.5E-05 is
+// 1.5\cdot 10^{-5}, 1E-05 is 10^{-5}, E+00 is nothing).
+std::string mathnumber(std::string_view written);
+
+// A constituent in chemical notation (math): element symbols in their case,
+// Va, charges as superscripts, amounts as subscripts without 1
+// (\mathrm{Fe}^{2+}, \mathrm{CO_{2}}). A name it cannot read as elements is
+// set upright as it stands.
+std::string chemical(const assessment::Assessment& a, std::string_view name);
+
+// The chemical notation of an assessment's constituents, each made once.
+class Chemistry {
+public:
+  explicit Chemistry(const assessment::Assessment& a) : a_(a) {}
+  const std::string& of(std::string_view name);
+  // A constituent array: ":" between sublattices, "," within.
+  std::string array(std::string_view array);
+
+private:
+  const assessment::Assessment& a_;
+  std::unordered_map<std::string_view, std::string> made_;
+};
+
+// The symbol of a parameter in math: its kind's letter with its own
+// subscript, the order or ° before it, the phase's form as superscript and
+// the array as subscript ({}^{\circ}G^{\mathrm{fcc}}_{\mathrm{Al}{:}\mathrm{Va}}).
+std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform);
+
+// An expression in math, one piece per top-level term: the first without
+// "+", each further one beginning with its sign. A line of the expression
+// breaks only between pieces. Terms with a zero coefficient are left out;
+// an expression of none is "0".
+std::vector<std::string> mathterms(const assessment::Formula& f);
+
+// Text with the characters special to LaTeX escaped, for text mode.
+std::string textescaped(std::string_view s);
+// A name set upright in math (\mathrm{GHSERAL}), its specials escaped.
+std::string uprightname(std::string_view name);
+
+} // namespace vellum::journal

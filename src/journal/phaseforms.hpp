@@ -1,0 +1,29 @@
+// Phase names as the journal sets them: the user's phnames.lis first, then
+// a table of the common names, then the name upright. Only a name in
+// neither table is reported, as the classic document reports it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "phasenames/phnamestex.hpp"
+
+namespace vellum::journal {
+
+// The built-in form of a phase name (math), a composition set "#2" kept;
+// empty when the table lacks it.
+std::string builtinform(std::string_view name);
+
+class PhaseForms {
+public:
+  explicit PhaseForms(PhaseNames& table) : table_(table) {}
+  // The form of `name` in math; each name is looked up once.
+  const std::string& of(std::string_view name);
+
+private:
+  PhaseNames& table_;
+  std::map<std::string, std::string, std::less<>> made_;
+};
+
+} // namespace vellum::journal

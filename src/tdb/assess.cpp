@@ -1,0 +1,231 @@
+#include "tdb/assess.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "assessment/formula.hpp"
+
+namespace vellum::tdb {
+
+namespace {
+
+bool listingown(std::string_view n) {
+  return n == "R" || n == "RTLNP";
+}
+
+// The usual gas constant and R*T*ln(P/1E5), as a database writes them.
+bool usual(const Function& f) {
+  if (f.def.ranges.size() != 1)
+    return false;
+  std::string t;
+  for (char c : f.def.ranges[0].expr())
+    if (c != ' ' && c != '#')
+      t += c;
+  if (!t.empty() && t[0] == '+')
+    t.erase(0, 1);
+  if (f.name == "R") {
+    const auto d = Decimal::parse(t);
+    return d && d->str() == "8.31451";
+  }
+  return t == "R*T*LN(1E-05*P)" || t == "R*T*LN(1.0E-05*P)" || t == "R*T*LN(1E-5*P)";
+}
+
+class Reach {
+public:
+  Reach(const Database& db, const System& sys, Forms& out) : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
+
+  void run() {
+    for (const KeptPhase& k : sys_.phases)
+      for (const Parameter* p : k.parameters)
+        if (!read(p->def, p->line, p, nullptr, nullptr))
+          out_.leftparameters.insert(p);
+    std::vector<const Function*> used;
+    while (!work_.empty()) {
+      const Function* f = work_.back();
+      work_.pop_back();
+      used.clear();
+      if (!read(f->def, f->line, nullptr, f, &used))
+        bad_.insert(f);
+      uses_[f] = used;
+    }
+    // A function that reaches a bad one is bad, and so is a parameter that
+    // reaches it (read again: this is rare).
+    if (!bad_.empty()) {
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& [f, list] : uses_)
+          if (!bad_.count(f) && reachesbad(list)) {
+            bad_.insert(f);
+            changed = true;
+          }
+      }
+      for (const KeptPhase& k : sys_.phases)
+        for (const Parameter* p : k.parameters) {
+          used.clear();
+          read(p->def, p->line, nullptr, nullptr, &used);
+          if (reachesbad(used))
+            out_.leftparameters.insert(p);
+        }
+    }
+    out_.leftfunctions = bad_;
+    for (std::size_t i = 0; i < db_.functions.size(); ++i) {
+      const Function& f = db_.functions[i];
+      if (reached_[i] && !(listingown(f.name) && usual(f)))
+        out_.functions.push_back(&f);
+    }
+    std::stable_sort(out_.errors.begin(), out_.errors.end(),
+                     [](const Report& x, const Report& y) { return x.line < y.line; });
+  }
+
+private:
+  bool reachesbad(const std::vector<const Function*>& used) const {
+    return std::any_of(used.begin(), used.end(), [&](const Function* f) { return bad_.count(f) > 0; });
+  }
+  // Reads each range of a parameter's or function's definition, reporting
+  // on it (when one is given); false when a range cannot be typeset or it
+  // uses a function the database lacks. `used` receives the functions it
+  // uses.
+  bool read(const Ranged& def, int line, const Parameter* p, const Function* fn, std::vector<const Function*>* used) {
+    const bool report = p || fn;
+    const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
+    bool ok = true;
+    for (const Range& r : def.ranges) {
+      const assessment::Formula f = assessment::readformula(r.expr());
+      if (!f.ok()) {
+        if (!report) {
+        } else if (f.error == "an empty expression") {
+          out_.errors.push_back({r.line, what() + " cannot be typeset: an empty expression"});
+        } else if (!out_.syntax) {
+          out_.syntax = Report{r.line, what() + ": a malformed expression: " + f.error};
+        }
+        ok = false;
+        continue;
+      }
+      for (std::string_view n : f.names) {
+        const auto it = db_.functionat.find(std::string(n));
+        if (it == db_.functionat.end()) {
+          if (listingown(n))
+            continue;
+          if (report && undefined_.insert(std::string(n)).second)
+            out_.errors.push_back(
+                {line, what() + " uses the function " + std::string(n) + ", which the database does not define"});
+          ok = false;
+          continue;
+        }
+        const Function* g = &db_.functions[it->second];
+        if (used)
+          used->push_back(g);
+        if (char& once = reached_[it->second]; !once) {
+          once = true;
+          work_.push_back(g);
+        }
+      }
+    }
+    return ok;
+  }
+
+  const Database& db_;
+  const System& sys_;
+  Forms& out_;
+  std::vector<char> reached_;
+  std::vector<const Function*> work_;
+  std::set<const Function*> bad_;
+  std::set<std::string> undefined_;
+  // The functions each reached function uses.
+  std::unordered_map<const Function*, std::vector<const Function*>> uses_;
+};
+
+} // namespace
+
+Forms ownforms(const Database& db, const System& sys) {
+  Forms out;
+  Reach r(db, sys, out);
+  r.run();
+  return out;
+}
+
+assessment::Assessment assess(const Chosen& c) {
+  assessment::Assessment a;
+  const Database& db = c.db;
+  // The limits are few and shared: each written once.
+  std::unordered_map<const Decimal*, std::string_view> limits;
+  const auto limit = [&](const Decimal* d) {
+    auto it = limits.find(d);
+    if (it == limits.end())
+      it = limits.emplace(d, a.keep(d->limit())).first;
+    return it->second;
+  };
+  a.tlow = limit(db.tlow);
+  a.thigh = limit(db.thigh);
+  for (const Element* e : c.sys.elements)
+    a.elements.push_back({e->symbol, e->refphase});
+  for (const std::string& name : c.sys.species) {
+    const Species* s = db.findspecies(name);
+    if (!s)
+      continue;
+    assessment::Species out{s->name, {}, s->charge};
+    for (const auto& [el, amount] : s->formula)
+      out.formula.emplace_back(el, amount.one() ? std::string_view() : a.keep(amount.str()));
+    a.species.push_back(std::move(out));
+  }
+  const auto ranges = [&](assessment::Item& it, const Ranged& def) {
+    it.first = static_cast<std::uint32_t>(a.ranges.size());
+    const Decimal* low = def.low;
+    for (const Range& r : def.ranges) {
+      a.ranges.push_back({limit(low), limit(r.high), r.expr(), r.line});
+      low = r.high;
+    }
+    it.count = static_cast<std::uint32_t>(def.ranges.size());
+  };
+  for (const KeptPhase& k : c.sys.phases) {
+    const Phase& ph = *k.phase;
+    assessment::Phase out;
+    out.name = ph.name;
+    for (const Decimal& s : ph.sites)
+      out.sites.push_back(a.keep(s.str()));
+    for (const auto& list : k.constituents) {
+      std::vector<std::string_view> sub;
+      for (const std::string* n : list)
+        sub.push_back(*n);
+      out.constituents.push_back(std::move(sub));
+    }
+    out.ionic = ph.ionic;
+    out.magnetic = ph.magnetic;
+    out.aff = ph.aff;
+    out.structure = ph.structure;
+    out.dispart = ph.dispart;
+    for (const Parameter* p : k.parameters) {
+      if (c.forms.leftparameters.count(p))
+        continue;
+      assessment::Item it;
+      it.ident = *p->ident;
+      const std::string_view phase = *p->phase;
+      if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
+        it.species = phase.substr(amp + 1);
+      it.array = *p->array;
+      it.order = *p->order;
+      if (p->ref)
+        it.ref = *p->ref;
+      it.line = p->line;
+      ranges(it, p->def);
+      out.parameters.push_back(it);
+    }
+    a.phases.push_back(std::move(out));
+  }
+  for (const Function* f : c.forms.functions) {
+    if (c.forms.leftfunctions.count(f))
+      continue;
+    assessment::Item it;
+    it.ident = f->name;
+    if (f->ref)
+      it.ref = *f->ref;
+    it.line = f->line;
+    ranges(it, f->def);
+    a.functions.push_back(it);
+  }
+  for (const auto& [key, text] : db.references)
+    a.references.push_back({key, text});
+  return a;
+}
+
+} // namespace vellum::tdb
