@@ -149,7 +149,7 @@ private:
         out += "/";
       else if (prev)
         out += joint(*prev, f);
-      factor(out, f, f.divides);
+      factor(out, f, i + run == t.factors.size());
       if (run > 1) {
         out += "^{" + std::to_string(run) + "}";
         i += run - 1;
@@ -167,7 +167,9 @@ private:
       return "\\cdot ";
     return "\\,";
   }
-  void factor(std::string& out, const Factor& f, bool divisor) {
+  // `last`: the term's last factor, after which a function's bare
+  // argument cannot be taken for a factor of the product.
+  void factor(std::string& out, const Factor& f, bool last) {
     switch (f.kind) {
     case Factor::Number:
       if (!f.power.empty() && f.text.find_first_of("EDed") != std::string_view::npos) {
@@ -180,7 +182,7 @@ private:
       out += variable(f) ? std::string(f.text) : uprightname(f.text);
       break;
     case Factor::Call:
-      call(out, f);
+      call(out, f, last);
       break;
     case Factor::Group:
       out += "(";
@@ -188,7 +190,6 @@ private:
       out += ")";
       break;
     }
-    (void)divisor;
     if (!f.power.empty()) {
       out += "^{";
       power(out, f.power[0]);
@@ -205,7 +206,7 @@ private:
     }
     sum(out, p);
   }
-  void call(std::string& out, const Factor& f) {
+  void call(std::string& out, const Factor& f, bool last) {
     std::string name(f.text);
     for (char& c : name)
       c = capital(c);
@@ -221,11 +222,11 @@ private:
     else
       out += "\\operatorname{" + uprightbody(f.text) + "}";
     // \ln T for a bare variable or number, \ln(...) otherwise.
-    if (f.args.size() == 1 && f.args[0].size() == 1 && !f.args[0][0].neg && f.args[0][0].factors.size() == 1 &&
+    if (last && !powered && f.args.size() == 1 && f.args[0].size() == 1 && !f.args[0][0].neg && f.args[0][0].factors.size() == 1 &&
         f.args[0][0].factors[0].power.empty() &&
         (variable(f.args[0][0].factors[0]) || f.args[0][0].factors[0].kind == Factor::Number)) {
       out += " ";
-      factor(out, f.args[0][0].factors[0], false);
+      factor(out, f.args[0][0].factors[0], true);
     } else {
       out += "(";
       for (std::size_t i = 0; i < f.args.size(); ++i) {

@@ -249,7 +249,7 @@ void Writer::table(std::string_view head, const std::string& caption, const std:
     doc_.exact("\\setlength{\\vellumref}{0pt}");
   doc_.exact("\\setlength{\\vellumexpr}{\\dimexpr\\linewidth-\\vellumname-\\vellumlimits-\\vellumref-" +
              std::to_string(2 * (cols - 1)) + "\\tabcolsep\\relax}");
-  doc_.exact("\\binoppenalty=10000 \\relpenalty=10000 \\setlength{\\LTcapwidth}{\\linewidth}");
+  doc_.exact("\\binoppenalty=10000 \\relpenalty=10000 \\setlength{\\LTcapwidth}{\\linewidth}\\setlength{\\extrarowheight}{2pt}");
   doc_.exact("\\begin{longtable}{@{}>{\\raggedright\\arraybackslash}p{\\vellumname}"
              ">{\\raggedright\\arraybackslash}p{\\vellumlimits}"
              ">{\\raggedright\\arraybackslash\\hangindent=1.5em\\hangafter=1}p{\\vellumexpr}" +

@@ -242,61 +242,82 @@ const std::string* reference(Cursor& c, Database& db) {
   return w.empty() ? nullptr : db.names.intern(w);
 }
 
-// The entries of a reference list: a key and its text in quotes
-// ("REF1 'A. Author, Calphad 15 (1991)'"), after an optional header
-// "NUMBER SOURCE". A list without quotes is no list of this form and gives
-// no texts.
+// The entries of a reference list. Either each key is followed by its text
+// in quotes ("REF1 'A. Author, Calphad 15 (1991)'"), or each entry is a line:
+// its key, then its text, continued on the lines that stand further in. A
+// header "NUMBER SOURCE" is no entry.
 void references(const Statement& st, Database& db) {
   const std::string_view s = st.owncase;
-  if (s.find('\'') == std::string_view::npos)
-    return;
-  std::size_t i = 0;
-  const auto blanks = [&] {
-    while (i < s.size() && s[i] == ' ')
-      ++i;
+  const auto upper = [](std::string_view w) {
+    std::string u;
+    for (char ch : w)
+      u += upcase(ch);
+    return u;
   };
-  const auto word = [&] {
-    blanks();
-    const std::size_t a = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\'')
-      ++i;
-    return s.substr(a, i - a);
-  };
-  const std::size_t save = i;
-  std::string_view w = word();
-  std::string up;
-  for (char ch : w)
-    up += upcase(ch);
-  if (up == "NUMBER") {
-    const std::size_t after = i;
-    std::string_view v = word();
-    std::string vu;
-    for (char ch : v)
-      vu += upcase(ch);
-    if (vu != "SOURCE")
-      i = after;
-  } else {
-    i = save;
-  }
-  for (;;) {
-    const std::string_view key = word();
-    if (key.empty())
-      return;
-    std::string k;
-    for (char ch : key)
-      k += upcase(ch);
-    blanks();
-    std::string text;
-    if (i < s.size() && s[i] == '\'') {
-      const std::size_t close = s.find('\'', i + 1);
-      const std::size_t end = close == std::string_view::npos ? s.size() : close;
-      // Blanks folded: the text ran over several lines.
-      for (char ch : stripped(s.substr(i + 1, end - i - 1)))
-        if (ch != ' ' || text.empty() || text.back() != ' ')
-          text += ch;
-      i = close == std::string_view::npos ? s.size() : close + 1;
+  const auto fold = [](std::string& text, std::string_view more) {
+    for (char ch : stripped(more)) {
+      ch = ch == '\n' ? ' ' : ch;
+      if (ch != ' ' || (!text.empty() && text.back() != ' '))
+        text += ch;
     }
-    db.references.emplace_back(std::move(k), std::move(text));
+  };
+  if (s.find('\'') != std::string_view::npos) {
+    std::size_t i = 0;
+    const auto word = [&] {
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
+        ++i;
+      const std::size_t a = i;
+      while (i < s.size() && s[i] != ' ' && s[i] != '\n' && s[i] != '\'')
+        ++i;
+      return s.substr(a, i - a);
+    };
+    for (;;) {
+      const std::string_view key = word();
+      if (key.empty()) {
+        if (i < s.size() && s[i] == '\'') {
+          const std::size_t close = s.find('\'', i + 1); // a text without a key
+          i = close == std::string_view::npos ? s.size() : close + 1;
+          continue;
+        }
+        return;
+      }
+      if (upper(key) == "NUMBER" || upper(key) == "SOURCE")
+        continue;
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
+        ++i;
+      std::string text;
+      if (i < s.size() && s[i] == '\'') {
+        const std::size_t close = s.find('\'', i + 1);
+        const std::size_t end = close == std::string_view::npos ? s.size() : close;
+        fold(text, s.substr(i + 1, end - i - 1));
+        i = close == std::string_view::npos ? s.size() : close + 1;
+      }
+      db.references.emplace_back(upper(key), std::move(text));
+    }
+  }
+  std::size_t indent = std::string_view::npos; // of the entries' lines
+  for (std::size_t a = 0; a < s.size();) {
+    std::size_t e = s.find('\n', a);
+    if (e == std::string_view::npos)
+      e = s.size();
+    const std::string_view line = s.substr(a, e - a);
+    a = e + 1;
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string_view::npos)
+      continue;
+    if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
+      fold(db.references.back().second, " " + std::string(line));
+      continue;
+    }
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string key = upper(line.substr(at, end - at));
+    const std::string_view rest = line.substr(end);
+    if (key == "NUMBER" && upper(stripped(rest)) == "SOURCE")
+      continue;
+    indent = at;
+    std::string text;
+    fold(text, rest);
+    db.references.emplace_back(key, std::move(text));
   }
 }
 

@@ -70,6 +70,8 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   // database last.
   std::vector<Report> all = c->db.notes;
   all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
+  if (!request.journal)
+    all.insert(all.end(), c->sys.linknotes.begin(), c->sys.linknotes.end());
   all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
   std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
@@ -164,7 +166,7 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
     if (c.forms.leftfunctions.count(f))
       verdict.reports.push_back({f->line, "left out: function " + quote(f->name)});
   stop(verdict, Verdict::Partial,
-       {0, "the document lacks what could not be written (" + std::to_string(errors.size()) +
+       {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" + std::to_string(errors.size()) +
                (errors.size() == 1 ? " item)" : " items)")});
 }
 

@@ -245,7 +245,7 @@ bool body(std::string_view text, std::size_t& i, int& line, Statement& st) {
 }
 
 // A reference list's body in the database's own case: "$" comments
-// dropped, line ends and tabs blanks.
+// dropped, tabs and carriage returns blanks, line ends kept.
 void owncase(std::string_view body, std::string& out) {
   for (std::size_t k = 0; k < body.size(); ++k) {
     const char d = body[k];
@@ -255,7 +255,7 @@ void owncase(std::string_view body, std::string& out) {
       out += ' ';
       continue;
     }
-    out += iswhite(d) ? ' ' : d;
+    out += d == '\n' ? d : iswhite(d) ? ' ' : d;
   }
 }
 

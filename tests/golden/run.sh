@@ -6,7 +6,10 @@
 # (and be empty when there is none); every name in expected/exists must
 # exist. A case may set variables (env: NAME=VALUE lines) and may need
 # pdflatex (a file needs-pdflatex: skipped with status 77 without it, a
-# failure under CI).
+# failure under CI). A case may read real data in place: each line of its
+# file `shared` names a file of the shared folder (../shared beside the
+# project, or $VELLUM_SHARED), copied into the working directory before the
+# run; without the folder the case is skipped (77).
 #   run.sh VELLUM CASE          check
 #   run.sh VELLUM CASE --bless  write what the run gives into CASE/expected
 set -u
@@ -23,6 +26,13 @@ if [ -f "$case/needs-pdflatex" ] && ! command -v pdflatex >/dev/null 2>&1; then
   exit 77
 fi
 [ -d "$case/input" ] && cp -rL "$case/input/." "$work/"
+if [ -f "$case/shared" ]; then
+  shared=${VELLUM_SHARED:-$case/../../../../shared}
+  while IFS= read -r f; do
+    [ -f "$shared/$f" ] || { echo "skipped: $shared/$f not found (set VELLUM_SHARED)"; exit 77; }
+    cp "$shared/$f" "$work/"
+  done <"$case/shared"
+fi
 if [ -f "$case/env" ]; then
   while IFS= read -r kv; do export "${kv//@CASE@/$case}"; done <"$case/env"
 fi
