@@ -48,6 +48,15 @@ void escape(std::string& out, char c, bool math) {
   case '~':
     out += math ? "\\sim " : "\\~{}";
     return;
+  case '<':
+  case '>':
+  case '|':
+    if (!math) {
+      out += c == '<' ? "\\textless{}" : c == '>' ? "\\textgreater{}" : "\\textbar{}";
+      return;
+    }
+    out += c;
+    return;
   default:
     // Control bytes are nothing a document can show.
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)

@@ -20,43 +20,77 @@ constexpr std::string_view kPackages = "amsmath,array,booktabs,longtable";
 
 // How many of a column's widest-looking cells LaTeX measures: the column
 // takes the widest of them.
-constexpr std::size_t kMeasured = 16;
+constexpr std::size_t kMeasured = 48;
+
+// A term that looks wider than this many characters may be wider than an
+// expression column: LaTeX measures it.
+constexpr double kWideTerm = 16;
 
 // A rough width of a math or text cell, in characters: what the measure
-// picks its candidates by.
-double looks(std::string_view latex) {
-  double w = 0;
-  int depth = 0, scripts = 0;
-  for (std::size_t i = 0; i < latex.size(); ++i) {
-    const char c = latex[i];
-    if (c == '\\') {
-      std::size_t j = i + 1;
-      while (j < latex.size() && ((latex[j] >= 'a' && latex[j] <= 'z') || (latex[j] >= 'A' && latex[j] <= 'Z')))
-        ++j;
-      const std::string_view cmd = latex.substr(i + 1, j - i - 1);
-      if (cmd.empty())
-        w += 1; // \_ \# ...
-      else if (cmd != "mathrm" && cmd != "text" && cmd != "operatorname")
-        w += cmd.size() > 3 ? 1.5 : 1; // \beta, \ln, \circ
-      i = cmd.empty() ? j : j - 1;
-      continue;
+// picks its candidates by. A superscript and a subscript of one base stand
+// one above the other: the wider of them counts.
+class Looks {
+public:
+  explicit Looks(std::string_view s) : s_(s) {}
+  double width() { return run(false); }
+
+private:
+  // Items up to the end or the "}" that closes the group.
+  double run(bool group) {
+    double w = 0, script = 0; // the scripts of the last base, stacked
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == '}') {
+        ++i_;
+        if (group)
+          break;
+        continue;
+      }
+      if (c == '^' || c == '_') {
+        ++i_;
+        const double x = 0.7 * item();
+        script = std::max(script, x);
+        continue;
+      }
+      w += script;
+      script = 0;
+      w += item();
     }
-    if (c == '{') {
-      ++depth;
-      continue;
-    }
-    if (c == '}') {
-      depth = std::max(0, depth - 1);
-      continue;
-    }
-    if (c == '^' || c == '_') {
-      ++scripts;
-      continue;
-    }
-    w += scripts ? 0.75 : 1;
-    (void)depth;
+    return w + script;
   }
-  return w;
+  // One character, command or group.
+  double item() {
+    if (i_ >= s_.size())
+      return 0;
+    const char c = s_[i_];
+    if (c == '{') {
+      ++i_;
+      return run(true);
+    }
+    if (c == '\\') {
+      std::size_t j = i_ + 1;
+      while (j < s_.size() && ((s_[j] >= 'a' && s_[j] <= 'z') || (s_[j] >= 'A' && s_[j] <= 'Z')))
+        ++j;
+      const std::string_view cmd = s_.substr(i_ + 1, j - i_ - 1);
+      i_ = cmd.empty() ? j + 1 : j;
+      if (cmd.empty() || cmd == "circ")
+        return cmd.empty() ? 1 : 0.5;
+      if (cmd == "mathrm" || cmd == "text" || cmd == "operatorname")
+        return item();
+      if (cmd == "allowbreak")
+        return 0;
+      return cmd.size() > 3 ? 1.5 : 1;
+    }
+    ++i_;
+    return c >= 'A' && c <= 'Z' ? 1.3 : (c == '$' ? 0 : 1);
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+double looks(std::string_view latex) {
+  return Looks(latex).width();
 }
 
 // The widest-looking texts of a column.
@@ -88,6 +122,24 @@ struct Row {
   std::string group; // the whole row, when it is a group row
   std::string name, limits, expr, ref;
 };
+
+// A reference key that may break after its punctuation and every eight
+// characters of a run without any.
+std::string breakable(std::string_view key) {
+  std::string out;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    out += textescaped(std::string_view(&c, 1));
+    const bool punct = c == ':' || c == '/' || c == '-' || c == '_' || c == '.' || c == ',' || c == ';';
+    run = punct ? 0 : run + 1;
+    if (i + 1 < key.size() && (punct || run == 8)) {
+      out += "\\allowbreak{}";
+      run = 0;
+    }
+  }
+  return out;
+}
 
 class Writer {
 public:
@@ -128,13 +180,15 @@ std::string Writer::systemname() const {
   std::string s;
   for (const assessment::Element& e : a_.elements) {
     if (!s.empty())
-      s += "--";
+      s += "--\\allowbreak{}";
+    std::string symbol;
     for (std::size_t i = 0; i < e.symbol.size(); ++i) {
       const char c = e.symbol[i];
-      s += i == 0 ? c : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      symbol += i == 0 ? c : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
+    s += textescaped(symbol);
   }
-  return textescaped(s);
+  return s;
 }
 
 std::string Writer::caption() {
@@ -161,7 +215,7 @@ std::string Writer::formula(const Phase& ph) {
       out += "\\allowbreak";
     out += "$(";
     for (std::size_t j = 0; j < ph.constituents[i].size(); ++j)
-      out += (j ? "{,}" : "") + chem_.of(ph.constituents[i][j]);
+      out += (j ? "{,}\\allowbreak " : "") + chem_.of(ph.constituents[i][j]);
     out += ")";
     if (ph.ionic && n == 2)
       out += i == 0 ? "_{P}" : "_{Q}";
@@ -193,15 +247,26 @@ std::string Writer::model(const Phase& ph) {
   return out;
 }
 
+// An expression cell: one formula per top-level term, the line breaking
+// only between them. A term that may be wider than its column is measured
+// by \vellumterm, which sets one that is in a box of the column's width,
+// says so in the log, and lets it stand out on the right.
 std::string Writer::expression(const Range& r) {
   const assessment::Formula f = assessment::readformula(r.expr);
   if (!f.ok())
     return "\\texttt{" + textescaped(r.expr) + "}";
-  std::string out = "$";
+  std::string out;
   const std::vector<std::string> pieces = mathterms(f);
-  for (std::size_t i = 0; i < pieces.size(); ++i)
-    out += (i ? " \\allowbreak " : "") + pieces[i];
-  return out + "$";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string math = (i ? "{}" : "") + pieces[i];
+    if (i)
+      out += "\\allowbreak";
+    if (looks(math) > kWideTerm)
+      out += "\\vellumterm{" + math + "}";
+    else
+      out += "$" + math + "$";
+  }
+  return out;
 }
 
 void Writer::rows(const Item& item, std::string name, std::vector<Row>& out, Widest& names, Widest& limits,
@@ -209,7 +274,7 @@ void Writer::rows(const Item& item, std::string name, std::vector<Row>& out, Wid
   names.add(name);
   Row first;
   first.name = std::move(name);
-  first.ref = textescaped(item.ref);
+  first.ref = breakable(item.ref);
   if (!item.ref.empty())
     refs.add(first.ref);
   const auto ranges = a_.rangesof(item);
@@ -243,9 +308,12 @@ void Writer::table(std::string_view head, const std::string& caption, const std:
   doc_.exact("\\begingroup");
   names.measure(doc_, "\\vellumname", head);
   limits.measure(doc_, "\\vellumlimits", "$T$ (K)");
-  if (refs_)
+  if (refs_) {
+    // Keys break after their punctuation and within long runs, so that a
+    // few long keys do not take the expressions' room.
     refs.measure(doc_, "\\vellumref", "Ref.");
-  else
+    doc_.exact("\\ifdim\\vellumref>0.15\\linewidth\\setlength{\\vellumref}{0.15\\linewidth}\\fi");
+  } else
     doc_.exact("\\setlength{\\vellumref}{0pt}");
   doc_.exact("\\setlength{\\vellumexpr}{\\dimexpr\\linewidth-\\vellumname-\\vellumlimits-\\vellumref-" +
              std::to_string(2 * (cols - 1)) + "\\tabcolsep\\relax}");
@@ -288,6 +356,7 @@ void Writer::references() {
   if (cited_.empty())
     return;
   doc_.exact(style_.fragment ? "\\paragraph*{References}" : "\\section*{References}");
+  doc_.exact("\\begingroup\\raggedright");
   doc_.exact("\\begin{description}");
   for (std::string_view key : cited_) {
     std::string_view text;
@@ -297,6 +366,7 @@ void Writer::references() {
     doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
   }
   doc_.exact("\\end{description}");
+  doc_.exact("\\par\\endgroup");
 }
 
 void Writer::run() {
@@ -307,12 +377,15 @@ void Writer::run() {
     doc_.exact("\\usepackage[margin=25mm]{geometry}");
     doc_.exact("\\usepackage{" + std::string(kPackages) + "}");
     doc_.exact("\\begin{document}");
-    doc_.exact("\\section*{The " + systemname() + " system}");
+    doc_.exact("\\begin{flushleft}\\Large\\bfseries The " + systemname() + " system\\end{flushleft}");
   }
   for (const char* length : {"\\vellumname", "\\vellumlimits", "\\vellumexpr", "\\vellumref"})
     doc_.exact("\\ifdefined" + std::string(length) + "\\else\\newlength{" + length + "}\\fi");
   doc_.exact("\\providecommand{\\vellumwidest}[2]{\\settowidth{\\dimen0}{#2}"
              "\\ifdim\\dimen0>#1\\setlength{#1}{\\dimen0}\\fi}");
+  doc_.exact("\\providecommand{\\vellumterm}[1]{\\sbox0{$#1$}\\ifdim\\wd0>\\dimexpr\\linewidth-1.5em\\relax"
+             "\\typeout{vellum: a term wider than its column, line \\the\\inputlineno}"
+             "\\makebox[\\dimexpr\\linewidth-1.5em\\relax][l]{\\usebox0}\\else\\usebox0\\fi}");
 
   // Table 1: a group row per phase, then its end members (G first, then
   // the other kinds) and its interactions, each in the source's order.
