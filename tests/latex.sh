@@ -5,12 +5,65 @@
 # pdflatex on each document that the conversion completed, and on every
 # document of the golden cases. Fails on any LaTeX error. Without pdflatex
 # the test is skipped (exit 77), except under CI, where that is a failure.
-# The databases of ../shared/tdb-corpus are typeset by tdb-corpus.sh.
+# The classic documents of ../shared/tdb-corpus are typeset by tdb-corpus.sh.
+#
+# The journal style (--style journal) is typeset for the same examples,
+# listings and databases and for every database of ../shared/tdb-corpus
+# (with --keep-going where a run leaves items out); there an "Overfull
+# \hbox" fails the test as well. A term wider than its column is the one
+# exception: the document says so in the log ("vellum: a term wider than
+# its column") and sets it in a box of the column's width. A golden journal
+# fragment is typeset inside a document that loads the packages its first
+# line names.
 #   latex.sh VELLUM SOURCE_DIR
+#   latex.sh --journal VELLUM FILE WORKDIR   (one journal document, used by the above)
 set -u
+pdflatex=${VELLUM_PDFLATEX:-pdflatex}
+
+# Typesets a journal document in its folder: no LaTeX error, no overfull box.
+journal_compiles() { # FOLDER DOC LABEL
+  if ! (cd "$1" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode "$2" >latex.txt 2>&1); then
+    echo "LaTeX error (journal): $3"
+    grep -A4 '^!' "$1/latex.txt" | head -20
+    return 1
+  fi
+  if grep -q 'Overfull \\hbox' "$1/${2%.tex}.log"; then
+    echo "overfull box (journal): $3"
+    grep -A2 'Overfull \\hbox' "$1/${2%.tex}.log" | head -12
+    return 1
+  fi
+  echo "compiled (journal): $3"
+}
+
+if [ "${1:-}" = --journal ]; then
+  vellum=$2 file=$3 work=$4
+  mkdir -p "$work"
+  cp "$file" "$work/"
+  dir=$(dirname "$file")
+  [ -f "$dir/phnames.lis" ] && cp "$dir/phnames.lis" "$work/"
+  name=$(basename "$file")
+  (cd "$work" && "$vellum" --style journal "$name" >terminal.txt 2>errors.txt)
+  status=$?
+  if [ $status -eq 1 ] && grep -q 'cannot be typeset' "$work/errors.txt"; then
+    (cd "$work" && "$vellum" --style journal --keep-going "$name" >terminal.txt 2>errors.txt)
+    status=$?
+  fi
+  doc="${name%%.*}.tex"
+  if [ ! -f "$work/$doc" ]; then
+    if grep -q 'defines no PHASE' "$work/errors.txt"; then
+      echo "no document (journal, no phase): $file"
+      exit 0
+    fi
+    echo "not converted (journal, status $status): $file"
+    head -3 "$work/errors.txt"
+    exit 1
+  fi
+  journal_compiles "$work" "$doc" "$file"
+  exit
+fi
+
 vellum=$(realpath "$1")
 src=$(realpath "$2")
-pdflatex=${VELLUM_PDFLATEX:-pdflatex}
 if ! command -v "$pdflatex" >/dev/null 2>&1; then
   if [ -n "${CI:-}" ]; then
     echo "pdflatex not found, and CI needs it"
@@ -70,14 +123,47 @@ for listing in "${listings[@]}"; do
     fail=1
   fi
 done
+# The journal documents, many at a time.
+journals=("${listings[@]}")
+if [ -d "$shared/tdb-corpus" ]; then
+  while IFS= read -r f; do journals+=("$f"); done < <(find "$shared/tdb-corpus" -iname '*.tdb' | sort)
+else
+  echo "SKIPPED the corpus databases: $shared/tdb-corpus not found (set VELLUM_SHARED)"
+fi
+jobs=$(nproc 2>/dev/null || echo 4)
+for i in "${!journals[@]}"; do printf '%s\0%s\0' "${journals[$i]}" "$scratch/journal-$i"; done |
+  xargs -0 -n 2 -P "$jobs" bash "$0" --journal "$vellum" >"$scratch/journal.txt" 2>&1
+grep -v '^compiled (journal)' "$scratch/journal.txt"
+echo "journal documents compiled: $(grep -c '^compiled (journal)' "$scratch/journal.txt") of ${#journals[@]}"
+if grep -q -e '^LaTeX error' -e '^overfull' -e '^not converted' "$scratch/journal.txt"; then
+  fail=1
+fi
+
 # The documents of the golden cases compile too (a run that leaves items
-# out of a database writes its document with status 1).
+# out of a database writes its document with status 1); a journal
+# fragment inside a document of its own.
 for exp in "$src"/tests/golden/*/expected; do
   [ -d "$exp/files" ] || continue # a case that stops leaves no document
   while IFS= read -r doc; do
     n=$((n + 1))
     work="$scratch/$n"
     mkdir -p "$work"
+    first=$(head -1 "$doc")
+    case "$first" in
+    "% vellum journal tables"*)
+      packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')
+      cp "$doc" "$work/fragment.tex"
+      printf '\\documentclass{article}\n\\usepackage{%s}\n\\begin{document}\n\\input{fragment}\n\\input{fragment}\n\\end{document}\n' \
+        "$packages" >"$work/doc.tex"
+      journal_compiles "$work" doc.tex "$doc" || fail=1
+      continue
+      ;;
+    "\\documentclass[11pt,a4paper]{article}")
+      cp "$doc" "$work/doc.tex"
+      journal_compiles "$work" doc.tex "$doc" || fail=1
+      continue
+      ;;
+    esac
     cp "$doc" "$work/doc.tex"
     if (cd "$work" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode doc.tex >latex.txt 2>&1); then
       echo "compiled: $doc"
