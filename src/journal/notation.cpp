@@ -419,7 +419,7 @@ std::string chemical(const assessment::Assessment& a, std::string_view name) {
     }
   }
   if (inner.empty())
-    return uprightname(name);
+    return uprightname(base) + chargeform(charge);
   return "\\mathrm{" + inner + "}" + chargeform(charge);
 }
 

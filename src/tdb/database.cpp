@@ -255,6 +255,8 @@ void references(const Statement& st, Database& db) {
     return u;
   };
   const auto fold = [](std::string& text, std::string_view more) {
+    if (!text.empty() && text.back() != ' ' && !stripped(more).empty())
+      text += ' ';
     for (char ch : stripped(more)) {
       ch = ch == '\n' ? ' ' : ch;
       if (ch != ' ' || (!text.empty() && text.back() != ' '))
@@ -305,15 +307,15 @@ void references(const Statement& st, Database& db) {
     const std::size_t at = line.find_first_not_of(' ');
     if (at == std::string_view::npos)
       continue;
-    if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
-      fold(db.references.back().second, " " + std::string(line));
-      continue;
-    }
     const std::size_t end = std::min(line.find(' ', at), line.size());
     const std::string key = upper(line.substr(at, end - at));
     const std::string_view rest = line.substr(end);
     if (key == "NUMBER" && upper(stripped(rest)) == "SOURCE")
       continue;
+    if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
+      fold(db.references.back().second, line);
+      continue;
+    }
     indent = at;
     std::string text;
     fold(text, rest);

@@ -250,7 +250,8 @@ void owncase(std::string_view body, std::string& out) {
   for (std::size_t k = 0; k < body.size(); ++k) {
     const char d = body[k];
     if (d == '$') {
-      while (k < body.size() && body[k] != '\n')
+      // To the line end, which stays.
+      while (k + 1 < body.size() && body[k + 1] != '\n')
         ++k;
       out += ' ';
       continue;

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "tdb/assess.hpp"
+#include "tdbfixture.hpp"
+
+namespace vellum::tdb {
+namespace {
+
+using test::said;
+
+// The chosen system of a database text with its own forms.
+std::unique_ptr<Chosen> own(const std::string& text) {
+  auto c = std::make_unique<Chosen>();
+  std::optional<Report> error;
+  c->db = readdatabase(text, error);
+  EXPECT_FALSE(error) << error->text;
+  std::string unknown;
+  c->sys = choose(c->db, {}, unknown);
+  c->forms = ownforms(c->db, c->sys);
+  return c;
+}
+
+const std::string kOwn = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                         " ELEMENT ZN HCP_A3 65.39 5656.8 41.63 !\n"
+                         " FUNCTION GHSERAL 298.15 -7976.15+137.093038*T; 700 Y -11276.24+223*T; 933.47 N REF1 !\n"
+                         " FUNCTION GHSERZN 298.15 -7285.787+118.470069*T; 6000 N REF2 !\n"
+                         " FUNCTION UNUSED 298.15 +1; 6000 N !\n"
+                         " FUNCTION R 298.15 +8.31451; 6000 N !\n"
+                         " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL,ZN: !\n"
+                         " PARAMETER G(LIQUID,AL;0) 298.15 +11005.029/2+GHSERAL#+R#*T*LN(P/101325); 6000 N REF1 !\n"
+                         " PARAMETER G(LIQUID,ZN;0) 298.15 +GHSERZN#+1000*T**0.5; 6000 N !\n"
+                         " PARAMETER L(LIQUID,AL,ZN;0) 298.15 +EXP(-3/T)+GEIN(T); 6000 N NEW !\n"
+                         " LIST_OF_REFERENCES\n NUMBER  SOURCE\n"
+                         "  REF1   'A. T. Dinsdale, SGTE data,\n      Calphad 15 (1991)'\n"
+                         "  ref2 'Zn in its Own Case' !\n";
+
+TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
+  const auto c = own(kOwn);
+  EXPECT_TRUE(c->forms.errors.empty()) << said(c->forms.errors);
+  EXPECT_FALSE(c->forms.syntax);
+  const assessment::Assessment a = assess(*c);
+  ASSERT_EQ(a.phases.size(), 1u);
+  const auto& ps = a.phases[0].parameters;
+  ASSERT_EQ(ps.size(), 3u);
+  EXPECT_EQ(a.rangesof(ps[0])[0].expr, "+11005.029/2+GHSERAL#+R#*T*LN(P/101325)");
+  EXPECT_EQ(ps[0].ref, "REF1");
+  EXPECT_EQ(ps[1].ref, "");
+  EXPECT_EQ(ps[2].ref, "NEW");
+  // The functions reached, in the database's order; the usual R is no
+  // function of the assessment.
+  ASSERT_EQ(a.functions.size(), 2u);
+  EXPECT_EQ(a.functions[0].ident, "GHSERAL");
+  const auto g = a.rangesof(a.functions[0]);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].low, "298.15");
+  EXPECT_EQ(g[0].high, "700.00");
+  EXPECT_EQ(g[1].high, "933.47");
+  EXPECT_EQ(a.functions[0].ref, "REF1");
+  ASSERT_EQ(a.references.size(), 2u);
+  EXPECT_EQ(a.references[0].key, "REF1");
+  EXPECT_EQ(a.references[0].text, "A. T. Dinsdale, SGTE data, Calphad 15 (1991)");
+  EXPECT_EQ(a.references[1].key, "REF2");
+  EXPECT_EQ(a.references[1].text, "Zn in its Own Case");
+}
+
+TEST(Assess, UndefinedFunctionsAndEmptyExpressionsAreErrorsMalformedOnesSyntax) {
+  const auto c = own(" ELEMENT AL FCC_A1 1 2 3 !\n FUNCTION GA 298.15 +GNONE#; 6000 N !\n"
+                     " FUNCTION GB 298.15 +GA#; 6000 N !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                     " PARAMETER G(LIQUID,AL;0) 298.15 +GB#; 6000 N !\n"
+                     " PARAMETER TC(LIQUID,AL;0) 298.15 +1; 600 Y ; 6000 N !\n");
+  EXPECT_EQ(said(c->forms.errors),
+            "2: function GA uses the function GNONE, which the database does not define\n"
+            "7: parameter TC(LIQUID,AL;0) cannot be typeset: an empty expression\n");
+  EXPECT_EQ(c->forms.leftparameters.size(), 2u); // G reaches GA through GB
+  EXPECT_EQ(c->forms.leftfunctions.size(), 2u);
+  const auto bad = own(" ELEMENT AL FCC_A1 1 2 3 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                       " PARAMETER G(LIQUID,AL;0) 298.15 +3*T+(; 6000 N !\n");
+  ASSERT_TRUE(bad->forms.syntax);
+  EXPECT_EQ(bad->forms.syntax->text, "parameter G(LIQUID,AL;0): a malformed expression: the expression ends where a "
+                                     "number or a name was expected");
+}
+
+TEST(Assess, ReferenceListsOfLines) {
+  const auto c = own(" ELEMENT AL FCC_A1 1 2 3 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                     " PARAMETER G(LIQUID,AL;0) 298.15 +1; 6000 N A00201-0 !\n"
+                     " LIST_OF_REFERENCES\n REF1 SGTE database\n REF2 Andersson and Sundman (1987)\n"
+                     "A00201-0    unary                A.T. Dinsdale,\n"
+                     "                                   SGTE Data of pure elements $ a comment\n"
+                     " NUMBER  SOURCE\n  ! \n");
+  const assessment::Assessment a = assess(*c);
+  ASSERT_EQ(a.references.size(), 3u);
+  EXPECT_EQ(a.references[0].key, "REF1");
+  EXPECT_EQ(a.references[0].text, "SGTE database");
+  EXPECT_EQ(a.references[2].key, "A00201-0");
+  EXPECT_EQ(a.references[2].text, "unary A.T. Dinsdale, SGTE Data of pure elements");
+}
+
+TEST(Assess, JournalRunsTakeNoListingForms) {
+  // What a listing cannot hold stops a classic run; the journal typesets it.
+  Request journal;
+  journal.journal = true;
+  Verdict v;
+  const auto c = select(kOwn, "x.tdb", journal, v);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(v.kind, Verdict::Complete) << said(v.reports);
+  Verdict classic;
+  EXPECT_FALSE(select(kOwn, "x.tdb", Request{}, classic));
+  EXPECT_EQ(classic.kind, Verdict::Stopped);
+}
+
+} // namespace
+} // namespace vellum::tdb

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "assessment/fromlisting.hpp"
+
+namespace vellum::assessment {
+namespace {
+
+const std::string kListing = " OUTPUT FROM GIBBS ENERGY SYSTEM\n"
+                             " FUNCTIONS VALID FOR     298.15<T<  5000.00 K\n"
+                             "\n"
+                             " ELEMENT STABLE ELEMENT REFERENCE  MASS        H298-H0     S298\n"
+                             " -1  /-   ELECTRON_GAS             0.0000E+00  0.0000E+00  0.0000E+00\n"
+                             "  0  VA   VACUUM                   0.0000E+00  0.0000E+00  0.0000E+00\n"
+                             "  1 FE   BCC_A2                   5.5847E+01  4.4890E+03  2.7280E+01\n"
+                             "  2 O    1/2_MOLE_O2(GAS)         1.5999E+01  4.3410E+03  1.0252E+02\n"
+                             "\n"
+                             " SPECIES                   STOICHIOMETRY\n"
+                             "   1 FE                       FE\n"
+                             "   2 FE+2                     FE/+2\n"
+                             "   3 FEO3/2                   FEO1.5\n"
+                             "   4 O-2                      O/-2\n"
+                             "\n"
+                             " BCC_A2\r\n"
+                             "                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU\n"
+                             "                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING\n"
+                             "       Magnetic function below Curie Temperature\n"
+                             "       +1-.905299383*TAO**(-1)-.153008346*TAO**3-.00680037095*TAO**9\n"
+                             "  2 SUBLATTICES, SITES  1:  3\n"
+                             "    CONSTITUENTS: FE,\n"
+                             "      O : VA\n"
+                             "\n"
+                             "    G(BCC_A2,FE:VA;0)-H298(BCC_A2,FE;0)  = 298.15<T< 1811.00: +1225.7\n"
+                             "       +124.134*T+GHSERFE\n"
+                             "       1811.00<T< 5000.00: -25383.581+299.31255*T\n"
+                             "    G(BCC_A2,O:VA;0)-H298(BCC_A2,FE;0)\n"
+                             "       -3 H298(1/2_MOLE_O2(GAS),O;0)  =\n"
+                             "       +GHSERFE\n"
+                             "    G(BCC_A2,FE,O:VA;0)-H298(BCC_A2,FE;0)  = *** UNASSESSED\n"
+                             "    TC(BCC_A2,FE:VA;0)  = +1043\n"
+                             "\n"
+                             " IONIC_LIQ\n"
+                             "    CONSTITUENTS: FE+2 : O-2,VA,FEO3/2\n"
+                             "\n"
+                             "    L(IONIC_LIQ,FE+2:O-2,VA;11)  = -.5\n"
+                             "\n"
+                             " SYMBOL  STATUS    VALUE/FUNCTION\n"
+                             "   1 R        80000000 8.31451000E+00\n"
+                             "   2 RTLNP    20000000 +R*T*LN(1E-05*P)\n"
+                             "   3 GHSERFE  20000000\n"
+                             "       298.15<T< 1811.00: +1225.7+124.134*T-23.5143*T*LN(T)\n"
+                             "       -.00439752*T**2\n"
+                             "       1811.00<T< 6000.00: -25383.581+299.31255*T\n"
+                             "   4 UN_ASS   20000000 +0\n"
+                             "\n";
+
+TEST(FromListing, ReadsEverySection) {
+  std::istringstream in(kListing);
+  Assessment a;
+  int lines = 0;
+  const auto error = readlisting(in, a, lines);
+  ASSERT_FALSE(error) << error->line << ": " << error->text;
+  EXPECT_EQ(lines, 47);
+  EXPECT_EQ(a.tlow, "298.15");
+  EXPECT_EQ(a.thigh, "5000.00");
+  ASSERT_EQ(a.elements.size(), 2u);
+  EXPECT_EQ(a.elements[1].symbol, "O");
+  EXPECT_EQ(a.elements[1].refphase, "1/2_MOLE_O2(GAS)");
+  ASSERT_EQ(a.species.size(), 4u);
+  EXPECT_EQ(a.species[1].charge, "+2");
+  ASSERT_EQ(a.species[2].formula.size(), 2u);
+  EXPECT_EQ(a.species[2].formula[1].second, "1.5");
+
+  ASSERT_EQ(a.phases.size(), 2u);
+  const Phase& bcc = a.phases[0];
+  EXPECT_EQ(bcc.name, "BCC_A2"); // the carriage return is the line end's
+  EXPECT_TRUE(bcc.magnetic);
+  EXPECT_EQ(bcc.structure, "0.4");
+  EXPECT_EQ(bcc.sites, (std::vector<std::string_view>{"1", "3"}));
+  ASSERT_EQ(bcc.constituents.size(), 2u);
+  EXPECT_EQ(bcc.constituents[0], (std::vector<std::string_view>{"FE", "O"}));
+  ASSERT_EQ(bcc.parameters.size(), 4u);
+  const auto ranges = a.rangesof(bcc.parameters[0]);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0].low, "298.15");
+  EXPECT_EQ(ranges[0].high, "1811.00");
+  EXPECT_EQ(ranges[0].expr, "+1225.7+124.134*T+GHSERFE");
+  EXPECT_EQ(ranges[1].expr, "-25383.581+299.31255*T");
+  // A left side over two lines, the expression on the next.
+  const auto second = a.rangesof(bcc.parameters[1]);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].low, "298.15");
+  EXPECT_EQ(second[0].high, "5000.00");
+  EXPECT_EQ(second[0].expr, "+GHSERFE");
+  EXPECT_TRUE(bcc.parameters[2].unassessed);
+  EXPECT_EQ(bcc.parameters[3].ident, "TC");
+
+  const Phase& ionic = a.phases[1];
+  EXPECT_EQ(ionic.sites, (std::vector<std::string_view>{"1", "1"}));
+  ASSERT_EQ(ionic.parameters.size(), 1u);
+  EXPECT_EQ(ionic.parameters[0].order, "11");
+  EXPECT_EQ(ionic.parameters[0].array, "FE+2:O-2,VA");
+
+  // The usual R and RTLNP are no functions of the assessment.
+  ASSERT_EQ(a.functions.size(), 2u);
+  EXPECT_EQ(a.functions[0].ident, "GHSERFE");
+  const auto g = a.rangesof(a.functions[0]);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].expr, "+1225.7+124.134*T-23.5143*T*LN(T)-.00439752*T**2");
+  EXPECT_EQ(g[1].high, "6000.00");
+  EXPECT_EQ(a.functions[1].ident, "UN_ASS");
+}
+
+TEST(FromListing, WhatItCannotReadIsAnErrorAtItsLine) {
+  struct Case {
+    std::string listing;
+    int line;
+    std::string text;
+  };
+  const std::string head = " ELEMENT STABLE\n  1 FE   BCC_A2  1 2 3\n\n SPECIES\n   1 FE  FE\n\n";
+  const Case cases[] = {
+      {" OUTPUT\n\n", 2, "no element table (a line \"ELEMENT ...\") in the listing"},
+      {" ELEMENT STABLE\n  x\n", 2, "error reading element data"},
+      {head + " LIQUID\n    CONSTITUENTS: FE\n\n    G(LIQUID,FE;0)  = +3*T+(\n", 10,
+       "a malformed expression: the expression ends where a number or a name was expected"},
+      {head + " LIQUID\n    CONSTITUENTS: FE\n\n    G LIQUID  = +3\n", 10,
+       "a parameter line that cannot be read: G LIQUID  = +3"},
+      {head + " LIQUID\n\n", 8, "phase LIQUID: the listing ends before its constituent line"},
+      {head + " LIQUID\n  2 SUBLATTICES, SITES  1:  3\n    CONSTITUENTS: FE\n\n", 10,
+       "phase LIQUID: 2 site counts for 1 sublattices"},
+      {head + " LIQUID\n    CONSTITUENTS: FE\n\n    G(LIQUID,FE;0)\n\n", 11, "a parameter without \"=\""},
+      {head + " LIQUID\n    CONSTITUENTS: FE\n\n SYMBOL STATUS\n   3 GHSERFE  20000000\n\n", 12,
+       "function GHSERFE without an expression"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.listing);
+    Assessment a;
+    int lines = 0;
+    const auto error = readlisting(in, a, lines);
+    ASSERT_TRUE(error) << c.listing;
+    EXPECT_EQ(error->line, c.line) << c.listing;
+    EXPECT_EQ(error->text, c.text) << c.listing;
+  }
+}
+
+} // namespace
+} // namespace vellum::assessment

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "harness.hpp"
+#include "journal/writer.hpp"
+
+namespace vellum::journal {
+namespace {
+
+using assessment::Assessment;
+using assessment::Item;
+
+struct Written {
+  std::string doc, term;
+};
+
+Written write(const Assessment& a, bool fragment = false) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "phnames.lis") << "";
+  std::ostringstream term, out;
+  PhaseNames table(dir.path() / "phnames.lis", true, term);
+  PhaseForms forms(table);
+  {
+    Document doc(out, "x.tex");
+    Style style;
+    style.fragment = fragment;
+    writejournal(a, forms, doc, style);
+    doc.finish();
+  }
+  return {out.str(), term.str()};
+}
+
+Item item(std::string_view ident, std::string_view array, Assessment& a,
+          std::vector<std::array<std::string_view, 3>> ranges, std::string_view ref = "") {
+  Item it;
+  it.ident = ident;
+  it.array = array;
+  it.order = "0";
+  it.ref = ref;
+  it.first = static_cast<std::uint32_t>(a.ranges.size());
+  for (const auto& [low, high, expr] : ranges)
+    a.ranges.push_back({low, high, expr, 1});
+  it.count = static_cast<std::uint32_t>(ranges.size());
+  return it;
+}
+
+Assessment sample() {
+  Assessment a;
+  a.tlow = "298.15";
+  a.thigh = "6000.00";
+  a.elements = {{"AL", "FCC_A1"}, {"ZN", "HCP_A3"}};
+  assessment::Phase liq;
+  liq.name = "LIQUID";
+  liq.sites = {"1"};
+  liq.constituents = {{"AL", "ZN"}};
+  liq.parameters.push_back(item("L", "AL,ZN", a, {{"298.15", "6000", "+10465.5-3.39259*T"}}, "R2"));
+  liq.parameters.push_back(item("TC", "AL", a, {{"298.15", "6000", "+1"}}));
+  liq.parameters.push_back(item("G", "AL", a, {{"298.15", "6000.00", "+11005.029+GHSERAL"}}, "R1"));
+  liq.parameters.push_back(item("G", "ZN", a, {{"298.15", "692.68", "+1"}, {"692.68", "1700.00", "+2"}}, "R1"));
+  a.phases.push_back(liq);
+  assessment::Phase fcc;
+  fcc.name = "FCC_A1";
+  fcc.sites = {"1", "1"};
+  fcc.constituents = {{"AL", "ZN"}, {"VA"}};
+  fcc.magnetic = true;
+  fcc.aff = "-3";
+  fcc.structure = "0.28";
+  a.phases.push_back(fcc);
+  a.functions.push_back(item("GHSERAL", "", a, {{"298.15", "700", "-7976.15"}}, "R3"));
+  a.references = {{"R1", "First, 1991"}, {"R3", "Third"}};
+  return a;
+}
+
+TEST(JournalWriter, RowsGroupsAndReferences) {
+  const Written w = write(sample());
+  const std::string& d = w.doc;
+  EXPECT_EQ(d.rfind("\\documentclass[11pt,a4paper]{article}\n", 0), 0u);
+  EXPECT_NE(d.find("\\begin{flushleft}\\Large\\bfseries The Al--\\allowbreak{}Zn system\\end{flushleft}"),
+            std::string::npos);
+  EXPECT_NE(d.find("reference states at 298.15~K: $\\mathrm{Al}$ $\\mathrm{fcc}$, $\\mathrm{Zn}$ $\\mathrm{hcp}$."),
+            std::string::npos);
+  // Group row, then the end members (G before TC) and the interactions.
+  const std::size_t group = d.find("{\\raggedright $\\mathrm{Liquid}$\\quad $(\\mathrm{Al}{,}\\allowbreak \\mathrm{Zn})$}\\\\*");
+  const std::size_t gal = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $11005.029$\\allowbreak${}+ "
+                                 "\\mathrm{GHSERAL}$ & R1\\\\");
+  const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\\n"
+                                 " & 692.68--1700 & $2$ & \\\\");
+  const std::size_t tc = d.find("$T^{\\mathrm{Liquid}}_{\\mathrm{C},\\,\\mathrm{Al}}$ &  & $1$ & \\\\");
+  const std::size_t l = d.find("${}^{0}L^{\\mathrm{Liquid}}_{\\mathrm{Al}{,}\\mathrm{Zn}}$ &  & $10465.5$\\allowbreak"
+                               "${}- 3.39259\\,T$ & R2\\\\");
+  ASSERT_NE(group, std::string::npos) << d;
+  ASSERT_NE(gal, std::string::npos) << d;
+  ASSERT_NE(gzn, std::string::npos) << d;
+  ASSERT_NE(tc, std::string::npos) << d;
+  ASSERT_NE(l, std::string::npos) << d;
+  EXPECT_LT(group, gal);
+  EXPECT_LT(gal, gzn);
+  EXPECT_LT(gzn, tc);
+  EXPECT_LT(tc, l);
+  EXPECT_NE(d.find("(\\mathrm{Va})_{1}$\\quad magnetic contribution, antiferromagnetic factor $-3$, structure "
+                   "factor $p = 0.28$}"),
+            std::string::npos);
+  EXPECT_NE(d.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$ & R3\\\\"), std::string::npos);
+  // Cited in order of first citation; a key without a text stands alone.
+  EXPECT_NE(d.find("\\item[R1] First, 1991\n\\item[R2]\n\\item[R3] Third\n"), std::string::npos) << d;
+  EXPECT_EQ(d.substr(d.size() - 15), "\\end{document}\n");
+  EXPECT_EQ(w.term, "");
+}
+
+TEST(JournalWriter, NoRefColumnWithoutReferencesFragmentWithoutPreamble) {
+  Assessment a = sample();
+  for (auto& ph : a.phases)
+    for (auto& p : ph.parameters)
+      p.ref = {};
+  a.functions.clear();
+  const Written w = write(a, true);
+  const std::string& d = w.doc;
+  EXPECT_EQ(d.rfind("% vellum journal tables; the document needs \\usepackage{amsmath,array,booktabs,longtable}\n", 0),
+            0u);
+  EXPECT_EQ(d.find("\\documentclass"), std::string::npos);
+  EXPECT_EQ(d.find("\\end{document}"), std::string::npos);
+  EXPECT_EQ(d.find("Ref."), std::string::npos);
+  EXPECT_NE(d.find("Parameter & $T$ (K) & Expression\\\\"), std::string::npos);
+  EXPECT_EQ(d.find("Function &"), std::string::npos); // no function table
+  EXPECT_EQ(d.find("References"), std::string::npos);
+}
+
+TEST(JournalWriter, WideTermsAreMeasured) {
+  Assessment a = sample();
+  a.ranges[a.phases[0].parameters[0].first].expr =
+      "+1-123456789.123456789*GHSERALUMINIUM*GHSERZINCANDMORE*T**2-3";
+  const std::string d = write(a).doc;
+  EXPECT_NE(d.find("$1$\\allowbreak\\vellumterm{{}- 123456789.123456789\\,\\mathrm{GHSERALUMINIUM}\\cdot "
+                   "\\mathrm{GHSERZINCANDMORE}\\,T^{2}}\\allowbreak${}- 3$"),
+            std::string::npos)
+      << d;
+}
+
+} // namespace
+} // namespace vellum::journal

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "journal/notation.hpp"
+
+namespace vellum::journal {
+namespace {
+
+using assessment::Assessment;
+
+TEST(Notation, CleanNumbersLoseOnlyTrailingZeros) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1811.00", "1811"}, {"298.15", "298.15"}, {"933.473", "933.473"}, {"6000", "6000"},
+      {".5", "0.5"},       {"2.", "2"},          {"1.0", "1"},           {"0100.10", "100.1"},
+      {"-3.50", "-3.5"},   {"2.98150E+02", "298.15"}, {"1E-3", "0.001"}, {"-0.0", "0"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(cleannumber(in), out) << in;
+}
+
+TEST(Notation, MathNumbersKeepEveryDigit) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"11.420225", "11.420225"},
+      {".0048407", "0.0048407"},
+      {"1.12754E+31", "1.12754\\cdot 10^{31}"},
+      {"1E-05", "10^{-5}"},
+      {"1.0E-05", "10^{-5}"},
+      {"8.31451000E+00", "8.31451000"},
+      {"3.5D-00", "3.5"},
+      {"2.88526E+032", "2.88526\\cdot 10^{32}"},
+      {"7.", "7"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(mathnumber(in), out) << in;
+}
+
+std::string typeset(const char* expr) {
+  const assessment::Formula f = assessment::readformula(expr);
+  EXPECT_TRUE(f.ok()) << expr << ": " << f.error;
+  std::string out;
+  for (const std::string& piece : mathterms(f))
+    out += (out.empty() ? "" : " | ") + piece;
+  return out;
+}
+
+TEST(Notation, ProductsPowersAndFunctions) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"+24339.955-11.420225*T+GHSERCR", "24339.955 | - 11.420225\\,T | + \\mathrm{GHSERCR}"},
+      {"-26.908*T*LN(T)", "-26.908\\,T \\ln T"},
+      {"+3*T*T", "3\\,T^{2}"},
+      {"+T*T*T", "T^{3}"},
+      {"+139250*T**(-1)", "139250\\,T^{-1}"},
+      {"+2*3", "2\\cdot 3"},
+      {"+GA*GB", "\\mathrm{GA}\\cdot \\mathrm{GB}"},
+      {"+2*GHSERAL", "2\\,\\mathrm{GHSERAL}"},
+      {"+R*T*LN(1E-05*P)", "R\\,T \\ln(10^{-5}\\,P)"},
+      {"+1000*T**0.5", "1000\\,T^{0.5}"},
+      {"+GHSERAL/3", "\\mathrm{GHSERAL}/3"},
+      {"+50*T/(1+T/1000)", "50\\,T/(1 + T/1000)"},
+      {"+EXP(12.5-1E+4/T)", "\\exp(12.5 - 10^{4}/T)"},
+      {"+LOG(T)*T", "\\log(T)\\,T"},
+      {"+GEIN(300/T)", "\\operatorname{GEIN}(300/T)"},
+      {"+UN_ASS", "\\mathrm{UN\\_ASS}"},
+      {"+1.5E+03**2", "(1.5\\cdot 10^{3})^{2}"},
+      {"+LN(T)**2", "(\\ln(T))^{2}"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(typeset(in), out) << in;
+}
+
+TEST(Notation, ZeroTermsGoTheExpressionZeroStays) {
+  EXPECT_EQ(typeset("+3+0*T+0.0*T**2-GHSERAL*0"), "3");
+  EXPECT_EQ(typeset("+0"), "0");
+  EXPECT_EQ(typeset("0*T-0.0"), "0");
+  EXPECT_EQ(typeset("-0*T+5"), "5");
+  EXPECT_EQ(typeset("+(0+T)"), "(T)");
+  EXPECT_EQ(typeset("-5"), "-5");
+}
+
+Assessment system() {
+  Assessment a;
+  a.elements = {{"AL", "FCC_A1"}, {"C", "GRAPHITE"}, {"CO", "HCP_A3"}, {"FE", "BCC_A2"}, {"O", "GAS"}};
+  a.species = {{"FE+2", {{"FE", ""}}, "+2"}, {"O-2", {{"O", ""}}, "-2"}, {"FEO3/2", {{"FE", ""}, {"O", "1.5"}}, ""},
+               {"CO2", {{"C", ""}, {"O", "2"}}, ""},   {"C1O2", {{"C", ""}, {"O", "2"}}, ""},
+               {"ALFEX", {{"AL", ""}, {"FE", ""}}, ""}};
+  return a;
+}
+
+TEST(Notation, ChemicalNotation) {
+  const Assessment a = system();
+  const std::pair<const char*, const char*> cases[] = {
+      {"AL", "\\mathrm{Al}"},
+      {"VA", "\\mathrm{Va}"},
+      {"FE+2", "\\mathrm{Fe}^{2+}"},
+      {"O-2", "\\mathrm{O}^{2-}"},
+      {"FEO3/2", "\\mathrm{FeO_{3/2}}"},
+      {"CO2", "\\mathrm{CO_{2}}"}, // C and O of its formula, not Co
+      {"C1O2", "\\mathrm{CO_{2}}"},
+      {"CO", "\\mathrm{Co}"},
+      {"NA+", "\\mathrm{NA}^{+}"}, // no element Na in the system
+      {"ALFEX", "\\mathrm{AlFe}"}, // the formula, where the name does not read
+      {"/-", "\\mathrm{e}^{-}"},
+      {"*", "*"},
+      {"WEIRD_ONE", "\\mathrm{WEIRD\\_ONE}"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(chemical(a, in), out) << in;
+  Chemistry chem(a);
+  EXPECT_EQ(chem.array("FE+2,FE:O-2,VA"), "\\mathrm{Fe}^{2+}{,}\\mathrm{Fe}{:}\\mathrm{O}^{2-}{,}\\mathrm{Va}");
+}
+
+TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
+  const Assessment a = system();
+  Chemistry chem(a);
+  struct Case {
+    assessment::Item item;
+    const char* symbol;
+  };
+  const auto mk = [](std::string_view ident, std::string_view species, std::string_view array,
+                     std::string_view order) {
+    assessment::Item it;
+    it.ident = ident;
+    it.species = species;
+    it.array = array;
+    it.order = order;
+    return it;
+  };
+  const Case cases[] = {
+      {mk("G", "", "AL:VA", "0"), "{}^{\\circ}G^{\\mathrm{fcc}}_{\\mathrm{Al}{:}\\mathrm{Va}}"},
+      {mk("L", "", "AL,FE:VA", "2"), "{}^{2}L^{\\mathrm{fcc}}_{\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("G", "", "AL,FE:VA", "0"), "{}^{0}L^{\\mathrm{fcc}}_{\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("TC", "", "FE:VA", "0"), "T^{\\mathrm{fcc}}_{\\mathrm{C},\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("TC", "", "AL,FE:VA", "1"), "{}^{1}T^{\\mathrm{fcc}}_{\\mathrm{C},\\,\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("BMAGN", "", "FE:VA", "0"), "\\beta^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("V0", "", "FE:VA", "0"), "V^{\\mathrm{fcc}}_{0,\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("HMVA", "", "FE:VA", "0"), "\\mathrm{HMVA}^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("MQ", "AL", "FE:VA", "0"), "\\mathrm{MQ}^{\\mathrm{fcc}}_{\\mathrm{Al},\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("GD", "", "FE:VA", "11"), "{}^{11}\\mathrm{GD}^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(symbol(chem, c.item, "\\mathrm{fcc}"), c.symbol) << c.item.ident << "(" << c.item.array << ")";
+}
+
+TEST(Notation, TextEscapes) {
+  EXPECT_EQ(textescaped("A_B#C%D&E$F<G>|~^\\"),
+            "A\\_B\\#C\\%D\\&E\\$F\\textless{}G\\textgreater{}\\textbar{}\\~{}\\^{}\\textbackslash{}");
+  EXPECT_EQ(uprightname("FCC_A1#2"), "\\mathrm{FCC\\_A1\\#2}");
+  EXPECT_EQ(textescaped(std::string("a\x01z", 3)), "a?z");
+}
+
+} // namespace
+} // namespace vellum::journal
