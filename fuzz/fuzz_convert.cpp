@@ -1,5 +1,5 @@
 // libFuzzer target: the whole conversion, in process, with the fuzz input as
-// the listing. Runs in a private temporary working directory that holds a
+// the listing, in the classic style and in the journal style. Runs in a private temporary working directory that holds a
 // small fixed phnames.lis; the document and the terminal are discarded.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vellum::Environment env{in, term, fuzz::workdir(), {}, {}, {}};
   env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(listing); };
   env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };
+  (void)vellum::convert(env, "fuzz.dat");
+  env.journal = true;
   (void)vellum::convert(env, "fuzz.dat");
   return 0;
 }

@@ -1,9 +1,10 @@
 // libFuzzer target: the database front end on the fuzz input as a TDB file,
 // for the default system and for a two-element one, and the conversion core
-// on every listing it gives; and the input's statements read from a stream
+// on every listing it gives, and the journal document of each; and the input's statements read from a stream
 // in blocks of a few bytes, which must be those of the whole text; and each
 // line of the input as an expression, whose one-pass listing form (when it
-// is made) must be the one its terms give; and the listing made as it is
+// is made) must be the one its terms give, and which the journal's reader
+// reads whenever the listing's does; and the listing made as it is
 // read (or written to its scratch file), which must be the one written. Runs in a
 // private temporary working directory that holds a small fixed phnames.lis;
 // document and terminal are discarded.
@@ -17,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "assessment/formula.hpp"
 #include "driver/run.hpp"
 #include "harness.hpp"
+#include "journal/notation.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
 #include "tdb/frontend.hpp"
@@ -45,6 +48,17 @@ void samestatements(const std::string& text) {
   }
 }
 
+// The journal reads every expression the listing forms read: one grammar.
+// What it reads it typesets.
+void samegrammar(std::string_view line) {
+  const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
+  const vellum::assessment::Formula f = vellum::assessment::readformula(line);
+  if (e.ok() && !f.ok())
+    __builtin_trap();
+  if (f.ok() && vellum::journal::mathterms(f).empty())
+    __builtin_trap();
+}
+
 // Every line of `text` read as an expression: when the one-pass form is
 // made, it is the listing form of its terms, with the same names and LOG.
 void samequickform(const std::string& text) {
@@ -57,6 +71,7 @@ void samequickform(const std::string& text) {
       nl = text.size();
     const std::string_view line = std::string_view(text).substr(from, nl - from);
     from = nl + 1;
+    samegrammar(line);
     if (!vellum::tdb::quickform(line, nullptr, quick, scratch))
       continue;
     const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
@@ -94,14 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   samestatements(text);
   samequickform(text);
   samesource(text);
-  for (int pass = 0; pass < 2; ++pass) {
+  // Both styles, for the default system and for a two-element one.
+  for (int pass = 0; pass < 4; ++pass) {
     std::ostream term(&sink);
     std::istringstream in;
     vellum::Environment env{in, term, fuzz::workdir(), {}, {}, {}};
     env.err = &term;
     env.tdb.keepgoing = true;
-    if (pass == 1)
+    if (pass % 2 == 1)
       env.tdb.elements = {"AL", "ZN"};
+    env.journal = pass >= 2;
     env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(text); };
     env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };
     (void)vellum::convert(env, "fuzz.tdb");

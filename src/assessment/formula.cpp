@@ -20,6 +20,10 @@ bool namechar(char c) {
   return letter(c) || digit(c) || c == '_';
 }
 
+} // namespace
+
+namespace {
+
 class Reader {
 public:
   explicit Reader(std::string_view s, Formula& f) : s_(s), f_(f) {}
@@ -43,7 +47,8 @@ private:
     throw Failed{};
   }
   void skip() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '#' || s_[i_] == '\t'))
+    while (i_ < s_.size() &&
+           (s_[i_] == ' ' || s_[i_] == '#' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
       ++i_;
   }
   bool at(char c) {
@@ -83,6 +88,9 @@ private:
     for (bool divides = false;;) {
       Factor f;
       f.divides = divides;
+      // A sign after "*" or "/" (3*-T) is the term's: a*(-b) = -(a*b).
+      bool any = false;
+      t.neg ^= signs(any);
       factor(f, depth);
       t.factors.push_back(std::move(f));
       skip();
@@ -144,7 +152,7 @@ private:
       return;
     }
     f.kind = Factor::Name;
-    if (f.text != "T" && f.text != "P" && std::find(f_.names.begin(), f_.names.end(), f.text) == f_.names.end())
+    if (!variable(f.text) && std::find(f_.names.begin(), f_.names.end(), f.text) == f_.names.end())
       f_.names.push_back(f.text);
   }
   void close() {
@@ -187,8 +195,20 @@ private:
 
 } // namespace
 
+bool variable(std::string_view name) {
+  return name == "T" || name == "P" || name == "t" || name == "p";
+}
+
 Formula readformula(std::string_view source) {
   Formula f;
+  const auto dropped = [](char c) { return c == ' ' || c == '#' || c == '\t' || c == '\r' || c == '\n'; };
+  if (std::any_of(source.begin(), source.end(), dropped)) {
+    f.compact = std::make_unique<std::string>();
+    for (char c : source)
+      if (!dropped(c))
+        *f.compact += c;
+    source = *f.compact;
+  }
   Reader r(source, f);
   try {
     r.run();

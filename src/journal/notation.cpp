@@ -136,7 +136,7 @@ private:
       out += "0";
   }
   static bool variable(const Factor& f) {
-    return f.kind == Factor::Name && (f.text == "T" || f.text == "P" || f.text == "R");
+    return f.kind == Factor::Name && (assessment::variable(f.text) || f.text == "R");
   }
   static bool upright(const Factor& f) {
     return f.kind == Factor::Name && !variable(f);
@@ -147,7 +147,7 @@ private:
       const Factor& f = t.factors[i];
       // T*T*T is T^3.
       std::size_t run = 1;
-      if (f.kind == Factor::Name && (f.text == "T" || f.text == "P") && f.power.empty() && !f.divides)
+      if (f.kind == Factor::Name && assessment::variable(f.text) && f.power.empty() && !f.divides)
         while (i + run < t.factors.size()) {
           const Factor& g = t.factors[i + run];
           if (g.kind != Factor::Name || g.text != f.text || !g.power.empty() || g.divides)
@@ -188,7 +188,7 @@ private:
       }
       break;
     case Factor::Name:
-      out += variable(f) ? std::string(f.text) : uprightname(f.text);
+      out += variable(f) ? std::string(1, capital(f.text[0])) : uprightname(f.text);
       break;
     case Factor::Call:
       call(out, f, last);

@@ -25,13 +25,24 @@ TEST(Formula, KeepsWhatIsWritten) {
   EXPECT_EQ(f.names, (std::vector<std::string_view>{"GHSERAL"}));
 }
 
+TEST(Formula, BlanksAndLineEndsAreDroppedAsInTheDatabase) {
+  const Formula f = readformula(" +1 600*T\r\n -GHSER AL# ");
+  ASSERT_TRUE(f.ok()) << f.error;
+  EXPECT_EQ(f.sum[0].factors[0].text, "1600");
+  EXPECT_EQ(f.names, (std::vector<std::string_view>{"GHSERAL"}));
+  Formula copy = readformula(" +1 600*T -GHSER AL# ");
+  const Formula moved = std::move(copy);
+  EXPECT_EQ(moved.names[0], "GHSERAL"); // its views stay with it
+}
+
 TEST(Formula, SignRunsFold) {
-  const Formula f = readformula("--3+-T-+-P");
+  const Formula f = readformula("--3+-T-+-P-2*-T/-P");
   ASSERT_TRUE(f.ok());
-  ASSERT_EQ(f.sum.size(), 3u);
+  ASSERT_EQ(f.sum.size(), 4u);
   EXPECT_FALSE(f.sum[0].neg);
   EXPECT_TRUE(f.sum[1].neg);
   EXPECT_FALSE(f.sum[2].neg);
+  EXPECT_TRUE(f.sum[3].neg); // -(2*(-T)/(-P))
 }
 
 TEST(Formula, MalformedExpressionsSayWhy) {
@@ -48,7 +59,7 @@ TEST(Formula, MalformedExpressionsSayWhy) {
       {"+LN(T", "a \"(\" that no \")\" closes"},
       {"+3*", "the expression ends where a number or a name was expected"},
       {"+T**2**3", "\"**\" after a power"},
-      {"+3 T", "\"T\" where a sign was expected"},
+      {"+3 T", "a malformed number \"3T\""},
       {"+2E", "a malformed number \"2E\""},
       {"+.", "a point without digits"},
       {"+3&T", "\"&\" where a sign was expected"},
