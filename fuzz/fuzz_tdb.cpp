@@ -52,7 +52,8 @@ void samestatements(const std::string& text) {
 // What it reads it typesets.
 void samegrammar(std::string_view line) {
   const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
-  const vellum::assessment::Formula f = vellum::assessment::readformula(line);
+  static vellum::assessment::Formula f;
+  f.read(line);
   if (e.ok() && !f.ok())
     __builtin_trap();
   if (f.ok() && vellum::journal::mathterms(f).empty())

@@ -9,4 +9,14 @@ const Species* Assessment::findspecies(std::string_view name) const {
   return nullptr;
 }
 
+void Phase::clear() {
+  name = {};
+  sites.clear();
+  constituents.clear();
+  ionic = magnetic = false;
+  aff = structure = dispart = {};
+  parameters.clear();
+  ranges.clear();
+}
+
 } // namespace vellum::assessment

@@ -37,8 +37,8 @@ struct Range {
   int line = 0; // where the expression is written
 };
 
-// A parameter or a function: its ranges are `count` ranges of the
-// assessment's list from `first`.
+// A parameter or a function: its ranges are `count` ranges of its phase's
+// list (a function's: of the assessment's) from `first`.
 struct Item {
   std::string_view ident;   // a parameter's kind (G, L, TC, BMAGN, MQ ...); a function's name
   std::string_view species; // a mobility's diffusing species
@@ -65,6 +65,22 @@ struct Phase {
   std::string_view aff, structure;
   std::string_view dispart; // the disordered part's phase
   std::vector<Item> parameters; // in the source's order
+  std::vector<Range> ranges;
+
+  std::span<const Range> rangesof(const Item& item) const { return {ranges.data() + item.first, item.count}; }
+  // Empty again, its room kept for the next phase.
+  void clear();
+};
+
+// The phases of an assessment one at a time, so that a large source is
+// never held whole: each phase's texts are valid until the next is asked
+// for.
+class Phases {
+public:
+  virtual ~Phases() = default;
+  // The next phase into `ph`; false after the last (or at an error, which
+  // the source then tells).
+  virtual bool next(Phase& ph) = 0;
 };
 
 struct Reference {
@@ -72,13 +88,16 @@ struct Reference {
   std::string_view text; // empty when the source gives only the key
 };
 
+// The assessment's parts that are small: the phases come one at a time
+// from its source (Phases).
 struct Assessment {
   std::vector<Element> elements; // the system's, without VA and /-
   std::vector<Species> species;
-  std::vector<Phase> phases;
   std::vector<Item> functions; // those the parameters reach, in the source's order
-  std::vector<Range> ranges;
+  std::vector<Range> ranges;   // the functions' ranges
   std::vector<Reference> references;
+  // Some parameter or function gives a reference key.
+  bool keyed = false;
   // The limits a range has when none are written.
   std::string_view tlow = "298.15", thigh = "6000";
 

@@ -19,42 +19,36 @@ bool letter(char c) {
 bool namechar(char c) {
   return letter(c) || digit(c) || c == '_';
 }
+bool dropped(char c) {
+  return c == ' ' || c == '#' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct Failed {};
 
 } // namespace
 
-namespace {
-
+// Recursive descent over the text without what is dropped.
 class Reader {
 public:
-  explicit Reader(std::string_view s, Formula& f) : s_(s), f_(f) {}
+  Reader(std::string_view s, Formula& f) : s_(s), f_(f) {}
 
   void run() {
-    skip();
-    if (i_ == s_.size())
+    if (s_.empty())
       fail("an empty expression");
-    sum(f_.sum, 0);
-    skip();
+    f_.sums_.emplace_back();
+    sum(0, 0);
     if (i_ < s_.size())
       fail(s_[i_] == ')' ? "a \")\" that no \"(\" opens" : "\"" + std::string(1, s_[i_]) + "\" where a sign was expected");
   }
 
-  struct Failed {};
-
 private:
   [[noreturn]] void fail(std::string what) {
-    if (f_.error.empty())
-      f_.error = std::move(what);
+    if (f_.error_.empty())
+      f_.error_ = std::move(what);
     throw Failed{};
   }
-  void skip() {
-    while (i_ < s_.size() &&
-           (s_[i_] == ' ' || s_[i_] == '#' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
-      ++i_;
-  }
-  bool at(char c) {
-    skip();
-    return i_ < s_.size() && s_[i_] == c;
-  }
+  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  bool at2(char a, char b) const { return i_ + 1 < s_.size() && s_[i_] == a && s_[i_ + 1] == b; }
   // A run of signs: true when it makes a minus.
   bool signs(bool& any) {
     bool neg = false;
@@ -66,35 +60,54 @@ private:
     }
     return neg;
   }
-  void sum(Sum& out, int depth) {
+  std::uint32_t newterm(bool neg) {
+    f_.terms_.push_back({neg, kNone, kNone});
+    return static_cast<std::uint32_t>(f_.terms_.size() - 1);
+  }
+  std::uint32_t newfactor() {
+    f_.factors_.emplace_back();
+    return static_cast<std::uint32_t>(f_.factors_.size() - 1);
+  }
+  std::uint32_t newsum() {
+    f_.sums_.emplace_back();
+    return static_cast<std::uint32_t>(f_.sums_.size() - 1);
+  }
+  // The terms of sum `at`.
+  void sum(std::uint32_t at, int depth) {
     if (depth > kDepth)
       fail("an expression nested too deeply");
     bool any = false;
-    Term t;
-    t.neg = signs(any);
-    term(t, depth);
-    out.push_back(std::move(t));
+    std::uint32_t last = kNone;
+    bool neg = signs(any);
     for (;;) {
-      bool neg = signs(any);
+      const std::uint32_t t = newterm(neg);
+      if (last == kNone)
+        f_.sums_[at].first = t;
+      else
+        f_.terms_[last].next = t;
+      last = t;
+      term(t, depth);
+      neg = signs(any);
       if (!any)
         return;
-      Term next;
-      next.neg = neg;
-      term(next, depth);
-      out.push_back(std::move(next));
     }
   }
-  void term(Term& t, int depth) {
+  void term(std::uint32_t t, int depth) {
+    std::uint32_t last = kNone;
     for (bool divides = false;;) {
-      Factor f;
-      f.divides = divides;
       // A sign after "*" or "/" (3*-T) is the term's: a*(-b) = -(a*b).
       bool any = false;
-      t.neg ^= signs(any);
+      if (last != kNone)
+        f_.terms_[t].neg ^= signs(any);
+      const std::uint32_t f = newfactor();
+      f_.factors_[f].divides = divides;
+      if (last == kNone)
+        f_.terms_[t].first = f;
+      else
+        f_.factors_[last].next = f;
+      last = f;
       factor(f, depth);
-      t.factors.push_back(std::move(f));
-      skip();
-      if (i_ + 1 < s_.size() && s_[i_] == '*' && s_[i_ + 1] == '*')
+      if (at2('*', '*'))
         fail("\"**\" after a power");
       if (at('*') || at('/')) {
         divides = s_[i_] == '/';
@@ -104,22 +117,22 @@ private:
       return;
     }
   }
-  void factor(Factor& f, int depth) {
+  void factor(std::uint32_t f, int depth) {
     primary(f, depth);
-    skip();
-    if (i_ + 1 < s_.size() && s_[i_] == '*' && s_[i_ + 1] == '*') {
-      i_ += 2;
-      bool any = false;
-      Term t;
-      t.neg = signs(any);
-      Factor base;
-      primary(base, depth + 1);
-      t.factors.push_back(std::move(base));
-      f.power.push_back(Sum{std::move(t)});
-    }
+    if (!at2('*', '*'))
+      return;
+    i_ += 2;
+    bool any = false;
+    const bool neg = signs(any);
+    const std::uint32_t p = newsum();
+    f_.factors_[f].power = p;
+    const std::uint32_t t = newterm(neg);
+    f_.sums_[p].first = t;
+    const std::uint32_t base = newfactor();
+    f_.terms_[t].first = base;
+    primary(base, depth + 1);
   }
-  void primary(Factor& f, int depth) {
-    skip();
+  void primary(std::uint32_t f, int depth) {
     if (i_ == s_.size())
       fail("the expression ends where a number or a name was expected");
     const char c = s_[i_];
@@ -129,9 +142,10 @@ private:
     }
     if (c == '(') {
       ++i_;
-      f.kind = Factor::Group;
-      f.args.emplace_back();
-      sum(f.args.back(), depth + 1);
+      const std::uint32_t g = newsum();
+      f_.factors_[f].kind = Factor::Group;
+      f_.factors_[f].args = g;
+      sum(g, depth + 1);
       close();
       return;
     }
@@ -140,20 +154,27 @@ private:
     const std::size_t a = i_;
     while (i_ < s_.size() && namechar(s_[i_]))
       ++i_;
-    f.text = s_.substr(a, i_ - a);
+    const std::string_view name = s_.substr(a, i_ - a);
+    f_.factors_[f].text = name;
     if (at('(')) {
       ++i_;
-      f.kind = Factor::Call;
+      f_.factors_[f].kind = Factor::Call;
+      std::uint32_t last = kNone;
       do {
-        f.args.emplace_back();
-        sum(f.args.back(), depth + 1);
+        const std::uint32_t g = newsum();
+        if (last == kNone)
+          f_.factors_[f].args = g;
+        else
+          f_.sums_[last].next = g;
+        last = g;
+        sum(g, depth + 1);
       } while (at(',') && (++i_, true));
       close();
       return;
     }
-    f.kind = Factor::Name;
-    if (!variable(f.text) && std::find(f_.names.begin(), f_.names.end(), f.text) == f_.names.end())
-      f_.names.push_back(f.text);
+    f_.factors_[f].kind = Factor::Name;
+    if (!variable(name) && std::find(f_.names_.begin(), f_.names_.end(), name) == f_.names_.end())
+      f_.names_.push_back(name);
   }
   void close() {
     if (!at(')'))
@@ -162,7 +183,7 @@ private:
   }
   // Digits and one point, then an exponent field when E or D, an optional
   // sign and a digit follow.
-  void number(Factor& f) {
+  void number(std::uint32_t f) {
     const std::size_t a = i_;
     bool point = false, digits = false;
     while (i_ < s_.size() && (digit(s_[i_]) || (s_[i_] == '.' && !point))) {
@@ -182,8 +203,8 @@ private:
         i_ = j;
       }
     }
-    f.kind = Factor::Number;
-    f.text = s_.substr(a, i_ - a);
+    f_.factors_[f].kind = Factor::Number;
+    f_.factors_[f].text = s_.substr(a, i_ - a);
     if (i_ < s_.size() && (digit(s_[i_]) || s_[i_] == '.' || letter(s_[i_])))
       fail("a malformed number \"" + std::string(s_.substr(a, i_ + 1 - a)) + "\"");
   }
@@ -193,29 +214,31 @@ private:
   std::size_t i_ = 0;
 };
 
-} // namespace
+void Formula::read(std::string_view source) {
+  sums_.clear();
+  terms_.clear();
+  factors_.clear();
+  names_.clear();
+  error_.clear();
+  if (std::any_of(source.begin(), source.end(), dropped)) {
+    compact_.clear();
+    for (char c : source)
+      if (!dropped(c))
+        compact_ += c;
+    source = compact_;
+  }
+  Reader r(source, *this);
+  try {
+    r.run();
+  } catch (const Failed&) {
+    sums_.clear();
+    terms_.clear();
+    factors_.clear();
+  }
+}
 
 bool variable(std::string_view name) {
   return name == "T" || name == "P" || name == "t" || name == "p";
-}
-
-Formula readformula(std::string_view source) {
-  Formula f;
-  const auto dropped = [](char c) { return c == ' ' || c == '#' || c == '\t' || c == '\r' || c == '\n'; };
-  if (std::any_of(source.begin(), source.end(), dropped)) {
-    f.compact = std::make_unique<std::string>();
-    for (char c : source)
-      if (!dropped(c))
-        *f.compact += c;
-    source = *f.compact;
-  }
-  Reader r(source, f);
-  try {
-    r.run();
-  } catch (const Reader::Failed&) {
-    f.sum.clear();
-  }
-  return f;
 }
 
 bool iszero(std::string_view number) {

@@ -9,49 +9,67 @@
 //   term    := factor { ("*" | "/") [signs] factor }
 //   factor  := primary [ "**" [signs] primary ]
 //   primary := number | name | name "(" sum { "," sum } ")" | "(" sum ")"
+//
+// The tree is flat: its sums, terms and factors stand in three lists, each
+// linking to the next of its kind, so that a formula read again and again
+// keeps its room and allocates nothing once it has grown.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vellum::assessment {
 
-struct Term;
-using Sum = std::vector<Term>;
+inline constexpr std::uint32_t kNone = UINT32_MAX;
 
-struct Factor {
-  enum Kind { Number, Name, Call, Group } kind = Number;
-  std::string_view text; // the number's digits, the name, or the called function
-  std::vector<Sum> args; // a call's arguments; a group's one sum
-  // The power after "**": empty when there is none. Its sign folds into a
-  // one-term sum.
-  std::vector<Sum> power;
-  bool divides = false; // written after "/"
+struct Sum {
+  std::uint32_t first = kNone; // its first term
+  std::uint32_t next = kNone;  // the next argument of a call
 };
 
 struct Term {
   bool neg = false;
-  std::vector<Factor> factors;
+  std::uint32_t first = kNone; // its first factor
+  std::uint32_t next = kNone;
 };
 
-struct Formula {
-  Sum sum;
-  std::string error; // empty when the expression reads
+struct Factor {
+  enum Kind : std::uint8_t { Number, Name, Call, Group } kind = Number;
+  bool divides = false;  // written after "/"
+  std::string_view text; // the number's digits, the name, or the called function
+  std::uint32_t args = kNone;  // a call's first argument; a group's sum
+  std::uint32_t power = kNone; // the sum after "**" (one term)
+  std::uint32_t next = kNone;
+};
+
+class Formula {
+public:
+  // Reads one expression; what was read before is gone. Its views are of
+  // `source`, which must outlive the reading, or of the formula's own text.
+  void read(std::string_view source);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  // The top-level sum (when ok).
+  const Sum& top() const { return sums_[0]; }
+  const Sum& sum(std::uint32_t i) const { return sums_[i]; }
+  const Term& term(std::uint32_t i) const { return terms_[i]; }
+  const Factor& factor(std::uint32_t i) const { return factors_[i]; }
   // The functions it references, in order of first appearance: every name
   // that is not T, P or a called function.
-  std::vector<std::string_view> names;
-  // The text read, when the source held what is dropped: the views are of
-  // it (it stays where it is when the formula moves).
-  std::unique_ptr<std::string> compact;
+  const std::vector<std::string_view>& names() const { return names_; }
 
-  bool ok() const { return error.empty(); }
+private:
+  friend class Reader;
+  std::vector<Sum> sums_;
+  std::vector<Term> terms_;
+  std::vector<Factor> factors_;
+  std::vector<std::string_view> names_;
+  std::string error_;
+  std::string compact_; // the source without what is dropped, when it held any
 };
-
-// Reads one expression. Its views are of `source`, which must outlive it,
-// or of its own compact text.
-Formula readformula(std::string_view source);
 
 // T or P, in either case: the variables, no functions.
 bool variable(std::string_view name);

@@ -1,6 +1,8 @@
 #include "driver/run.hpp"
 
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -180,14 +182,39 @@ std::unique_ptr<PhaseNames> phasenames(Environment& env, const FileNames& names)
   return std::make_unique<PhaseNames>(env.workdir / table, !custom, env.out, table, env.tablechanges);
 }
 
+// Room for the journal's table rows while they wait for their table's
+// head: a file of the run's own, nameless from the start (removed from its
+// folder once open), or a string stream for a run whose document is a
+// stream too.
+std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
+  if (env.createdoc)
+    return std::make_unique<std::stringstream>();
+  std::error_code ec;
+  std::string path = (std::filesystem::temp_directory_path(ec) / "vellum-tables-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0)
+    throw IoFailure{"cannot make a scratch file for the tables: " + std::string(std::strerror(errno))};
+  ::close(fd);
+  auto io = std::make_unique<std::fstream>(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  const int err = errno;
+  std::remove(path.c_str());
+  if (!*io)
+    throw IoFailure{"cannot open a scratch file for the tables: " + std::string(std::strerror(err))};
+  return io;
+}
+
 // The journal document of a listing or a database: the assessment read
-// from its source, then written.
+// from its source, its phases one at a time, then written.
 Outcome journalrun(Environment& env, const FileNames& names, bool database, std::istream& file,
                    const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   assessment::Assessment a;
   std::unique_ptr<tdb::Chosen> chosen;
   std::optional<tdb::Verdict> verdict;
-  int nlines = 0;
+  std::unique_ptr<assessment::Phases> phases;
+  assessment::ListingReader* reader = nullptr;
+  const auto stopped = [&](const assessment::ListingError& e) {
+    return Outcome{kStopped, "vellum: " + names.listing + ":" + std::to_string(e.line) + ": " + quote(e.text, e.text.size()), {}};
+  };
   if (database) {
     tdb::Request request = env.tdb;
     request.journal = true;
@@ -199,22 +226,33 @@ Outcome journalrun(Environment& env, const FileNames& names, bool database, std:
     if (!listed(*verdict))
       return ending(env, *verdict);
     a = tdb::assess(*chosen);
-  } else if (const auto error = assessment::readlisting(file, a, nlines)) {
-    return {kStopped, "vellum: " + names.listing + ":" + std::to_string(error->line) + ": " + quote(error->text, error->text.size()), {}};
+    phases = std::make_unique<tdb::ChosenPhases>(*chosen, a);
+  } else {
+    auto r = std::make_unique<assessment::ListingReader>(file, a);
+    reader = r.get();
+    if (!r->header())
+      return stopped(*r->error());
+    phases = std::move(r);
   }
   if (samefile(listpath, docpath))
     throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   Sink sink(env, docpath, names.document);
+  const auto scratch = journalscratch(env);
   Document out(sink.stream(), names.document);
   const auto table = phasenames(env, names);
   journal::PhaseForms forms(*table);
   journal::Style style;
   style.fragment = env.fragment;
-  journal::writejournal(a, forms, out, style);
+  const auto malformed = journal::writejournal(a, *phases, forms, out, *scratch, style);
+  // A listing is known good only once it was read to its end.
+  if (reader && reader->error())
+    return stopped(*reader->error());
+  if (malformed)
+    return stopped({malformed->line, malformed->text});
   out.finish();
   sink.commit();
-  if (!database)
-    env.out << "  read  " << nlines << " lines\n";
+  if (reader)
+    env.out << "  read  " << reader->lines() << " lines\n";
   env.out << std::flush;
   if (verdict)
     return ending(env, *verdict, docpath);

@@ -7,7 +7,6 @@ namespace vellum::journal {
 namespace {
 
 using assessment::Factor;
-using assessment::Sum;
 using assessment::Term;
 
 bool digit(char c) {
@@ -101,160 +100,232 @@ std::string exponent(std::string_view e) {
   return (neg ? "-" : "") + std::string(e.substr(nz));
 }
 
-class Typesetter {
+} // namespace
+
+// The writing of one formula: pieces into one buffer.
+class Typesetter::Impl {
 public:
-  std::vector<std::string> top(const Sum& s) {
-    std::vector<std::string> pieces;
-    for (const Term& t : s) {
-      if (zero(t))
-        continue;
-      std::string piece = pieces.empty() ? (t.neg ? "-" : "") : (t.neg ? "- " : "+ ");
-      term(piece, t);
-      pieces.push_back(std::move(piece));
+  Impl(const assessment::Formula& f, std::string& out) : f_(f), out_(out) {}
+
+  static bool zero(const assessment::Formula& f, const Term& t) {
+    for (std::uint32_t i = t.first; i != assessment::kNone; i = f.factor(i).next) {
+      const Factor& x = f.factor(i);
+      if (x.kind == Factor::Number && !x.divides && assessment::iszero(x.text))
+        return true;
     }
-    if (pieces.empty())
-      pieces.emplace_back("0");
-    return pieces;
+    return false;
+  }
+  void sum(const assessment::Sum& s) {
+    bool first = true;
+    const bool several = s.first != assessment::kNone && f_.term(s.first).next != assessment::kNone;
+    for (std::uint32_t i = s.first; i != assessment::kNone; i = f_.term(i).next) {
+      const Term& t = f_.term(i);
+      if (several && zero(f_, t))
+        continue;
+      out_ += first ? (t.neg ? "-" : "") : (t.neg ? " - " : " + ");
+      first = false;
+      term(t);
+    }
+    if (first)
+      out_ += "0";
+  }
+  void term(const Term& t) {
+    const Factor* prev = nullptr;
+    for (std::uint32_t i = t.first; i != assessment::kNone;) {
+      const Factor& f = f_.factor(i);
+      // T*T*T is T^3.
+      int run = 1;
+      std::uint32_t after = f.next;
+      if (f.kind == Factor::Name && assessment::variable(f.text) && f.power == assessment::kNone && !f.divides)
+        while (after != assessment::kNone) {
+          const Factor& g = f_.factor(after);
+          if (g.kind != Factor::Name || g.text != f.text || g.power != assessment::kNone || g.divides)
+            break;
+          ++run;
+          after = g.next;
+        }
+      if (f.divides)
+        out_ += '/';
+      else if (prev)
+        joint(*prev, f);
+      factor(f, after == assessment::kNone);
+      if (run > 1) {
+        out_ += "^{";
+        out_ += std::to_string(run);
+        out_ += '}';
+      }
+      prev = &f;
+      i = after;
+    }
   }
 
 private:
-  static bool zero(const Term& t) {
-    return std::any_of(t.factors.begin(), t.factors.end(), [](const Factor& f) {
-      return f.kind == Factor::Number && !f.divides && assessment::iszero(f.text);
-    });
-  }
-  void sum(std::string& out, const Sum& s) {
-    bool first = true;
-    for (const Term& t : s) {
-      if (zero(t) && s.size() > 1)
-        continue;
-      out += first ? (t.neg ? "-" : "") : (t.neg ? " - " : " + ");
-      first = false;
-      term(out, t);
-    }
-    if (first)
-      out += "0";
-  }
   static bool variable(const Factor& f) {
     return f.kind == Factor::Name && (assessment::variable(f.text) || f.text == "R");
   }
-  static bool upright(const Factor& f) {
-    return f.kind == Factor::Name && !variable(f);
-  }
-  void term(std::string& out, const Term& t) {
-    const Factor* prev = nullptr;
-    for (std::size_t i = 0; i < t.factors.size(); ++i) {
-      const Factor& f = t.factors[i];
-      // T*T*T is T^3.
-      std::size_t run = 1;
-      if (f.kind == Factor::Name && assessment::variable(f.text) && f.power.empty() && !f.divides)
-        while (i + run < t.factors.size()) {
-          const Factor& g = t.factors[i + run];
-          if (g.kind != Factor::Name || g.text != f.text || !g.power.empty() || g.divides)
-            break;
-          ++run;
-        }
-      if (f.divides)
-        out += "/";
-      else if (prev)
-        out += joint(*prev, f);
-      factor(out, f, i + run == t.factors.size());
-      if (run > 1) {
-        out += "^{" + std::to_string(run) + "}";
-        i += run - 1;
-      }
-      prev = &f;
-    }
-  }
+  static bool upright(const Factor& f) { return f.kind == Factor::Name && !variable(f); }
   // What stands between two factors of a product: a \cdot between two
-  // numbers or two upright names, nothing before a function's operator, a
+  // numbers or two upright names, a blank before a function's operator, a
   // thin space otherwise.
-  static std::string joint(const Factor& a, const Factor& b) {
+  void joint(const Factor& a, const Factor& b) {
     if (b.kind == Factor::Call)
-      return " ";
-    if ((a.kind == Factor::Number && b.kind == Factor::Number) || (upright(a) && upright(b)))
-      return "\\cdot ";
-    return "\\,";
+      out_ += ' ';
+    else if ((a.kind == Factor::Number && b.kind == Factor::Number) || (upright(a) && upright(b)))
+      out_ += "\\cdot ";
+    else
+      out_ += "\\,";
   }
-  // `last`: the term's last factor, after which a function's bare
-  // argument cannot be taken for a factor of the product.
-  void factor(std::string& out, const Factor& f, bool last) {
+  // `last`: the term's last factor, after which a function's bare argument
+  // cannot be taken for a factor of the product.
+  void factor(const Factor& f, bool last) {
+    const bool powered = f.power != assessment::kNone;
     switch (f.kind) {
     case Factor::Number:
-      if (!f.power.empty() && f.text.find_first_of("EDed") != std::string_view::npos) {
-        out += "(" + mathnumber(f.text) + ")";
+      if (powered && f.text.find_first_of("EDed") != std::string_view::npos) {
+        out_ += '(';
+        out_ += mathnumber(f.text);
+        out_ += ')';
       } else {
-        out += mathnumber(f.text);
+        putnumber(f.text);
       }
       break;
     case Factor::Name:
-      out += variable(f) ? std::string(1, capital(f.text[0])) : uprightname(f.text);
+      if (variable(f))
+        out_ += capital(f.text[0]);
+      else
+        upright(f.text);
       break;
     case Factor::Call:
-      call(out, f, last);
+      call(f, last);
       break;
     case Factor::Group:
-      out += "(";
-      sum(out, f.args[0]);
-      out += ")";
+      out_ += '(';
+      sum(f_.sum(f.args));
+      out_ += ')';
       break;
     }
-    if (!f.power.empty()) {
-      out += "^{";
-      power(out, f.power[0]);
-      out += "}";
+    if (powered) {
+      out_ += "^{";
+      power(f_.sum(f.power));
+      out_ += '}';
     }
+  }
+  // A number as mathnumber writes it, without a string of its own for the
+  // common one without an exponent field.
+  void putnumber(std::string_view w) {
+    std::size_t e = 0;
+    while (e < w.size() && !exponentmark(w[e]))
+      ++e;
+    if (e < w.size()) {
+      out_ += mathnumber(w);
+      return;
+    }
+    if (w[0] == '.')
+      out_ += '0';
+    out_ += w.size() > 1 && w.back() == '.' ? w.substr(0, w.size() - 1) : w;
   }
   // A power's sum; the parentheses of T**(-1) are the listing's, not the
   // expression's.
-  void power(std::string& out, const Sum& p) {
-    if (p.size() == 1 && !p[0].neg && p[0].factors.size() == 1 && p[0].factors[0].kind == Factor::Group &&
-        p[0].factors[0].power.empty()) {
-      sum(out, p[0].factors[0].args[0]);
-      return;
-    }
-    sum(out, p);
-  }
-  void call(std::string& out, const Factor& f, bool last) {
-    std::string name(f.text);
-    for (char& c : name)
-      c = capital(c);
-    const bool powered = !f.power.empty();
-    if (powered)
-      out += "(";
-    if (name == "LN")
-      out += "\\ln";
-    else if (name == "LOG")
-      out += "\\log";
-    else if (name == "EXP")
-      out += "\\exp";
-    else
-      out += "\\operatorname{" + uprightbody(f.text) + "}";
-    // \ln T for a bare variable or number, \ln(...) otherwise.
-    if (last && !powered && f.args.size() == 1 && f.args[0].size() == 1 && !f.args[0][0].neg && f.args[0][0].factors.size() == 1 &&
-        f.args[0][0].factors[0].power.empty() &&
-        (variable(f.args[0][0].factors[0]) || f.args[0][0].factors[0].kind == Factor::Number)) {
-      out += " ";
-      factor(out, f.args[0][0].factors[0], true);
-    } else {
-      out += "(";
-      for (std::size_t i = 0; i < f.args.size(); ++i) {
-        if (i)
-          out += ", ";
-        sum(out, f.args[i]);
+  void power(const assessment::Sum& p) {
+    const Term& t = f_.term(p.first);
+    if (t.next == assessment::kNone && !t.neg) {
+      const Factor& g = f_.factor(t.first);
+      if (g.next == assessment::kNone && g.kind == Factor::Group && g.power == assessment::kNone) {
+        sum(f_.sum(g.args));
+        return;
       }
-      out += ")";
+    }
+    sum(p);
+  }
+  void call(const Factor& f, bool last) {
+    const bool powered = f.power != assessment::kNone;
+    if (powered)
+      out_ += '(';
+    const auto is = [&](std::string_view name) {
+      if (f.text.size() != name.size())
+        return false;
+      for (std::size_t i = 0; i < name.size(); ++i)
+        if (capital(f.text[i]) != name[i])
+          return false;
+      return true;
+    };
+    if (is("LN"))
+      out_ += "\\ln";
+    else if (is("LOG"))
+      out_ += "\\log";
+    else if (is("EXP"))
+      out_ += "\\exp";
+    else {
+      out_ += "\\operatorname{";
+      for (char c : f.text)
+        escape(out_, c, true);
+      out_ += '}';
+    }
+    // \ln T for a bare variable or number as the last factor, \ln(...)
+    // otherwise.
+    const assessment::Sum& arg = f_.sum(f.args);
+    const Term& t = f_.term(arg.first);
+    const Factor& x = f_.factor(t.first);
+    if (last && !powered && arg.next == assessment::kNone && t.next == assessment::kNone && !t.neg &&
+        x.next == assessment::kNone && x.power == assessment::kNone && (variable(x) || x.kind == Factor::Number)) {
+      out_ += ' ';
+      factor(x, true);
+    } else {
+      out_ += '(';
+      for (std::uint32_t i = f.args; i != assessment::kNone; i = f_.sum(i).next) {
+        if (i != f.args)
+          out_ += ", ";
+        sum(f_.sum(i));
+      }
+      out_ += ')';
     }
     if (powered)
-      out += ")";
+      out_ += ')';
   }
-  static std::string uprightbody(std::string_view name) {
-    std::string out;
+  void upright(std::string_view name) {
+    out_ += "\\mathrm{";
     for (char c : name)
-      escape(out, c, true);
-    return out;
+      escape(out_, c, true);
+    out_ += '}';
   }
+
+  const assessment::Formula& f_;
+  std::string& out_;
 };
+
+const std::vector<std::string_view>& Typesetter::pieces(const assessment::Formula& f) {
+  text_.clear();
+  ends_.clear();
+  pieces_.clear();
+  Impl w(f, text_);
+  const assessment::Sum& top = f.top();
+  for (std::uint32_t i = top.first; i != assessment::kNone; i = f.term(i).next) {
+    const Term& t = f.term(i);
+    if (Impl::zero(f, t))
+      continue;
+    text_ += ends_.empty() ? (t.neg ? "-" : "") : (t.neg ? "- " : "+ ");
+    w.term(t);
+    ends_.push_back(text_.size());
+  }
+  if (ends_.empty()) {
+    text_ += '0';
+    ends_.push_back(1);
+  }
+  std::size_t from = 0;
+  for (std::size_t end : ends_) {
+    pieces_.emplace_back(text_.data() + from, end - from);
+    from = end;
+  }
+  return pieces_;
+}
+
+std::vector<std::string> mathterms(const assessment::Formula& f) {
+  Typesetter t;
+  const auto& p = t.pieces(f);
+  return {p.begin(), p.end()};
+}
+
+namespace {
 
 // The charge at the end of a species' name: "+2", "-", "+" ...; empty when
 // it has none.
@@ -426,7 +497,7 @@ std::string chemical(const assessment::Assessment& a, std::string_view name) {
 const std::string& Chemistry::of(std::string_view name) {
   auto it = made_.find(name);
   if (it == made_.end())
-    it = made_.emplace(name, chemical(a_, name)).first;
+    it = made_.emplace(std::string(name), chemical(a_, name)).first;
   return it->second;
 }
 
@@ -446,6 +517,18 @@ std::string Chemistry::array(std::string_view array) {
 }
 
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
+  return symbol(chem, p, phaseform, chem.array(p.array));
+}
+
+std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform, std::string_view array) {
+  std::string out;
+  putsymbol(out, chem, p, phaseform, array);
+  return out;
+}
+
+SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
+                      std::string_view array) {
+  SymbolParts at;
   struct Kind {
     std::string_view ident, base, own;
   };
@@ -456,43 +539,59 @@ std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view 
       {"VC", "V", "\\mathrm{C}"}, {"VK", "V", "\\mathrm{K}"}, {"TE", "T", "\\mathrm{E}"}, {"A2", "A", "2"},
       {"GAMA2", "\\gamma", "2"},
   };
-  std::string ident;
-  for (char c : p.ident)
-    ident += capital(c);
-  std::string base, own;
-  bool known = false;
+  const auto is = [&](std::string_view name) {
+    if (p.ident.size() != name.size())
+      return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (capital(p.ident[i]) != name[i])
+        return false;
+    return true;
+  };
+  const Kind* kind = nullptr;
   for (const Kind& k : kKinds)
-    if (ident == k.ident) {
-      base = k.base;
-      own = k.own;
-      known = true;
-    }
-  if (!known)
-    base = uprightname(p.ident);
+    if (is(k.ident))
+      kind = &k;
   const bool interaction = p.interaction();
-  if (interaction && ident == "G")
-    base = "L";
-  std::string out;
-  if (!interaction && (ident == "G" || ident == "L"))
+  const bool g = kind && (kind->ident == "G" || kind->ident == "L");
+  if (!interaction && g) {
     out += "{}^{\\circ}";
-  else if (interaction || (!p.order.empty() && p.order != "0"))
-    out += "{}^{" + textescaped(p.order) + "}";
-  out += base;
-  if (!phaseform.empty())
-    out += "^{" + std::string(phaseform) + "}";
-  std::string sub = own;
-  if (!p.species.empty())
-    sub += (sub.empty() ? "" : ",") + chem.of(p.species);
-  if (!sub.empty())
-    sub += ",\\,";
-  sub += chem.array(p.array);
-  out += "_{" + sub + "}";
-  return out;
-}
-
-std::vector<std::string> mathterms(const assessment::Formula& f) {
-  Typesetter t;
-  return t.top(f.sum);
+  } else if (interaction || (!p.order.empty() && p.order != "0")) {
+    out += "{}^{";
+    for (char c : p.order)
+      escape(out, c, true);
+    out += '}';
+  }
+  if (interaction && kind && kind->ident == "G")
+    out += 'L';
+  else if (kind)
+    out += kind->base;
+  else
+    out += uprightname(p.ident);
+  at.phase = out.size();
+  if (!phaseform.empty()) {
+    out += "^{";
+    out += phaseform;
+    out += '}';
+  }
+  at.sub = out.size();
+  out += "_{";
+  bool own = false;
+  if (kind && !kind->own.empty()) {
+    out += kind->own;
+    own = true;
+  }
+  if (!p.species.empty()) {
+    if (own)
+      out += ',';
+    out += chem.of(p.species);
+    own = true;
+  }
+  if (own)
+    out += ",\\,";
+  at.array = out.size();
+  out += array;
+  out += '}';
+  return at;
 }
 
 std::string textescaped(std::string_view s) {

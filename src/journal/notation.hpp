@@ -37,19 +37,46 @@ public:
   std::string array(std::string_view array);
 
 private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   const assessment::Assessment& a_;
-  std::unordered_map<std::string_view, std::string> made_;
+  // By the name's own copy: the names a phase's texts hold go with it.
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> made_;
 };
 
 // The symbol of a parameter in math: its kind's letter with its own
 // subscript, the order or ° before it, the phase's form as superscript and
 // the array as subscript ({}^{\circ}G^{\mathrm{fcc}}_{\mathrm{Al}{:}\mathrm{Va}}).
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform);
+// The same with the array's notation made already, and appended to `out`.
+std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform, std::string_view array);
+// Where the parts of a symbol appended to a text begin: the phase's
+// superscript ("^{"), the subscript ("_{") and the array in it.
+struct SymbolParts {
+  std::size_t phase = 0, sub = 0, array = 0;
+};
+SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
+                      std::string_view array);
 
 // An expression in math, one piece per top-level term: the first without
 // "+", each further one beginning with its sign. A line of the expression
 // breaks only between pieces. Terms with a zero coefficient are left out;
-// an expression of none is "0".
+// an expression of none is "0". A typesetter keeps its room from formula
+// to formula.
+class Typesetter {
+public:
+  // The pieces of `f` (read without an error); valid until the next call.
+  const std::vector<std::string_view>& pieces(const assessment::Formula& f);
+
+private:
+  class Impl;
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::string_view> pieces_;
+};
+// The same, as texts of their own.
 std::vector<std::string> mathterms(const assessment::Formula& f);
 
 // Text with the characters special to LaTeX escaped, for text mode.

@@ -1,7 +1,9 @@
 #include "journal/writer.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "assessment/formula.hpp"
@@ -14,7 +16,6 @@ namespace {
 using assessment::Assessment;
 using assessment::Item;
 using assessment::Phase;
-using assessment::Range;
 
 constexpr std::string_view kPackages = "amsmath,array,booktabs,longtable";
 
@@ -24,7 +25,7 @@ constexpr std::size_t kMeasured = 48;
 
 // A term that looks wider than this many characters may be wider than an
 // expression column: LaTeX measures it.
-constexpr double kWideTerm = 16;
+constexpr double kWideTerm = 22;
 
 // A rough width of a math or text cell, in characters: what the measure
 // picks its candidates by. A superscript and a subscript of one base stand
@@ -93,34 +94,57 @@ double looks(std::string_view latex) {
   return Looks(latex).width();
 }
 
-// The widest-looking texts of a column.
+// At a glance, no less than looks(): every character that a command name,
+// a brace or a script mark is not counts as one, a command as one.
+double glance(std::string_view latex) {
+  double w = 0;
+  for (std::size_t i = 0; i < latex.size(); ++i) {
+    const char c = latex[i];
+    if (c == '\\') {
+      while (i + 1 < latex.size() && ((latex[i + 1] >= 'a' && latex[i + 1] <= 'z') || (latex[i + 1] >= 'A' && latex[i + 1] <= 'Z')))
+        ++i;
+      w += 1;
+    } else if (c != '{' && c != '}' && c != '^' && c != '_') {
+      w += c >= 'A' && c <= 'Z' ? 1.3 : 1;
+    }
+  }
+  return w;
+}
+
+// The widest-looking texts of a column, by their rough width: a text is
+// made only when it is among them.
 class Widest {
 public:
+  template <class Make> void add(double w, Make&& make) {
+    if (best_.size() == kMeasured && w <= best_[low_].first)
+      return;
+    if (best_.size() < kMeasured) {
+      best_.emplace_back(w, make());
+    } else {
+      best_[low_] = {w, make()};
+    }
+    low_ = 0;
+    for (std::size_t i = 1; i < best_.size(); ++i)
+      if (best_[i].first < best_[low_].first)
+        low_ = i;
+  }
   void add(std::string text) {
     const double w = looks(text);
-    if (best_.size() == kMeasured && w <= best_.back().first)
-      return;
-    best_.emplace_back(w, std::move(text));
-    std::sort(best_.begin(), best_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (best_.size() > kMeasured)
-      best_.pop_back();
+    add(w, [&] { return std::move(text); });
   }
   // LaTeX that sets `length` to the widest of them.
   void measure(Document& doc, std::string_view length, std::string_view head) const {
     doc.exact("\\setlength{" + std::string(length) + "}{0pt}\\vellumwidest" + std::string(length) + "{" +
               std::string(head) + "}");
-    for (const auto& [w, text] : best_)
+    auto order = best_;
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [w, text] : order)
       doc.exact("\\vellumwidest" + std::string(length) + "{" + text + "}");
   }
 
 private:
   std::vector<std::pair<double, std::string>> best_;
-};
-
-// One row of a table: a group row, or a parameter's or function's range.
-struct Row {
-  std::string group; // the whole row, when it is a group row
-  std::string name, limits, expr, ref;
+  std::size_t low_ = 0;
 };
 
 // A reference key that may break after its punctuation and every eight
@@ -141,39 +165,68 @@ std::string breakable(std::string_view key) {
   return out;
 }
 
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+// Texts made once for a text they are made from.
+template <class V> using Made = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// One table's columns: the widest-looking cells of each, and whether the
+// table has any row.
+struct Columns {
+  Widest names, limits, refs;
+  Made<bool> keys; // the reference keys measured
+};
+
 class Writer {
 public:
-  Writer(const Assessment& a, PhaseForms& names, Document& doc, const Style& style)
-      : a_(a), names_(names), doc_(doc), style_(style), chem_(a) {
-    refs_ = std::any_of(a.functions.begin(), a.functions.end(), [](const Item& f) { return !f.ref.empty(); });
-    for (const Phase& ph : a.phases)
-      refs_ |= std::any_of(ph.parameters.begin(), ph.parameters.end(), [](const Item& p) { return !p.ref.empty(); });
+  Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, const Style& style)
+      : a_(a), names_(names), doc_(doc), scratch_(scratch), style_(style), chem_(a) {
     tlow_ = cleannumber(a.tlow);
     thigh_ = cleannumber(a.thigh);
   }
 
-  void run();
+  void run(assessment::Phases& phases);
 
 private:
   std::string systemname() const;
   std::string caption();
   std::string formula(const Phase& ph);
   std::string model(const Phase& ph);
-  void rows(const Item& item, std::string name, std::vector<Row>& out, Widest& names, Widest& limits, Widest& refs);
-  std::string expression(const Range& r);
-  void table(std::string_view head, const std::string& caption, const std::vector<Row>& rows, const Widest& names,
-             const Widest& limits, const Widest& refs);
+  // The rows of one parameter or function, its name cell given.
+  void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
+            Columns& cols);
+  void expression(const assessment::Range& r);
+  const std::string& limit(std::string_view written);
+  void head(std::string_view head, const std::string& caption, const Columns& cols);
+  void tail();
   void cite(std::string_view key);
   void references();
+  struct Array {
+    std::string latex;
+    double width = 0;
+  };
+  const Array& array(std::string_view array);
 
   const Assessment& a_;
   PhaseForms& names_;
   Document& doc_;
+  std::iostream& scratch_;
   const Style& style_;
   Chemistry chem_;
   bool refs_ = false;
   std::string tlow_, thigh_;
-  std::vector<std::string_view> cited_;
+  std::vector<std::string> cited_;
+  Made<Array> arrays_;
+  Made<std::string> limits_, keys_;
+  // Room kept from row to row.
+  std::string row_, sym_;
+  assessment::Formula formula_;
+  Typesetter typesetter_;
+
+public:
+  std::optional<Malformed> malformed_;
 };
 
 std::string Writer::systemname() const {
@@ -206,7 +259,7 @@ std::string Writer::caption() {
 }
 
 // The phase's sublattice formula with its site counts, a line able to break
-// between sublattices.
+// between constituents.
 std::string Writer::formula(const Phase& ph) {
   std::string out;
   const std::size_t n = ph.constituents.size();
@@ -247,77 +300,126 @@ std::string Writer::model(const Phase& ph) {
   return out;
 }
 
+const Writer::Array& Writer::array(std::string_view array) {
+  auto it = arrays_.find(array);
+  if (it == arrays_.end()) {
+    Array made;
+    made.latex = chem_.array(array);
+    made.width = looks(made.latex);
+    it = arrays_.emplace(std::string(array), std::move(made)).first;
+  }
+  return it->second;
+}
+
+const std::string& Writer::limit(std::string_view written) {
+  auto it = limits_.find(written);
+  if (it == limits_.end())
+    it = limits_.emplace(std::string(written), cleannumber(written)).first;
+  return it->second;
+}
+
 // An expression cell: one formula per top-level term, the line breaking
 // only between them. A term that may be wider than its column is measured
 // by \vellumterm, which sets one that is in a box of the column's width,
 // says so in the log, and lets it stand out on the right.
-std::string Writer::expression(const Range& r) {
-  const assessment::Formula f = assessment::readformula(r.expr);
-  if (!f.ok())
-    return "\\texttt{" + textescaped(r.expr) + "}";
-  std::string out;
-  const std::vector<std::string> pieces = mathterms(f);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string math = (i ? "{}" : "") + pieces[i];
-    if (i)
-      out += "\\allowbreak";
-    if (looks(math) > kWideTerm)
-      out += "\\vellumterm{" + math + "}";
-    else
-      out += "$" + math + "$";
-  }
-  return out;
-}
-
-void Writer::rows(const Item& item, std::string name, std::vector<Row>& out, Widest& names, Widest& limits,
-                  Widest& refs) {
-  names.add(name);
-  Row first;
-  first.name = std::move(name);
-  first.ref = breakable(item.ref);
-  if (!item.ref.empty())
-    refs.add(first.ref);
-  const auto ranges = a_.rangesof(item);
-  if (item.unassessed || ranges.empty()) {
-    first.expr = "\\textit{not assessed}";
-    out.push_back(std::move(first));
+void Writer::expression(const assessment::Range& r) {
+  formula_.read(r.expr);
+  if (!formula_.ok()) {
+    // What the source reader let through: the run stops on it.
+    if (!malformed_)
+      malformed_ = Malformed{r.line, "a malformed expression: " + formula_.error()};
     return;
   }
-  const bool plain = ranges.size() == 1 && cleannumber(ranges[0].low) == tlow_ && cleannumber(ranges[0].high) == thigh_;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    Row r = i == 0 ? std::move(first) : Row{};
-    if (!plain) {
-      r.limits = cleannumber(ranges[i].low) + "--" + cleannumber(ranges[i].high);
-      limits.add(r.limits);
+  const std::vector<std::string_view>& pieces = typesetter_.pieces(formula_);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool wide = glance(pieces[i]) > kWideTerm;
+    if (i)
+      row_ += "\\allowbreak";
+    row_ += wide ? "\\vellumterm{" : "$";
+    if (i)
+      row_ += "{}";
+    row_ += pieces[i];
+    row_ += wide ? "}" : "$";
+  }
+}
+
+void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
+                  Columns& cols) {
+  cols.names.add(width, [&] { return std::string(name); });
+  std::string_view ref;
+  if (!item.ref.empty()) {
+    auto it = keys_.find(item.ref);
+    if (it == keys_.end())
+      it = keys_.emplace(std::string(item.ref), breakable(item.ref)).first;
+    if (cols.keys.find(item.ref) == cols.keys.end()) {
+      cols.keys.emplace(std::string(item.ref), true);
+      cols.refs.add(it->second);
     }
-    r.expr = expression(ranges[i]);
-    out.push_back(std::move(r));
+    ref = it->second;
+  }
+  const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
+  const auto end = [&](std::string_view refcell) {
+    if (refs_) {
+      row_ += " & ";
+      row_ += refcell;
+    }
+    row_ += "\\\\";
+    out.exact(row_);
+  };
+  row_.assign(name);
+  if (item.unassessed || ranges.empty()) {
+    row_ += " &  & \\textit{not assessed}";
+    end(ref);
+    return;
+  }
+  // A single range at the default limits (mostly the very texts of them).
+  const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
+    return w == d || limit(w) == clean;
+  };
+  const bool plain = ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) &&
+                     isdefault(ranges[0].high, a_.thigh, thigh_);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i)
+      row_.clear();
+    row_ += " & ";
+    if (!plain) {
+      const std::size_t at = row_.size();
+      row_ += limit(ranges[i].low);
+      row_ += "--";
+      row_ += limit(ranges[i].high);
+      const std::string_view cell = std::string_view(row_).substr(at);
+      cols.limits.add(static_cast<double>(cell.size()), [&] { return std::string(cell); });
+    }
+    row_ += " & ";
+    expression(ranges[i]);
+    end(i == 0 ? ref : std::string_view());
   }
 }
 
 void Writer::cite(std::string_view key) {
   if (!key.empty() && std::find(cited_.begin(), cited_.end(), key) == cited_.end())
-    cited_.push_back(key);
+    cited_.emplace_back(key);
 }
 
-void Writer::table(std::string_view head, const std::string& caption, const std::vector<Row>& rows,
-                   const Widest& names, const Widest& limits, const Widest& refs) {
-  const int cols = refs_ ? 4 : 3;
-  const std::string span = "\\multicolumn{" + std::to_string(cols) + "}";
+void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
+  const int ncols = refs_ ? 4 : 3;
+  const std::string span = "\\multicolumn{" + std::to_string(ncols) + "}";
   const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (refs_ ? " & Ref." : "") + "\\\\";
   doc_.exact("\\begingroup");
-  names.measure(doc_, "\\vellumname", head);
-  limits.measure(doc_, "\\vellumlimits", "$T$ (K)");
+  cols.names.measure(doc_, "\\vellumname", head);
+  cols.limits.measure(doc_, "\\vellumlimits", "$T$ (K)");
   if (refs_) {
     // Keys break after their punctuation and within long runs, so that a
     // few long keys do not take the expressions' room.
-    refs.measure(doc_, "\\vellumref", "Ref.");
+    cols.refs.measure(doc_, "\\vellumref", "Ref.");
     doc_.exact("\\ifdim\\vellumref>0.15\\linewidth\\setlength{\\vellumref}{0.15\\linewidth}\\fi");
-  } else
+  } else {
     doc_.exact("\\setlength{\\vellumref}{0pt}");
+  }
   doc_.exact("\\setlength{\\vellumexpr}{\\dimexpr\\linewidth-\\vellumname-\\vellumlimits-\\vellumref-" +
-             std::to_string(2 * (cols - 1)) + "\\tabcolsep\\relax}");
-  doc_.exact("\\binoppenalty=10000 \\relpenalty=10000 \\setlength{\\LTcapwidth}{\\linewidth}\\setlength{\\extrarowheight}{2pt}");
+             std::to_string(2 * (ncols - 1)) + "\\tabcolsep\\relax}");
+  doc_.exact("\\binoppenalty=10000 \\relpenalty=10000 \\setlength{\\LTcapwidth}{\\linewidth}"
+             "\\setlength{\\extrarowheight}{2pt}");
   doc_.exact("\\begin{longtable}{@{}>{\\raggedright\\arraybackslash}p{\\vellumname}"
              ">{\\raggedright\\arraybackslash}p{\\vellumlimits}"
              ">{\\raggedright\\arraybackslash\\hangindent=1.5em\\hangafter=1}p{\\vellumexpr}" +
@@ -334,20 +436,9 @@ void Writer::table(std::string_view head, const std::string& caption, const std:
   doc_.exact("\\endhead");
   doc_.exact("\\bottomrule");
   doc_.exact("\\endlastfoot");
-  bool firstgroup = true;
-  for (const Row& r : rows) {
-    if (!r.group.empty()) {
-      if (!firstgroup)
-        doc_.exact("\\addlinespace");
-      firstgroup = false;
-      doc_.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + r.group + "}\\\\*");
-      continue;
-    }
-    std::string line = r.name + " & " + r.limits + " & " + r.expr;
-    if (refs_)
-      line += " & " + r.ref;
-    doc_.exact(line + "\\\\");
-  }
+}
+
+void Writer::tail() {
   doc_.exact("\\end{longtable}");
   doc_.exact("\\endgroup");
 }
@@ -358,7 +449,7 @@ void Writer::references() {
   doc_.exact(style_.fragment ? "\\paragraph*{References}" : "\\section*{References}");
   doc_.exact("\\begingroup\\raggedright");
   doc_.exact("\\begin{description}");
-  for (std::string_view key : cited_) {
+  for (const std::string& key : cited_) {
     std::string_view text;
     for (const assessment::Reference& r : a_.references)
       if (r.key == key && text.empty())
@@ -369,7 +460,17 @@ void Writer::references() {
   doc_.exact("\\par\\endgroup");
 }
 
-void Writer::run() {
+// The rank of a parameter in its phase: end members before interactions,
+// G before TC before BMAGN before the other kinds.
+int rank(const Item& p) {
+  const std::string_view id = p.ident;
+  const int kind = id == "G" || id == "L" ? 0 : id == "TC" ? 1 : id == "BMAGN" ? 2 : 3;
+  return (p.interaction() ? 4 : 0) + kind;
+}
+
+void Writer::run(assessment::Phases& phases) {
+  // Whether the source carries references: a Ref. column.
+  refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
   } else {
@@ -387,43 +488,78 @@ void Writer::run() {
              "\\typeout{vellum: a term wider than its column, line \\the\\inputlineno}"
              "\\makebox[\\dimexpr\\linewidth-1.5em\\relax][l]{\\usebox0}\\else\\usebox0\\fi}");
 
-  // Table 1: a group row per phase, then its end members (G first, then
-  // the other kinds) and its interactions, each in the source's order.
-  std::vector<Row> rows;
-  Widest names, limits, refs;
-  for (const Phase& ph : a_.phases) {
-    const std::string& form = names_.of(ph.name);
-    Row g;
-    g.group = "$" + form + "$\\quad " + formula(ph);
-    if (const std::string m = model(ph); !m.empty())
-      g.group += "\\quad " + m;
-    rows.push_back(std::move(g));
-    std::vector<const Item*> order;
-    for (const Item& p : ph.parameters)
-      order.push_back(&p);
-    const auto rank = [](const Item* p) {
-      const std::string_view id = p->ident;
-      const int kind = id == "G" || id == "L" ? 0 : id == "TC" ? 1 : id == "BMAGN" ? 2 : 3;
-      return (p->interaction() ? 4 : 0) + kind;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](const Item* x, const Item* y) { return rank(x) < rank(y); });
-    for (const Item* p : order) {
-      cite(p->ref);
-      this->rows(*p, "$" + symbol(chem_, *p, form) + "$", rows, names, limits, refs);
+  // Table 1's rows, phase by phase, to the scratch stream: a group row,
+  // then the end members (G first, then the other kinds) and the
+  // interactions, each in the source's order.
+  Columns cols;
+  {
+    Document rowsdoc(scratch_, "the parameters' table");
+    assessment::Phase ph;
+    std::vector<std::pair<int, std::size_t>> order;
+    bool firstgroup = true;
+    const std::string span = "\\multicolumn{" + std::string(refs_ ? "4" : "3") + "}";
+    while (phases.next(ph)) {
+      const std::string& form = names_.of(ph.name);
+      const double formwidth = looks(form);
+      if (!firstgroup)
+        rowsdoc.exact("\\addlinespace");
+      firstgroup = false;
+      std::string group = "$" + form + "$\\quad " + formula(ph);
+      if (const std::string m = model(ph); !m.empty())
+        group += "\\quad " + m;
+      rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
+      order.clear();
+      for (std::size_t i = 0; i < ph.parameters.size(); ++i)
+        order.emplace_back(rank(ph.parameters[i]), i);
+      std::stable_sort(order.begin(), order.end(),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (const auto& [r, i] : order) {
+        const Item& p = ph.parameters[i];
+        cite(p.ref);
+        const Array& arr = array(p.array);
+        sym_ = "$";
+        const SymbolParts at = putsymbol(sym_, chem_, p, form, arr.latex);
+        sym_ += "$";
+        // As looks() takes it: order and base, then the phase above and the
+        // array below, of which the wider counts; the array's width is made
+        // once.
+        const std::string_view sym(sym_);
+        const double width =
+            looks(sym.substr(1, at.phase - 1)) +
+            0.7 * std::max(formwidth, looks(sym.substr(at.sub + 2, at.array - at.sub - 2)) + arr.width);
+        rows(rowsdoc, &ph, p, sym_, width, cols);
+      }
     }
+    rowsdoc.finish();
   }
-  table("Parameter", caption(), rows, names, limits, refs);
+  head("Parameter", caption(), cols);
+  scratch_.seekg(0);
+  doc_.include(scratch_);
+  tail();
 
   if (!a_.functions.empty()) {
-    std::vector<Row> frows;
-    Widest fnames, flimits, frefs;
+    Columns fcols;
+    std::vector<std::string> names;
     for (const Item& f : a_.functions) {
       cite(f.ref);
-      const std::string name = f.ident == "R" ? "R" : uprightname(f.ident);
-      this->rows(f, "$" + name + "$", frows, fnames, flimits, frefs);
+      names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");
+      fcols.names.add(names.back());
+      if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
+        fcols.keys.emplace(std::string(f.ref), true);
+        fcols.refs.add(breakable(f.ref));
+      }
+      for (const assessment::Range& r : a_.rangesof(f))
+        fcols.limits.add(limit(r.low) + "--" + limit(r.high));
     }
-    table("Function", "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.",
-          frows, fnames, flimits, frefs);
+    head("Function", "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.",
+         fcols);
+    // The rows measure the keys they cite: those of the head were measured
+    // already.
+    Columns unused;
+    unused.keys = fcols.keys;
+    for (std::size_t i = 0; i < a_.functions.size(); ++i)
+      rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
+    tail();
   }
   references();
   if (!style_.fragment)
@@ -432,9 +568,11 @@ void Writer::run() {
 
 } // namespace
 
-void writejournal(const Assessment& a, PhaseForms& names, Document& doc, const Style& style) {
-  Writer w(a, names, doc, style);
-  w.run();
+std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names,
+                                      Document& doc, std::iostream& scratch, const Style& style) {
+  Writer w(a, names, doc, scratch, style);
+  w.run(phases);
+  return w.malformed_;
 }
 
 } // namespace vellum::journal

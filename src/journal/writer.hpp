@@ -1,8 +1,13 @@
 // The journal document: the assessment as a paper's tables. Table 1 holds
 // the parameters, a group row per phase; table 2 the functions; then the
-// references cited. Everything reaches the document through its one
-// writer.
+// references cited. The phases come one at a time; the rows of table 1 go
+// to a scratch stream first, since the widths of its columns, which LaTeX
+// measures before the table, are known only once every row is made.
 #pragma once
+
+#include <iostream>
+#include <optional>
+#include <string>
 
 #include "assessment/assessment.hpp"
 #include "driver/base/document.hpp"
@@ -15,6 +20,17 @@ struct Style {
   bool fragment = false;
 };
 
-void writejournal(const assessment::Assessment& a, PhaseForms& names, Document& doc, const Style& style);
+// An expression the writer cannot read, at its line: the document is not
+// to be kept.
+struct Malformed {
+  int line = 0;
+  std::string text;
+};
+
+// Writes the journal document of `a` and its `phases` to `doc`, through
+// `scratch` (empty, read and written); the first expression it cannot read
+// (a listing's reader does not read them) is returned.
+std::optional<Malformed> writejournal(const assessment::Assessment& a, assessment::Phases& phases,
+                                      PhaseForms& names, Document& doc, std::iostream& scratch, const Style& style);
 
 } // namespace vellum::journal

@@ -90,19 +90,21 @@ private:
     const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
     bool ok = true;
     for (const Range& r : def.ranges) {
-      const assessment::Formula f = assessment::readformula(r.expr());
+      assessment::Formula& f = formula_;
+      f.read(r.expr());
       if (!f.ok()) {
         if (!report) {
-        } else if (f.error == "an empty expression") {
+        } else if (f.error() == "an empty expression") {
           out_.errors.push_back({r.line, what() + " cannot be typeset: an empty expression"});
         } else if (!out_.syntax) {
-          out_.syntax = Report{r.line, what() + ": a malformed expression: " + f.error};
+          out_.syntax = Report{r.line, what() + ": a malformed expression: " + f.error()};
         }
         ok = false;
         continue;
       }
-      for (std::string_view n : f.names) {
-        const auto it = db_.functionat.find(std::string(n));
+      for (std::string_view n : f.names()) {
+        key_.assign(n);
+        const auto it = db_.functionat.find(key_);
         if (it == db_.functionat.end()) {
           if (listingown(n))
             continue;
@@ -133,6 +135,9 @@ private:
   std::set<std::string> undefined_;
   // The functions each reached function uses.
   std::unordered_map<const Function*, std::vector<const Function*>> uses_;
+  // Room kept from range to range.
+  assessment::Formula formula_;
+  std::string key_;
 };
 
 } // namespace
@@ -144,17 +149,89 @@ Forms ownforms(const Database& db, const System& sys) {
   return out;
 }
 
+namespace {
+
+// The limits' texts, each made once: they are few and shared.
+class LimitTexts {
+public:
+  explicit LimitTexts(assessment::Assessment& a) : a_(a) {}
+  std::string_view operator()(const Decimal* d) {
+    auto it = made_.find(d);
+    if (it == made_.end())
+      it = made_.emplace(d, a_.keep(d->limit())).first;
+    return it->second;
+  }
+
+private:
+  assessment::Assessment& a_;
+  std::unordered_map<const Decimal*, std::string_view> made_;
+};
+
+void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out, LimitTexts& limit) {
+  it.first = static_cast<std::uint32_t>(out.size());
+  const Decimal* low = def.low;
+  for (const Range& r : def.ranges) {
+    out.push_back({limit(low), limit(r.high), r.expr(), r.line});
+    low = r.high;
+  }
+  it.count = static_cast<std::uint32_t>(def.ranges.size());
+}
+
+} // namespace
+
+class ChosenPhases::Limits : public LimitTexts {
+  using LimitTexts::LimitTexts;
+};
+
+ChosenPhases::ChosenPhases(const Chosen& c, assessment::Assessment& a)
+    : c_(c), limits_(std::make_unique<Limits>(a)) {}
+
+ChosenPhases::~ChosenPhases() = default;
+
+bool ChosenPhases::next(assessment::Phase& out) {
+  out.clear();
+  if (at_ >= c_.sys.phases.size())
+    return false;
+  const KeptPhase& k = c_.sys.phases[at_++];
+  const Phase& ph = *k.phase;
+  out.name = ph.name;
+  for (const Decimal& s : ph.sites)
+    out.sites.push_back(sitetexts_.keep(s.str()));
+  for (const auto& list : k.constituents) {
+    std::vector<std::string_view> sub;
+    for (const std::string* n : list)
+      sub.push_back(*n);
+    out.constituents.push_back(std::move(sub));
+  }
+  out.ionic = ph.ionic;
+  out.magnetic = ph.magnetic;
+  out.aff = ph.aff;
+  out.structure = ph.structure;
+  out.dispart = ph.dispart;
+  const bool left = !c_.forms.leftparameters.empty();
+  for (const Parameter* p : k.parameters) {
+    if (left && c_.forms.leftparameters.count(p))
+      continue;
+    assessment::Item it;
+    it.ident = *p->ident;
+    const std::string_view phase = *p->phase;
+    if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
+      it.species = phase.substr(amp + 1);
+    it.array = *p->array;
+    it.order = *p->order;
+    if (p->ref)
+      it.ref = *p->ref;
+    it.line = p->line;
+    rangesof(p->def, it, out.ranges, *limits_);
+    out.parameters.push_back(it);
+  }
+  return true;
+}
+
 assessment::Assessment assess(const Chosen& c) {
   assessment::Assessment a;
   const Database& db = c.db;
-  // The limits are few and shared: each written once.
-  std::unordered_map<const Decimal*, std::string_view> limits;
-  const auto limit = [&](const Decimal* d) {
-    auto it = limits.find(d);
-    if (it == limits.end())
-      it = limits.emplace(d, a.keep(d->limit())).first;
-    return it->second;
-  };
+  LimitTexts limit(a);
   a.tlow = limit(db.tlow);
   a.thigh = limit(db.thigh);
   for (const Element* e : c.sys.elements)
@@ -168,50 +245,6 @@ assessment::Assessment assess(const Chosen& c) {
       out.formula.emplace_back(el, amount.one() ? std::string_view() : a.keep(amount.str()));
     a.species.push_back(std::move(out));
   }
-  const auto ranges = [&](assessment::Item& it, const Ranged& def) {
-    it.first = static_cast<std::uint32_t>(a.ranges.size());
-    const Decimal* low = def.low;
-    for (const Range& r : def.ranges) {
-      a.ranges.push_back({limit(low), limit(r.high), r.expr(), r.line});
-      low = r.high;
-    }
-    it.count = static_cast<std::uint32_t>(def.ranges.size());
-  };
-  for (const KeptPhase& k : c.sys.phases) {
-    const Phase& ph = *k.phase;
-    assessment::Phase out;
-    out.name = ph.name;
-    for (const Decimal& s : ph.sites)
-      out.sites.push_back(a.keep(s.str()));
-    for (const auto& list : k.constituents) {
-      std::vector<std::string_view> sub;
-      for (const std::string* n : list)
-        sub.push_back(*n);
-      out.constituents.push_back(std::move(sub));
-    }
-    out.ionic = ph.ionic;
-    out.magnetic = ph.magnetic;
-    out.aff = ph.aff;
-    out.structure = ph.structure;
-    out.dispart = ph.dispart;
-    for (const Parameter* p : k.parameters) {
-      if (c.forms.leftparameters.count(p))
-        continue;
-      assessment::Item it;
-      it.ident = *p->ident;
-      const std::string_view phase = *p->phase;
-      if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
-        it.species = phase.substr(amp + 1);
-      it.array = *p->array;
-      it.order = *p->order;
-      if (p->ref)
-        it.ref = *p->ref;
-      it.line = p->line;
-      ranges(it, p->def);
-      out.parameters.push_back(it);
-    }
-    a.phases.push_back(std::move(out));
-  }
   for (const Function* f : c.forms.functions) {
     if (c.forms.leftfunctions.count(f))
       continue;
@@ -220,11 +253,17 @@ assessment::Assessment assess(const Chosen& c) {
     if (f->ref)
       it.ref = *f->ref;
     it.line = f->line;
-    ranges(it, f->def);
+    rangesof(f->def, it, a.ranges, limit);
     a.functions.push_back(it);
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
+  a.keyed = std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
+  const auto& left = c.forms.leftparameters;
+  for (const KeptPhase& k : c.sys.phases)
+    for (const Parameter* p : k.parameters)
+      if (!a.keyed && p->ref && (left.empty() || !left.count(p)))
+        a.keyed = true;
   return a;
 }
 

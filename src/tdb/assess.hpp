@@ -3,7 +3,10 @@
 // reach, and the assessment made from it.
 #pragma once
 
+#include <memory>
+
 #include "assessment/assessment.hpp"
+#include "assessment/texts.hpp"
 #include "tdb/forms.hpp"
 
 namespace vellum::tdb {
@@ -14,8 +17,25 @@ namespace vellum::tdb {
 // defined and the empty expressions. The ranges keep their texts.
 Forms ownforms(const Database& db, const System& sys);
 
-// The assessment of a chosen system whose forms are its own forms; what
-// --keep-going leaves out is not in it. Its texts are views of `c`.
+// The assessment of a chosen system whose forms are its own forms, but for
+// its phases; what --keep-going leaves out is not in it. Its texts are
+// views of `c`.
 assessment::Assessment assess(const Chosen& c);
+
+// The phases of the chosen system, one at a time, their texts views of `c`
+// (limits and site counts of the assessment `a` and of its own).
+class ChosenPhases : public assessment::Phases {
+public:
+  ChosenPhases(const Chosen& c, assessment::Assessment& a);
+  ~ChosenPhases() override;
+  bool next(assessment::Phase& ph) override;
+
+private:
+  class Limits;
+  const Chosen& c_;
+  std::unique_ptr<Limits> limits_;
+  assessment::Texts sitetexts_;
+  std::size_t at_ = 0;
+};
 
 } // namespace vellum::tdb

@@ -38,14 +38,18 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   const auto c = own(kOwn);
   EXPECT_TRUE(c->forms.errors.empty()) << said(c->forms.errors);
   EXPECT_FALSE(c->forms.syntax);
-  const assessment::Assessment a = assess(*c);
-  ASSERT_EQ(a.phases.size(), 1u);
-  const auto& ps = a.phases[0].parameters;
+  assessment::Assessment a = assess(*c);
+  EXPECT_TRUE(a.keyed);
+  ChosenPhases phases(*c, a);
+  assessment::Phase ph;
+  ASSERT_TRUE(phases.next(ph));
+  const auto& ps = ph.parameters;
   ASSERT_EQ(ps.size(), 3u);
-  EXPECT_EQ(a.rangesof(ps[0])[0].expr, "+11005.029/2+GHSERAL#+R#*T*LN(P/101325)");
+  EXPECT_EQ(ph.rangesof(ps[0])[0].expr, "+11005.029/2+GHSERAL#+R#*T*LN(P/101325)");
   EXPECT_EQ(ps[0].ref, "REF1");
   EXPECT_EQ(ps[1].ref, "");
   EXPECT_EQ(ps[2].ref, "NEW");
+  EXPECT_FALSE(phases.next(ph));
   // The functions reached, in the database's order; the usual R is no
   // function of the assessment.
   ASSERT_EQ(a.functions.size(), 2u);

@@ -5,44 +5,62 @@
 namespace vellum::assessment {
 namespace {
 
+// The terms of a sum and the factors of a term, in order.
+std::vector<const Term*> terms(const Formula& f, const Sum& s) {
+  std::vector<const Term*> r;
+  for (std::uint32_t i = s.first; i != kNone; i = f.term(i).next)
+    r.push_back(&f.term(i));
+  return r;
+}
+std::vector<const Factor*> factors(const Formula& f, const Term& t) {
+  std::vector<const Factor*> r;
+  for (std::uint32_t i = t.first; i != kNone; i = f.factor(i).next)
+    r.push_back(&f.factor(i));
+  return r;
+}
+
 TEST(Formula, KeepsWhatIsWritten) {
-  const Formula f = readformula("+11005.029 -11.841867*T#+7.934E-20*T**7-GHSERAL#/3+LN(P)*T**(-1)");
-  ASSERT_TRUE(f.ok()) << f.error;
-  ASSERT_EQ(f.sum.size(), 5u);
-  EXPECT_FALSE(f.sum[0].neg);
-  EXPECT_EQ(f.sum[0].factors[0].text, "11005.029");
-  EXPECT_TRUE(f.sum[1].neg);
-  EXPECT_EQ(f.sum[2].factors[0].text, "7.934E-20");
-  ASSERT_EQ(f.sum[2].factors[1].power.size(), 1u);
-  EXPECT_EQ(f.sum[2].factors[1].power[0][0].factors[0].text, "7");
-  const Term& div = f.sum[3];
-  ASSERT_EQ(div.factors.size(), 2u);
-  EXPECT_TRUE(div.factors[1].divides);
-  EXPECT_EQ(div.factors[0].kind, Factor::Name);
-  EXPECT_EQ(f.sum[4].factors[0].kind, Factor::Call);
-  EXPECT_EQ(f.sum[4].factors[0].text, "LN");
+  Formula f;
+  f.read("+11005.029 -11.841867*T#+7.934E-20*T**7-GHSERAL#/3+LN(P)*T**(-1)");
+  ASSERT_TRUE(f.ok()) << f.error();
+  const auto t = terms(f, f.top());
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_FALSE(t[0]->neg);
+  EXPECT_EQ(factors(f, *t[0])[0]->text, "11005.029");
+  EXPECT_TRUE(t[1]->neg);
+  const auto third = factors(f, *t[2]);
+  EXPECT_EQ(third[0]->text, "7.934E-20");
+  ASSERT_NE(third[1]->power, kNone);
+  EXPECT_EQ(factors(f, *terms(f, f.sum(third[1]->power))[0])[0]->text, "7");
+  const auto div = factors(f, *t[3]);
+  ASSERT_EQ(div.size(), 2u);
+  EXPECT_TRUE(div[1]->divides);
+  EXPECT_EQ(div[0]->kind, Factor::Name);
+  const auto call = factors(f, *t[4]);
+  EXPECT_EQ(call[0]->kind, Factor::Call);
+  EXPECT_EQ(call[0]->text, "LN");
   // Functions referenced, T and P and the called ones not among them.
-  EXPECT_EQ(f.names, (std::vector<std::string_view>{"GHSERAL"}));
+  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL"}));
 }
 
 TEST(Formula, BlanksAndLineEndsAreDroppedAsInTheDatabase) {
-  const Formula f = readformula(" +1 600*T\r\n -GHSER AL# ");
-  ASSERT_TRUE(f.ok()) << f.error;
-  EXPECT_EQ(f.sum[0].factors[0].text, "1600");
-  EXPECT_EQ(f.names, (std::vector<std::string_view>{"GHSERAL"}));
-  Formula copy = readformula(" +1 600*T -GHSER AL# ");
-  const Formula moved = std::move(copy);
-  EXPECT_EQ(moved.names[0], "GHSERAL"); // its views stay with it
+  Formula f;
+  f.read(" +1 600*T\r\n -GHSER AL# ");
+  ASSERT_TRUE(f.ok()) << f.error();
+  EXPECT_EQ(factors(f, *terms(f, f.top())[0])[0]->text, "1600");
+  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL"}));
 }
 
 TEST(Formula, SignRunsFold) {
-  const Formula f = readformula("--3+-T-+-P-2*-T/-P");
+  Formula f;
+  f.read("--3+-T-+-P-2*-T/-P");
   ASSERT_TRUE(f.ok());
-  ASSERT_EQ(f.sum.size(), 4u);
-  EXPECT_FALSE(f.sum[0].neg);
-  EXPECT_TRUE(f.sum[1].neg);
-  EXPECT_FALSE(f.sum[2].neg);
-  EXPECT_TRUE(f.sum[3].neg); // -(2*(-T)/(-P))
+  const auto t = terms(f, f.top());
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_FALSE(t[0]->neg);
+  EXPECT_TRUE(t[1]->neg);
+  EXPECT_FALSE(t[2]->neg);
+  EXPECT_TRUE(t[3]->neg); // -(2*(-T)/(-P))
 }
 
 TEST(Formula, MalformedExpressionsSayWhy) {
@@ -64,20 +82,23 @@ TEST(Formula, MalformedExpressionsSayWhy) {
       {"+.", "a point without digits"},
       {"+3&T", "\"&\" where a sign was expected"},
   };
+  Formula f;
   for (const Case& c : cases) {
-    const Formula f = readformula(c.text);
+    f.read("+1"); // what a formula read before does not stay
+    f.read(c.text);
     EXPECT_FALSE(f.ok()) << c.text;
-    EXPECT_EQ(f.error, c.error) << c.text;
-    EXPECT_TRUE(f.sum.empty()) << c.text;
+    EXPECT_EQ(f.error(), c.error) << c.text;
   }
+  f.read("+2*T");
+  EXPECT_TRUE(f.ok());
 }
 
 TEST(Formula, DeepNestingIsAnErrorNotARecursionWithoutEnd) {
-  const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
-  const Formula f = readformula(deep);
-  EXPECT_EQ(f.error, "an expression nested too deeply");
-  const std::string fine = std::string(20, '(') + "1" + std::string(20, ')');
-  EXPECT_TRUE(readformula(fine).ok());
+  Formula f;
+  f.read(std::string(5000, '(') + "1" + std::string(5000, ')'));
+  EXPECT_EQ(f.error(), "an expression nested too deeply");
+  f.read(std::string(20, '(') + "1" + std::string(20, ')'));
+  EXPECT_TRUE(f.ok());
 }
 
 TEST(Formula, Zero) {

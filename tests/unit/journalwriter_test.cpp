@@ -16,7 +16,23 @@ struct Written {
   std::string doc, term;
 };
 
-Written write(const Assessment& a, bool fragment = false) {
+// The phases of a list.
+class Listed : public assessment::Phases {
+public:
+  explicit Listed(const std::vector<assessment::Phase>& phases) : phases_(phases) {}
+  bool next(assessment::Phase& ph) override {
+    if (at_ == phases_.size())
+      return false;
+    ph = phases_[at_++];
+    return true;
+  }
+
+private:
+  const std::vector<assessment::Phase>& phases_;
+  std::size_t at_ = 0;
+};
+
+Written write(const Assessment& a, const std::vector<assessment::Phase>& phases, bool fragment = false) {
   test::TempDir dir;
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term, out;
@@ -26,28 +42,37 @@ Written write(const Assessment& a, bool fragment = false) {
     Document doc(out, "x.tex");
     Style style;
     style.fragment = fragment;
-    writejournal(a, forms, doc, style);
+    std::stringstream scratch;
+    Listed listed(phases);
+    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, style));
     doc.finish();
   }
   return {out.str(), term.str()};
 }
 
-Item item(std::string_view ident, std::string_view array, Assessment& a,
+Item item(std::string_view ident, std::string_view array, std::vector<assessment::Range>& list,
           std::vector<std::array<std::string_view, 3>> ranges, std::string_view ref = "") {
   Item it;
   it.ident = ident;
   it.array = array;
   it.order = "0";
   it.ref = ref;
-  it.first = static_cast<std::uint32_t>(a.ranges.size());
+  it.first = static_cast<std::uint32_t>(list.size());
   for (const auto& [low, high, expr] : ranges)
-    a.ranges.push_back({low, high, expr, 1});
+    list.push_back({low, high, expr, 1});
   it.count = static_cast<std::uint32_t>(ranges.size());
   return it;
 }
 
-Assessment sample() {
+struct Sample {
   Assessment a;
+  std::vector<assessment::Phase> phases;
+};
+
+Sample sample() {
+  Sample s;
+  Assessment& a = s.a;
+  a.keyed = true;
   a.tlow = "298.15";
   a.thigh = "6000.00";
   a.elements = {{"AL", "FCC_A1"}, {"ZN", "HCP_A3"}};
@@ -55,11 +80,12 @@ Assessment sample() {
   liq.name = "LIQUID";
   liq.sites = {"1"};
   liq.constituents = {{"AL", "ZN"}};
-  liq.parameters.push_back(item("L", "AL,ZN", a, {{"298.15", "6000", "+10465.5-3.39259*T"}}, "R2"));
-  liq.parameters.push_back(item("TC", "AL", a, {{"298.15", "6000", "+1"}}));
-  liq.parameters.push_back(item("G", "AL", a, {{"298.15", "6000.00", "+11005.029+GHSERAL"}}, "R1"));
-  liq.parameters.push_back(item("G", "ZN", a, {{"298.15", "692.68", "+1"}, {"692.68", "1700.00", "+2"}}, "R1"));
-  a.phases.push_back(liq);
+  liq.parameters.push_back(item("L", "AL,ZN", liq.ranges, {{"298.15", "6000", "+10465.5-3.39259*T"}}, "R2"));
+  liq.parameters.push_back(item("TC", "AL", liq.ranges, {{"298.15", "6000", "+1"}}));
+  liq.parameters.push_back(item("G", "AL", liq.ranges, {{"298.15", "6000.00", "+11005.029+GHSERAL"}}, "R1"));
+  liq.parameters.push_back(
+      item("G", "ZN", liq.ranges, {{"298.15", "692.68", "+1"}, {"692.68", "1700.00", "+2"}}, "R1"));
+  s.phases.push_back(liq);
   assessment::Phase fcc;
   fcc.name = "FCC_A1";
   fcc.sites = {"1", "1"};
@@ -67,14 +93,15 @@ Assessment sample() {
   fcc.magnetic = true;
   fcc.aff = "-3";
   fcc.structure = "0.28";
-  a.phases.push_back(fcc);
-  a.functions.push_back(item("GHSERAL", "", a, {{"298.15", "700", "-7976.15"}}, "R3"));
+  s.phases.push_back(fcc);
+  a.functions.push_back(item("GHSERAL", "", a.ranges, {{"298.15", "700", "-7976.15"}}, "R3"));
   a.references = {{"R1", "First, 1991"}, {"R3", "Third"}};
-  return a;
+  return s;
 }
 
 TEST(JournalWriter, RowsGroupsAndReferences) {
-  const Written w = write(sample());
+  const Sample s = sample();
+  const Written w = write(s.a, s.phases);
   const std::string& d = w.doc;
   EXPECT_EQ(d.rfind("\\documentclass[11pt,a4paper]{article}\n", 0), 0u);
   EXPECT_NE(d.find("\\begin{flushleft}\\Large\\bfseries The Al--\\allowbreak{}Zn system\\end{flushleft}"),
@@ -110,12 +137,13 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
 }
 
 TEST(JournalWriter, NoRefColumnWithoutReferencesFragmentWithoutPreamble) {
-  Assessment a = sample();
-  for (auto& ph : a.phases)
+  Sample s = sample();
+  for (auto& ph : s.phases)
     for (auto& p : ph.parameters)
       p.ref = {};
-  a.functions.clear();
-  const Written w = write(a, true);
+  s.a.functions.clear();
+  s.a.keyed = false;
+  const Written w = write(s.a, s.phases, true);
   const std::string& d = w.doc;
   EXPECT_EQ(d.rfind("% vellum journal tables; the document needs \\usepackage{amsmath,array,booktabs,longtable}\n", 0),
             0u);
@@ -128,10 +156,10 @@ TEST(JournalWriter, NoRefColumnWithoutReferencesFragmentWithoutPreamble) {
 }
 
 TEST(JournalWriter, WideTermsAreMeasured) {
-  Assessment a = sample();
-  a.ranges[a.phases[0].parameters[0].first].expr =
+  Sample s = sample();
+  s.phases[0].ranges[s.phases[0].parameters[0].first].expr =
       "+1-123456789.123456789*GHSERALUMINIUM*GHSERZINCANDMORE*T**2-3";
-  const std::string d = write(a).doc;
+  const std::string d = write(s.a, s.phases).doc;
   EXPECT_NE(d.find("$1$\\allowbreak\\vellumterm{{}- 123456789.123456789\\,\\mathrm{GHSERALUMINIUM}\\cdot "
                    "\\mathrm{GHSERZINCANDMORE}\\,T^{2}}\\allowbreak${}- 3$"),
             std::string::npos)

@@ -34,8 +34,9 @@ TEST(Notation, MathNumbersKeepEveryDigit) {
 }
 
 std::string typeset(const char* expr) {
-  const assessment::Formula f = assessment::readformula(expr);
-  EXPECT_TRUE(f.ok()) << expr << ": " << f.error;
+  assessment::Formula f;
+  f.read(expr);
+  EXPECT_TRUE(f.ok()) << expr << ": " << f.error();
   std::string out;
   for (const std::string& piece : mathterms(f))
     out += (out.empty() ? "" : " | ") + piece;

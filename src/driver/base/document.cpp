@@ -45,6 +45,21 @@ void Document::drain() {
   }
 }
 
+void Document::include(std::istream& in) {
+  std::streambuf* sb = in.rdbuf();
+  if (!sb)
+    throw IoFailure{name_ + ": cannot read back the document's tables"};
+  for (;;) {
+    if (len_ == buf_.size())
+      drain();
+    const std::streamsize got =
+        sb->sgetn(buf_.data() + len_, static_cast<std::streamsize>(buf_.size() - len_));
+    if (got <= 0)
+      break;
+    len_ += static_cast<std::size_t>(got);
+  }
+}
+
 void Document::finish() {
   drain();
   out_.flush();

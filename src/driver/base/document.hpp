@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <istream>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -43,6 +44,10 @@ public:
   // Writes out what is buffered and checks the stream; called once the run
   // has written all.
   void finish();
+
+  // Writes the whole of `in` (records another document wrote there and
+  // finished) as it stands.
+  void include(std::istream& in);
 
 private:
   void put(char ch) {
