@@ -6,8 +6,11 @@
 #   - a generated TDB database of 50 MB (80 elements), converted whole,
 #     then its two halves: its listing made, and that listing converted;
 # then a 1.2 MB, 80-element database converted whole, and a small real
-# listing against the bare process start. CPU time (user + system) and peak
-# memory from GNU time. Not a test: nothing here passes or fails.
+# listing against the bare process start. The journal style is paired with
+# the classic run of the same input (the 50 MB database, the 100 MB
+# listing), its peak memory set against twice the input plus 8 MB. CPU time
+# (user + system) and peak memory from GNU time. Not a test: nothing here
+# passes or fails.
 #   bench/bench.sh [BUILD_DIR] [RUNS]
 # Without BUILD_DIR the default preset is built and measured; a BUILD_DIR
 # given is measured as it is built (its vellum program).
@@ -74,6 +77,26 @@ paired "database 50 MB" d50.tdb
 "$vellum" --listing d50.tdb >d50.dat 2>/dev/null || true
 paired "  listing made" d50.tdb --listing d50.tdb
 paired "  listing converted" d50.tdb d50.dat
+
+# LABEL FILE: the journal style against the classic run of FILE, in turn;
+# the ratio pair by pair, and the journal's peak against 2 x FILE + 8 MB.
+versus() {
+  local label=$1 file=$2 ratios="" peak=0 vs=""
+  for _ in $(seq "$runs"); do
+    read -r a k < <(cpu "$vellum" --style journal "$file")
+    read -r b _ < <(cpu "$vellum" "$file")
+    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{ printf "%.4f", (b > 0 ? a / b : 0) }')"$'\n'
+    vs+="$a"$'\n'
+    [ "$k" -gt "$peak" ] && peak=$k
+  done
+  local bytes
+  bytes=$(stat -c %s "$file")
+  printf '%-20s %6.1f MB  journal %s s  vs classic %s  peak %.1f MiB (bound %.1f MiB)\n' "$label" \
+    "$(awk -v b="$bytes" 'BEGIN{ print b / 1e6 }')" "$(printf '%s' "$vs" | stats)" "$(printf '%s' "$ratios" | stats)" \
+    "$(awk -v k="$peak" 'BEGIN{ print k / 1024 }')" "$(awk -v b="$bytes" 'BEGIN{ print (2 * b + 8e6) / 1048576 }')"
+}
+versus "journal database" d50.tdb
+versus "journal listing" l100.dat
 
 python3 "$src/bench/gentdb.py" 1200000 80 >d1.tdb
 times=""

@@ -4,6 +4,8 @@
 
 namespace vellum::journal {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 using assessment::Factor;
@@ -127,7 +129,7 @@ public:
       term(t);
     }
     if (first)
-      out_ += "0";
+      out_ += "0"sv;
   }
   void term(const Term& t) {
     const Factor* prev = nullptr;
@@ -150,7 +152,7 @@ public:
         joint(*prev, f);
       factor(f, after == assessment::kNone);
       if (run > 1) {
-        out_ += "^{";
+        out_ += "^{"sv;
         out_ += std::to_string(run);
         out_ += '}';
       }
@@ -171,9 +173,9 @@ private:
     if (b.kind == Factor::Call)
       out_ += ' ';
     else if ((a.kind == Factor::Number && b.kind == Factor::Number) || (upright(a) && upright(b)))
-      out_ += "\\cdot ";
+      out_ += "\\cdot "sv;
     else
-      out_ += "\\,";
+      out_ += "\\,"sv;
   }
   // `last`: the term's last factor, after which a function's bare argument
   // cannot be taken for a factor of the product.
@@ -205,7 +207,7 @@ private:
       break;
     }
     if (powered) {
-      out_ += "^{";
+      out_ += "^{"sv;
       power(f_.sum(f.power));
       out_ += '}';
     }
@@ -216,13 +218,40 @@ private:
     std::size_t e = 0;
     while (e < w.size() && !exponentmark(w[e]))
       ++e;
-    if (e < w.size()) {
-      out_ += mathnumber(w);
+    const std::string_view m = w.substr(0, e);
+    // The mantissa: a zero before a leading point, no point at its end.
+    const auto mantissa = [&] {
+      if (m[0] == '.')
+        out_ += '0';
+      out_ += m.size() > 1 && m.back() == '.' ? m.substr(0, m.size() - 1) : m;
+    };
+    if (e == w.size()) {
+      mantissa();
       return;
     }
-    if (w[0] == '.')
-      out_ += '0';
-    out_ += w.size() > 1 && w.back() == '.' ? w.substr(0, w.size() - 1) : w;
+    // The exponent field as a power of ten, without leading zeros; nothing
+    // for a zero exponent, the power alone for a mantissa of 1.
+    std::string_view x = w.substr(e + 1);
+    bool neg = false;
+    if (!x.empty() && (x[0] == '+' || x[0] == '-')) {
+      neg = x[0] == '-';
+      x.remove_prefix(1);
+    }
+    while (!x.empty() && x[0] == '0')
+      x.remove_prefix(1);
+    if (x.empty()) {
+      mantissa();
+      return;
+    }
+    if (!unit(m)) {
+      mantissa();
+      out_ += "\\cdot "sv;
+    }
+    out_ += "10^{"sv;
+    if (neg)
+      out_ += '-';
+    out_ += x;
+    out_ += '}';
   }
   // A power's sum; the parentheses of T**(-1) are the listing's, not the
   // expression's.
@@ -250,13 +279,13 @@ private:
       return true;
     };
     if (is("LN"))
-      out_ += "\\ln";
+      out_ += "\\ln"sv;
     else if (is("LOG"))
-      out_ += "\\log";
+      out_ += "\\log"sv;
     else if (is("EXP"))
-      out_ += "\\exp";
+      out_ += "\\exp"sv;
     else {
-      out_ += "\\operatorname{";
+      out_ += "\\operatorname{"sv;
       for (char c : f.text)
         escape(out_, c, true);
       out_ += '}';
@@ -274,7 +303,7 @@ private:
       out_ += '(';
       for (std::uint32_t i = f.args; i != assessment::kNone; i = f_.sum(i).next) {
         if (i != f.args)
-          out_ += ", ";
+          out_ += ", "sv;
         sum(f_.sum(i));
       }
       out_ += ')';
@@ -283,7 +312,7 @@ private:
       out_ += ')';
   }
   void upright(std::string_view name) {
-    out_ += "\\mathrm{";
+    out_ += "\\mathrm{"sv;
     for (char c : name)
       escape(out_, c, true);
     out_ += '}';
@@ -548,15 +577,16 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
     return true;
   };
   const Kind* kind = nullptr;
-  for (const Kind& k : kKinds)
-    if (is(k.ident))
-      kind = &k;
+  if (!p.ident.empty() && p.ident.size() <= 5)
+    for (const Kind& k : kKinds)
+      if (k.ident.size() == p.ident.size() && k.ident[0] == capital(p.ident[0]) && is(k.ident))
+        kind = &k;
   const bool interaction = p.interaction();
   const bool g = kind && (kind->ident == "G" || kind->ident == "L");
   if (!interaction && g) {
-    out += "{}^{\\circ}";
+    out += "{}^{\\circ}"sv;
   } else if (interaction || (!p.order.empty() && p.order != "0")) {
-    out += "{}^{";
+    out += "{}^{"sv;
     for (char c : p.order)
       escape(out, c, true);
     out += '}';
@@ -569,12 +599,12 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
     out += uprightname(p.ident);
   at.phase = out.size();
   if (!phaseform.empty()) {
-    out += "^{";
+    out += "^{"sv;
     out += phaseform;
     out += '}';
   }
   at.sub = out.size();
-  out += "_{";
+  out += "_{"sv;
   bool own = false;
   if (kind && !kind->own.empty()) {
     out += kind->own;
@@ -587,7 +617,7 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
     own = true;
   }
   if (own)
-    out += ",\\,";
+    out += ",\\,"sv;
   at.array = out.size();
   out += array;
   out += '}';

@@ -1,6 +1,7 @@
 #include "journal/writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,8 @@
 #include "journal/notation.hpp"
 
 namespace vellum::journal {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -158,7 +161,7 @@ std::string breakable(std::string_view key) {
     const bool punct = c == ':' || c == '/' || c == '-' || c == '_' || c == '.' || c == ',' || c == ';';
     run = punct ? 0 : run + 1;
     if (i + 1 < key.size() && (punct || run == 8)) {
-      out += "\\allowbreak{}";
+      out += "\\allowbreak{}"sv;
       run = 0;
     }
   }
@@ -220,6 +223,8 @@ private:
   std::vector<std::string> cited_;
   Made<Array> arrays_;
   Made<std::string> limits_, keys_;
+  std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
+  std::size_t nextlimit_ = 0;
   // Room kept from row to row.
   std::string row_, sym_;
   assessment::Formula formula_;
@@ -265,16 +270,16 @@ std::string Writer::formula(const Phase& ph) {
   const std::size_t n = ph.constituents.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i)
-      out += "\\allowbreak";
-    out += "$(";
+      out += "\\allowbreak"sv;
+    out += "$("sv;
     for (std::size_t j = 0; j < ph.constituents[i].size(); ++j)
       out += (j ? "{,}\\allowbreak " : "") + chem_.of(ph.constituents[i][j]);
-    out += ")";
+    out += ")"sv;
     if (ph.ionic && n == 2)
       out += i == 0 ? "_{P}" : "_{Q}";
     else if (i < ph.sites.size() && !(n == 1 && cleannumber(ph.sites[i]) == "1"))
       out += "_{" + cleannumber(ph.sites[i]) + "}";
-    out += "$";
+    out += "$"sv;
   }
   return out;
 }
@@ -312,9 +317,15 @@ const Writer::Array& Writer::array(std::string_view array) {
 }
 
 const std::string& Writer::limit(std::string_view written) {
+  // Mostly one of the few limits met last.
+  for (const auto& [w, clean] : recentlimits_)
+    if (clean && w == written)
+      return *clean;
   auto it = limits_.find(written);
   if (it == limits_.end())
     it = limits_.emplace(std::string(written), cleannumber(written)).first;
+  recentlimits_[nextlimit_] = {it->first, &it->second};
+  nextlimit_ = (nextlimit_ + 1) % recentlimits_.size();
   return it->second;
 }
 
@@ -334,10 +345,10 @@ void Writer::expression(const assessment::Range& r) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const bool wide = glance(pieces[i]) > kWideTerm;
     if (i)
-      row_ += "\\allowbreak";
+      row_ += "\\allowbreak"sv;
     row_ += wide ? "\\vellumterm{" : "$";
     if (i)
-      row_ += "{}";
+      row_ += "{}"sv;
     row_ += pieces[i];
     row_ += wide ? "}" : "$";
   }
@@ -360,15 +371,15 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
   const auto end = [&](std::string_view refcell) {
     if (refs_) {
-      row_ += " & ";
+      row_ += " & "sv;
       row_ += refcell;
     }
-    row_ += "\\\\";
+    row_ += "\\\\"sv;
     out.exact(row_);
   };
   row_.assign(name);
   if (item.unassessed || ranges.empty()) {
-    row_ += " &  & \\textit{not assessed}";
+    row_ += " &  & \\textit{not assessed}"sv;
     end(ref);
     return;
   }
@@ -381,16 +392,16 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i)
       row_.clear();
-    row_ += " & ";
+    row_ += " & "sv;
     if (!plain) {
       const std::size_t at = row_.size();
       row_ += limit(ranges[i].low);
-      row_ += "--";
+      row_ += "--"sv;
       row_ += limit(ranges[i].high);
       const std::string_view cell = std::string_view(row_).substr(at);
       cols.limits.add(static_cast<double>(cell.size()), [&] { return std::string(cell); });
     }
-    row_ += " & ";
+    row_ += " & "sv;
     expression(ranges[i]);
     end(i == 0 ? ref : std::string_view());
   }
@@ -519,7 +530,7 @@ void Writer::run(assessment::Phases& phases) {
         const Array& arr = array(p.array);
         sym_ = "$";
         const SymbolParts at = putsymbol(sym_, chem_, p, form, arr.latex);
-        sym_ += "$";
+        sym_ += "$"sv;
         // As looks() takes it: order and base, then the phase above and the
         // array below, of which the wider counts; the array's width is made
         // once.

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "assessment/formula.hpp"
+#include "tdb/quickform.hpp"
 
 namespace vellum::tdb {
 
@@ -90,6 +91,14 @@ private:
     const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
     bool ok = true;
     for (const Range& r : def.ranges) {
+      // The commonest expressions in one pass (the listing's reader reads
+      // what that pass makes of them, and the journal's reads more); the
+      // others read whole.
+      if (quickform(r.expr(), nullptr, quick_, scratch_)) {
+        for (const std::string& n : quick_.names)
+          ok &= use(n, line, report, what, used);
+        continue;
+      }
       assessment::Formula& f = formula_;
       f.read(r.expr());
       if (!f.ok()) {
@@ -102,28 +111,32 @@ private:
         ok = false;
         continue;
       }
-      for (std::string_view n : f.names()) {
-        key_.assign(n);
-        const auto it = db_.functionat.find(key_);
-        if (it == db_.functionat.end()) {
-          if (listingown(n))
-            continue;
-          if (report && undefined_.insert(std::string(n)).second)
-            out_.errors.push_back(
-                {line, what() + " uses the function " + std::string(n) + ", which the database does not define"});
-          ok = false;
-          continue;
-        }
-        const Function* g = &db_.functions[it->second];
-        if (used)
-          used->push_back(g);
-        if (char& once = reached_[it->second]; !once) {
-          once = true;
-          work_.push_back(g);
-        }
-      }
+      for (std::string_view n : f.names())
+        ok &= use(n, line, report, what, used);
     }
     return ok;
+  }
+  // A function used: reached, or an error when the database lacks it.
+  template <class What>
+  bool use(std::string_view n, int line, bool report, const What& what, std::vector<const Function*>* used) {
+    key_.assign(n);
+    const auto it = db_.functionat.find(key_);
+    if (it == db_.functionat.end()) {
+      if (listingown(n))
+        return true;
+      if (report && undefined_.insert(std::string(n)).second)
+        out_.errors.push_back(
+            {line, what() + " uses the function " + std::string(n) + ", which the database does not define"});
+      return false;
+    }
+    const Function* g = &db_.functions[it->second];
+    if (used)
+      used->push_back(g);
+    if (char& once = reached_[it->second]; !once) {
+      once = true;
+      work_.push_back(g);
+    }
+    return true;
   }
 
   const Database& db_;
@@ -138,6 +151,8 @@ private:
   // Room kept from range to range.
   assessment::Formula formula_;
   std::string key_;
+  Quick quick_;
+  std::string scratch_;
 };
 
 } // namespace
