@@ -1,6 +1,6 @@
 // libFuzzer target: the whole conversion, in process, with the fuzz input as
-// the listing, in the classic style and in the journal style. Runs in a private temporary working directory that holds a
-// small fixed phnames.lis; the document and the terminal are discarded.
+// the listing, in the classic style and in the journal style. Runs in a private temporary working directory that holds
+// a small fixed phnames.lis; the document and the terminal are discarded.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

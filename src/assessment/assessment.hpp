@@ -63,7 +63,7 @@ struct Phase {
   // structure factor (empty when the source does not give one).
   bool magnetic = false;
   std::string_view aff, structure;
-  std::string_view dispart; // the disordered part's phase
+  std::string_view dispart;     // the disordered part's phase
   std::vector<Item> parameters; // in the source's order
   std::vector<Range> ranges;
 

@@ -38,7 +38,8 @@ public:
     f_.sums_.emplace_back();
     sum(0, 0);
     if (i_ < s_.size())
-      fail(s_[i_] == ')' ? "a \")\" that no \"(\" opens" : "\"" + std::string(1, s_[i_]) + "\" where a sign was expected");
+      fail(s_[i_] == ')' ? "a \")\" that no \"(\" opens"
+                         : "\"" + std::string(1, s_[i_]) + "\" where a sign was expected");
   }
 
 private:

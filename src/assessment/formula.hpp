@@ -37,8 +37,8 @@ struct Term {
 
 struct Factor {
   enum Kind : std::uint8_t { Number, Name, Call, Group } kind = Number;
-  bool divides = false;  // written after "/"
-  std::string_view text; // the number's digits, the name, or the called function
+  bool divides = false;        // written after "/"
+  std::string_view text;       // the number's digits, the name, or the called function
   std::uint32_t args = kNone;  // a call's first argument; a group's sum
   std::uint32_t power = kNone; // the sum after "**" (one term)
   std::uint32_t next = kNone;

@@ -213,7 +213,8 @@ Outcome journalrun(Environment& env, const FileNames& names, bool database, std:
   std::unique_ptr<assessment::Phases> phases;
   assessment::ListingReader* reader = nullptr;
   const auto stopped = [&](const assessment::ListingError& e) {
-    return Outcome{kStopped, "vellum: " + names.listing + ":" + std::to_string(e.line) + ": " + quote(e.text, e.text.size()), {}};
+    return Outcome{
+        kStopped, "vellum: " + names.listing + ":" + std::to_string(e.line) + ": " + quote(e.text, e.text.size()), {}};
   };
   if (database) {
     tdb::Request request = env.tdb;

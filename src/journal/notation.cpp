@@ -563,9 +563,18 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
   };
   // The kinds with a symbol of their own, and their own subscript.
   static constexpr Kind kKinds[] = {
-      {"G", "G", ""},           {"L", "L", ""},          {"TC", "T", "\\mathrm{C}"}, {"BMAGN", "\\beta", ""},
-      {"BM", "\\beta", ""},     {"THETA", "\\theta", ""}, {"V0", "V", "0"},          {"VA", "V", "\\mathrm{A}"},
-      {"VC", "V", "\\mathrm{C}"}, {"VK", "V", "\\mathrm{K}"}, {"TE", "T", "\\mathrm{E}"}, {"A2", "A", "2"},
+      {"G", "G", ""},
+      {"L", "L", ""},
+      {"TC", "T", "\\mathrm{C}"},
+      {"BMAGN", "\\beta", ""},
+      {"BM", "\\beta", ""},
+      {"THETA", "\\theta", ""},
+      {"V0", "V", "0"},
+      {"VA", "V", "\\mathrm{A}"},
+      {"VC", "V", "\\mathrm{C}"},
+      {"VK", "V", "\\mathrm{K}"},
+      {"TE", "T", "\\mathrm{E}"},
+      {"A2", "A", "2"},
       {"GAMA2", "\\gamma", "2"},
   };
   const auto is = [&](std::string_view name) {

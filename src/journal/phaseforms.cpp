@@ -44,8 +44,7 @@ std::string builtinform(std::string_view name) {
   const std::string_view base = name.substr(0, hash);
   for (const auto& [n, form] : kCommon)
     if (n == base)
-      return hash == std::string_view::npos ? std::string(form)
-                                            : std::string(form) + textescaped(name.substr(hash));
+      return hash == std::string_view::npos ? std::string(form) : std::string(form) + textescaped(name.substr(hash));
   return "";
 }
 

@@ -104,7 +104,8 @@ double glance(std::string_view latex) {
   for (std::size_t i = 0; i < latex.size(); ++i) {
     const char c = latex[i];
     if (c == '\\') {
-      while (i + 1 < latex.size() && ((latex[i + 1] >= 'a' && latex[i + 1] <= 'z') || (latex[i + 1] >= 'A' && latex[i + 1] <= 'Z')))
+      while (i + 1 < latex.size() &&
+             ((latex[i + 1] >= 'a' && latex[i + 1] <= 'z') || (latex[i + 1] >= 'A' && latex[i + 1] <= 'Z')))
         ++i;
       w += 1;
     } else if (c != '{' && c != '}' && c != '^' && c != '_') {
@@ -257,8 +258,8 @@ std::string Writer::caption() {
   for (const assessment::Element& e : a_.elements) {
     if (e.refphase.empty())
       continue;
-    states += (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" +
-              names_.of(e.refphase) + "$";
+    states +=
+        (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" + names_.of(e.refphase) + "$";
   }
   return c + states + ".";
 }
@@ -387,8 +388,8 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
     return w == d || limit(w) == clean;
   };
-  const bool plain = ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) &&
-                     isdefault(ranges[0].high, a_.thigh, thigh_);
+  const bool plain =
+      ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i)
       row_.clear();
@@ -522,8 +523,7 @@ void Writer::run(assessment::Phases& phases) {
       order.clear();
       for (std::size_t i = 0; i < ph.parameters.size(); ++i)
         order.emplace_back(rank(ph.parameters[i]), i);
-      std::stable_sort(order.begin(), order.end(),
-                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [r, i] : order) {
         const Item& p = ph.parameters[i];
         cite(p.ref);
@@ -579,8 +579,8 @@ void Writer::run(assessment::Phases& phases) {
 
 } // namespace
 
-std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names,
-                                      Document& doc, std::iostream& scratch, const Style& style) {
+std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
+                                      std::iostream& scratch, const Style& style) {
   Writer w(a, names, doc, scratch, style);
   w.run(phases);
   return w.malformed_;

@@ -30,7 +30,7 @@ struct Malformed {
 // Writes the journal document of `a` and its `phases` to `doc`, through
 // `scratch` (empty, read and written); the first expression it cannot read
 // (a listing's reader does not read them) is returned.
-std::optional<Malformed> writejournal(const assessment::Assessment& a, assessment::Phases& phases,
-                                      PhaseForms& names, Document& doc, std::iostream& scratch, const Style& style);
+std::optional<Malformed> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
+                                      Document& doc, std::iostream& scratch, const Style& style);
 
 } // namespace vellum::journal

@@ -33,7 +33,8 @@ bool usual(const Function& f) {
 
 class Reach {
 public:
-  Reach(const Database& db, const System& sys, Forms& out) : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
+  Reach(const Database& db, const System& sys, Forms& out)
+      : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
 
   void run() {
     for (const KeptPhase& k : sys_.phases)
@@ -198,8 +199,7 @@ class ChosenPhases::Limits : public LimitTexts {
   using LimitTexts::LimitTexts;
 };
 
-ChosenPhases::ChosenPhases(const Chosen& c, assessment::Assessment& a)
-    : c_(c), limits_(std::make_unique<Limits>(a)) {}
+ChosenPhases::ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(std::make_unique<Limits>(a)) {}
 
 ChosenPhases::~ChosenPhases() = default;
 
@@ -273,7 +273,8 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
-  a.keyed = std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
+  a.keyed =
+      std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
   const auto& left = c.forms.leftparameters;
   for (const KeptPhase& k : c.sys.phases)
     for (const Parameter* p : k.parameters)

@@ -166,8 +166,8 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
     if (c.forms.leftfunctions.count(f))
       verdict.reports.push_back({f->line, "left out: function " + quote(f->name)});
   stop(verdict, Verdict::Partial,
-       {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" + std::to_string(errors.size()) +
-               (errors.size() == 1 ? " item)" : " items)")});
+       {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" +
+               std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
 }
 
 Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing) {

@@ -47,7 +47,7 @@ struct Statement {
   // A reference list's body as written (its texts keep their case), its
   // line ends kept.
   std::string owncase;
-  int line = 0;     // where the command starts
+  int line = 0; // where the command starts
   // Where in `body` each further line of the command begins, for reports
   // on a piece of it.
   std::vector<std::size_t> breaks;

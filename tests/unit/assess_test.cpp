@@ -72,9 +72,8 @@ TEST(Assess, UndefinedFunctionsAndEmptyExpressionsAreErrorsMalformedOnesSyntax) 
                      " FUNCTION GB 298.15 +GA#; 6000 N !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
                      " PARAMETER G(LIQUID,AL;0) 298.15 +GB#; 6000 N !\n"
                      " PARAMETER TC(LIQUID,AL;0) 298.15 +1; 600 Y ; 6000 N !\n");
-  EXPECT_EQ(said(c->forms.errors),
-            "2: function GA uses the function GNONE, which the database does not define\n"
-            "7: parameter TC(LIQUID,AL;0) cannot be typeset: an empty expression\n");
+  EXPECT_EQ(said(c->forms.errors), "2: function GA uses the function GNONE, which the database does not define\n"
+                                   "7: parameter TC(LIQUID,AL;0) cannot be typeset: an empty expression\n");
   EXPECT_EQ(c->forms.leftparameters.size(), 2u); // G reaches GA through GB
   EXPECT_EQ(c->forms.leftfunctions.size(), 2u);
   const auto bad = own(" ELEMENT AL FCC_A1 1 2 3 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"

@@ -109,7 +109,8 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
   EXPECT_NE(d.find("reference states at 298.15~K: $\\mathrm{Al}$ $\\mathrm{fcc}$, $\\mathrm{Zn}$ $\\mathrm{hcp}$."),
             std::string::npos);
   // Group row, then the end members (G before TC) and the interactions.
-  const std::size_t group = d.find("{\\raggedright $\\mathrm{Liquid}$\\quad $(\\mathrm{Al}{,}\\allowbreak \\mathrm{Zn})$}\\\\*");
+  const std::size_t group =
+      d.find("{\\raggedright $\\mathrm{Liquid}$\\quad $(\\mathrm{Al}{,}\\allowbreak \\mathrm{Zn})$}\\\\*");
   const std::size_t gal = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $11005.029$\\allowbreak${}+ "
                                  "\\mathrm{GHSERAL}$ & R1\\\\");
   const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\\n"

@@ -9,9 +9,9 @@ using assessment::Assessment;
 
 TEST(Notation, CleanNumbersLoseOnlyTrailingZeros) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1811.00", "1811"}, {"298.15", "298.15"}, {"933.473", "933.473"}, {"6000", "6000"},
-      {".5", "0.5"},       {"2.", "2"},          {"1.0", "1"},           {"0100.10", "100.1"},
-      {"-3.50", "-3.5"},   {"2.98150E+02", "298.15"}, {"1E-3", "0.001"}, {"-0.0", "0"},
+      {"1811.00", "1811"}, {"298.15", "298.15"}, {"933.473", "933.473"}, {"6000", "6000"},  {".5", "0.5"},
+      {"2.", "2"},         {"1.0", "1"},         {"0100.10", "100.1"},   {"-3.50", "-3.5"}, {"2.98150E+02", "298.15"},
+      {"1E-3", "0.001"},   {"-0.0", "0"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(cleannumber(in), out) << in;
@@ -80,8 +80,11 @@ TEST(Notation, ZeroTermsGoTheExpressionZeroStays) {
 Assessment system() {
   Assessment a;
   a.elements = {{"AL", "FCC_A1"}, {"C", "GRAPHITE"}, {"CO", "HCP_A3"}, {"FE", "BCC_A2"}, {"O", "GAS"}};
-  a.species = {{"FE+2", {{"FE", ""}}, "+2"}, {"O-2", {{"O", ""}}, "-2"}, {"FEO3/2", {{"FE", ""}, {"O", "1.5"}}, ""},
-               {"CO2", {{"C", ""}, {"O", "2"}}, ""},   {"C1O2", {{"C", ""}, {"O", "2"}}, ""},
+  a.species = {{"FE+2", {{"FE", ""}}, "+2"},
+               {"O-2", {{"O", ""}}, "-2"},
+               {"FEO3/2", {{"FE", ""}, {"O", "1.5"}}, ""},
+               {"CO2", {{"C", ""}, {"O", "2"}}, ""},
+               {"C1O2", {{"C", ""}, {"O", "2"}}, ""},
                {"ALFEX", {{"AL", ""}, {"FE", ""}}, ""}};
   return a;
 }
@@ -116,8 +119,7 @@ TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
     assessment::Item item;
     const char* symbol;
   };
-  const auto mk = [](std::string_view ident, std::string_view species, std::string_view array,
-                     std::string_view order) {
+  const auto mk = [](std::string_view ident, std::string_view species, std::string_view array, std::string_view order) {
     assessment::Item it;
     it.ident = ident;
     it.species = species;
@@ -130,7 +132,8 @@ TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
       {mk("L", "", "AL,FE:VA", "2"), "{}^{2}L^{\\mathrm{fcc}}_{\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("G", "", "AL,FE:VA", "0"), "{}^{0}L^{\\mathrm{fcc}}_{\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("TC", "", "FE:VA", "0"), "T^{\\mathrm{fcc}}_{\\mathrm{C},\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
-      {mk("TC", "", "AL,FE:VA", "1"), "{}^{1}T^{\\mathrm{fcc}}_{\\mathrm{C},\\,\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("TC", "", "AL,FE:VA", "1"),
+       "{}^{1}T^{\\mathrm{fcc}}_{\\mathrm{C},\\,\\mathrm{Al}{,}\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("BMAGN", "", "FE:VA", "0"), "\\beta^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("V0", "", "FE:VA", "0"), "V^{\\mathrm{fcc}}_{0,\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("HMVA", "", "FE:VA", "0"), "\\mathrm{HMVA}^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},

@@ -11,10 +11,17 @@ namespace {
 
 TEST(PhaseForms, BuiltInNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"LIQUID", "\\mathrm{Liquid}"},     {"FCC_A1", "\\mathrm{fcc}"},        {"BCC_A2", "\\mathrm{bcc}"},
-      {"HCP_A3", "\\mathrm{hcp}"},        {"SIGMA", "\\sigma"},               {"FCC_A1#2", "\\mathrm{fcc}\\#2"},
-      {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"}, {"CBCC_A12", "\\alpha\\text{-}\\mathrm{Mn}"}, {"LAVES_C14", "\\mathrm{C14}"},
-      {"FCC_L12", ""},                    {"liquid", ""},
+      {"LIQUID", "\\mathrm{Liquid}"},
+      {"FCC_A1", "\\mathrm{fcc}"},
+      {"BCC_A2", "\\mathrm{bcc}"},
+      {"HCP_A3", "\\mathrm{hcp}"},
+      {"SIGMA", "\\sigma"},
+      {"FCC_A1#2", "\\mathrm{fcc}\\#2"},
+      {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"},
+      {"CBCC_A12", "\\alpha\\text{-}\\mathrm{Mn}"},
+      {"LAVES_C14", "\\mathrm{C14}"},
+      {"FCC_L12", ""},
+      {"liquid", ""},
   };
   for (const auto& [name, form] : cases)
     EXPECT_EQ(builtinform(name), form) << name;

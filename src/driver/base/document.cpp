@@ -52,8 +52,7 @@ void Document::include(std::istream& in) {
   for (;;) {
     if (len_ == buf_.size())
       drain();
-    const std::streamsize got =
-        sb->sgetn(buf_.data() + len_, static_cast<std::streamsize>(buf_.size() - len_));
+    const std::streamsize got = sb->sgetn(buf_.data() + len_, static_cast<std::streamsize>(buf_.size() - len_));
     if (got <= 0)
       break;
     len_ += static_cast<std::size_t>(got);
