@@ -63,6 +63,10 @@ TEST(Notation, ProductsPowersAndFunctions) {
       {"+UN_ASS", "\\mathrm{UN\\_ASS}"},
       {"+1.5E+03**2", "(1.5\\cdot 10^{3})^{2}"},
       {"+LN(T)**2", "(\\ln(T))^{2}"},
+      // Breaks only between top-level terms: none inside a parenthesis or
+      // a function's argument.
+      {"+(1+T)*T-3-LN(1-T)", "(1 + T)\\,T | - 3 | - \\ln(1 - T)"},
+      {"-3*-T", "3\\,T"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(typeset(in), out) << in;
