@@ -176,8 +176,8 @@ struct TextHash {
 // Texts made once for a text they are made from.
 template <class V> using Made = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
-// One table's columns: the widest-looking cells of each, and whether the
-// table has any row.
+// One table's columns: the widest-looking cells of each, and the reference
+// keys already among them.
 struct Columns {
   Widest names, limits, refs;
   Made<bool> keys; // the reference keys measured
@@ -192,13 +192,16 @@ public:
   }
 
   void run(assessment::Phases& phases);
+  // The first expression it could not read.
+  const std::optional<Malformed>& malformed() const { return malformed_; }
 
 private:
   std::string systemname() const;
   std::string caption();
   std::string formula(const Phase& ph);
   std::string model(const Phase& ph);
-  // The rows of one parameter or function, its name cell given.
+  // The rows of one parameter or function, its name cell and its rough
+  // width given.
   void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
             Columns& cols);
   void expression(const assessment::Range& r);
@@ -230,8 +233,6 @@ private:
   std::string row_, sym_;
   assessment::Formula formula_;
   Typesetter typesetter_;
-
-public:
   std::optional<Malformed> malformed_;
 };
 
@@ -583,7 +584,7 @@ std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& p
                                       std::iostream& scratch, const Style& style) {
   Writer w(a, names, doc, scratch, style);
   w.run(phases);
-  return w.malformed_;
+  return w.malformed();
 }
 
 } // namespace vellum::journal
