@@ -45,17 +45,27 @@ status=$?
 
 exp="$case/expected"
 if [ "$bless" = --bless ]; then
+  # What is kept by hand beside the run's results: the names that must
+  # (not) exist.
+  keep=$(mktemp -d)
+  for f in absent exists; do [ -f "$exp/$f" ] && cp "$exp/$f" "$keep/"; done
   rm -rf "$exp"
   mkdir -p "$exp/files"
   echo "$status" >"$exp/status"
   cp "$out/stdout" "$exp/stdout"
   [ -s "$out/stderr" ] && cp "$out/stderr" "$exp/stderr"
   (cd "$work" && find . -type f ! -name '*.aux' ! -name '*.log' ! -name '*.pdf') | while read -r f; do
+    # The shared real data stays where it is: never a copy in the project.
+    if [ -f "$case/shared" ] && grep -qx ".*/${f#./}" "$case/shared"; then
+      continue
+    fi
     if [ ! -f "$case/input/$f" ] || ! cmp -s "$work/$f" "$case/input/$f"; then
       mkdir -p "$exp/files/$(dirname "$f")"
       cp "$work/$f" "$exp/files/$f"
     fi
   done
+  for f in absent exists; do [ -f "$keep/$f" ] && cp "$keep/$f" "$exp/"; done
+  rm -rf "$keep"
   echo "blessed $(basename "$case"): status $status"
   exit 0
 fi
