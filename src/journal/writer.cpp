@@ -345,7 +345,8 @@ void Writer::expression(const assessment::Range& r) {
   }
   const std::vector<std::string_view>& pieces = typesetter_.pieces(formula_);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const bool wide = glance(pieces[i]) > kWideTerm;
+    // A character counts at most 1.3: a short piece cannot look wide.
+    const bool wide = 1.3 * static_cast<double>(pieces[i].size()) > kWideTerm && glance(pieces[i]) > kWideTerm;
     if (i)
       row_ += "\\allowbreak"sv;
     row_ += wide ? "\\vellumterm{" : "$";
