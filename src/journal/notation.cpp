@@ -27,6 +27,16 @@ bool exponentmark(char c) {
   return c == 'E' || c == 'D' || c == 'e' || c == 'd';
 }
 
+// Whether `text` is `upper` (capitals) in either case.
+bool named(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size())
+    return false;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (capital(text[i]) != upper[i])
+      return false;
+  return true;
+}
+
 // The characters special to LaTeX, as text mode and \mathrm write them.
 void escape(std::string& out, char c, bool math) {
   switch (c) {
@@ -67,18 +77,6 @@ void escape(std::string& out, char c, bool math) {
   }
 }
 
-// A mantissa's digits with a zero before a leading point and without a
-// point that ends it.
-std::string mantissa(std::string_view m) {
-  std::string out;
-  if (!m.empty() && m[0] == '.')
-    out += '0';
-  out += m;
-  if (out.size() > 1 && out.back() == '.')
-    out.pop_back();
-  return out;
-}
-
 // Whether a mantissa is 1 (1, 1., 1.0 ...).
 bool unit(std::string_view m) {
   const std::size_t point = m.find('.');
@@ -89,17 +87,45 @@ bool unit(std::string_view m) {
          frac.find_first_not_of('0') == std::string_view::npos;
 }
 
-// An exponent field's value as written, without leading zeros; "" for 0.
-std::string exponent(std::string_view e) {
-  bool neg = false;
-  if (!e.empty() && (e[0] == '+' || e[0] == '-')) {
-    neg = e[0] == '-';
-    e.remove_prefix(1);
+// A number appended as mathnumber() writes it.
+void appendnumber(std::string& out, std::string_view w) {
+  std::size_t e = 0;
+  while (e < w.size() && !exponentmark(w[e]))
+    ++e;
+  const std::string_view m = w.substr(0, e);
+  // The mantissa: a zero before a leading point, no point at its end.
+  const auto mantissa = [&] {
+    if (m[0] == '.')
+      out += '0';
+    out += m.size() > 1 && m.back() == '.' ? m.substr(0, m.size() - 1) : m;
+  };
+  if (e == w.size()) {
+    mantissa();
+    return;
   }
-  const std::size_t nz = e.find_first_not_of('0');
-  if (nz == std::string_view::npos)
-    return "";
-  return (neg ? "-" : "") + std::string(e.substr(nz));
+  // The exponent field as a power of ten, without leading zeros; nothing
+  // for a zero exponent, the power alone for a mantissa of 1.
+  std::string_view x = w.substr(e + 1);
+  bool neg = false;
+  if (!x.empty() && (x[0] == '+' || x[0] == '-')) {
+    neg = x[0] == '-';
+    x.remove_prefix(1);
+  }
+  while (!x.empty() && x[0] == '0')
+    x.remove_prefix(1);
+  if (x.empty()) {
+    mantissa();
+    return;
+  }
+  if (!unit(m)) {
+    mantissa();
+    out += "\\cdot "sv;
+  }
+  out += "10^{"sv;
+  if (neg)
+    out += '-';
+  out += x;
+  out += '}';
 }
 
 } // namespace
@@ -185,10 +211,10 @@ private:
     case Factor::Number:
       if (powered && f.text.find_first_of("EDed") != std::string_view::npos) {
         out_ += '(';
-        out_ += mathnumber(f.text);
+        appendnumber(out_, f.text);
         out_ += ')';
       } else {
-        putnumber(f.text);
+        appendnumber(out_, f.text);
       }
       break;
     case Factor::Name:
@@ -214,45 +240,6 @@ private:
   }
   // A number as mathnumber writes it, without a string of its own for the
   // common one without an exponent field.
-  void putnumber(std::string_view w) {
-    std::size_t e = 0;
-    while (e < w.size() && !exponentmark(w[e]))
-      ++e;
-    const std::string_view m = w.substr(0, e);
-    // The mantissa: a zero before a leading point, no point at its end.
-    const auto mantissa = [&] {
-      if (m[0] == '.')
-        out_ += '0';
-      out_ += m.size() > 1 && m.back() == '.' ? m.substr(0, m.size() - 1) : m;
-    };
-    if (e == w.size()) {
-      mantissa();
-      return;
-    }
-    // The exponent field as a power of ten, without leading zeros; nothing
-    // for a zero exponent, the power alone for a mantissa of 1.
-    std::string_view x = w.substr(e + 1);
-    bool neg = false;
-    if (!x.empty() && (x[0] == '+' || x[0] == '-')) {
-      neg = x[0] == '-';
-      x.remove_prefix(1);
-    }
-    while (!x.empty() && x[0] == '0')
-      x.remove_prefix(1);
-    if (x.empty()) {
-      mantissa();
-      return;
-    }
-    if (!unit(m)) {
-      mantissa();
-      out_ += "\\cdot "sv;
-    }
-    out_ += "10^{"sv;
-    if (neg)
-      out_ += '-';
-    out_ += x;
-    out_ += '}';
-  }
   // A power's sum; the parentheses of T**(-1) are the listing's, not the
   // expression's.
   void power(const assessment::Sum& p) {
@@ -270,14 +257,7 @@ private:
     const bool powered = f.power != assessment::kNone;
     if (powered)
       out_ += '(';
-    const auto is = [&](std::string_view name) {
-      if (f.text.size() != name.size())
-        return false;
-      for (std::size_t i = 0; i < name.size(); ++i)
-        if (capital(f.text[i]) != name[i])
-          return false;
-      return true;
-    };
+    const auto is = [&](std::string_view name) { return named(f.text, name); };
     if (is("LN"))
       out_ += "\\ln"sv;
     else if (is("LOG"))
@@ -476,18 +456,9 @@ std::string cleannumber(std::string_view w) {
 }
 
 std::string mathnumber(std::string_view w) {
-  std::size_t e = 0;
-  while (e < w.size() && !exponentmark(w[e]))
-    ++e;
-  const std::string m = mantissa(w.substr(0, e));
-  if (e == w.size())
-    return m;
-  const std::string x = exponent(w.substr(e + 1));
-  if (x.empty())
-    return m;
-  if (unit(w.substr(0, e)))
-    return "10^{" + x + "}";
-  return m + "\\cdot 10^{" + x + "}";
+  std::string out;
+  appendnumber(out, w);
+  return out;
 }
 
 std::string chemical(const assessment::Assessment& a, std::string_view name) {
@@ -546,12 +517,8 @@ std::string Chemistry::array(std::string_view array) {
 }
 
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
-  return symbol(chem, p, phaseform, chem.array(p.array));
-}
-
-std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform, std::string_view array) {
   std::string out;
-  putsymbol(out, chem, p, phaseform, array);
+  putsymbol(out, chem, p, phaseform, chem.array(p.array));
   return out;
 }
 
@@ -577,19 +544,10 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
       {"A2", "A", "2"},
       {"GAMA2", "\\gamma", "2"},
   };
-  const auto is = [&](std::string_view name) {
-    if (p.ident.size() != name.size())
-      return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-      if (capital(p.ident[i]) != name[i])
-        return false;
-    return true;
-  };
   const Kind* kind = nullptr;
-  if (!p.ident.empty() && p.ident.size() <= 5)
-    for (const Kind& k : kKinds)
-      if (k.ident.size() == p.ident.size() && k.ident[0] == capital(p.ident[0]) && is(k.ident))
-        kind = &k;
+  for (const Kind& k : kKinds)
+    if (named(p.ident, k.ident))
+      kind = &k;
   const bool interaction = p.interaction();
   const bool g = kind && (kind->ident == "G" || kind->ident == "L");
   if (!interaction && g) {

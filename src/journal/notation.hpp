@@ -28,6 +28,12 @@ std::string mathnumber(std::string_view written);
 // set upright as it stands.
 std::string chemical(const assessment::Assessment& a, std::string_view name);
 
+// A hash of texts that finds a string key by a view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // The chemical notation of an assessment's constituents, each made once.
 class Chemistry {
 public:
@@ -37,26 +43,21 @@ public:
   std::string array(std::string_view array);
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   const assessment::Assessment& a_;
   // By the name's own copy: the names a phase's texts hold go with it.
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> made_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> made_;
 };
 
 // The symbol of a parameter in math: its kind's letter with its own
 // subscript, the order or ° before it, the phase's form as superscript and
 // the array as subscript ({}^{\circ}G^{\mathrm{fcc}}_{\mathrm{Al}{:}\mathrm{Va}}).
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform);
-// The same with the array's notation made already, and appended to `out`.
-std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform, std::string_view array);
 // Where the parts of a symbol appended to a text begin: the phase's
 // superscript ("^{"), the subscript ("_{") and the array in it.
 struct SymbolParts {
   std::size_t phase = 0, sub = 0, array = 0;
 };
+// The symbol appended to `out`, the array's notation made already.
 SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
                       std::string_view array);
 

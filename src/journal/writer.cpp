@@ -169,10 +169,6 @@ std::string breakable(std::string_view key) {
   return out;
 }
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 // Texts made once for a text they are made from.
 template <class V> using Made = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 

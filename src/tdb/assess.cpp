@@ -167,22 +167,7 @@ Forms ownforms(const Database& db, const System& sys) {
 
 namespace {
 
-// The limits' texts, each made once: they are few and shared.
-class LimitTexts {
-public:
-  explicit LimitTexts(assessment::Assessment& a) : a_(a) {}
-  std::string_view operator()(const Decimal* d) {
-    auto it = made_.find(d);
-    if (it == made_.end())
-      it = made_.emplace(d, a_.keep(d->limit())).first;
-    return it->second;
-  }
-
-private:
-  assessment::Assessment& a_;
-  std::unordered_map<const Decimal*, std::string_view> made_;
-};
-
+// A definition's ranges into `out`, with their limits' texts.
 void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out, LimitTexts& limit) {
   it.first = static_cast<std::uint32_t>(out.size());
   const Decimal* low = def.low;
@@ -195,13 +180,12 @@ void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::R
 
 } // namespace
 
-class ChosenPhases::Limits : public LimitTexts {
-  using LimitTexts::LimitTexts;
-};
-
-ChosenPhases::ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(std::make_unique<Limits>(a)) {}
-
-ChosenPhases::~ChosenPhases() = default;
+std::string_view LimitTexts::operator()(const Decimal* d) {
+  auto it = made_.find(d);
+  if (it == made_.end())
+    it = made_.emplace(d, a_.keep(d->limit())).first;
+  return it->second;
+}
 
 bool ChosenPhases::next(assessment::Phase& out) {
   out.clear();
@@ -237,7 +221,7 @@ bool ChosenPhases::next(assessment::Phase& out) {
     if (p->ref)
       it.ref = *p->ref;
     it.line = p->line;
-    rangesof(p->def, it, out.ranges, *limits_);
+    rangesof(p->def, it, out.ranges, limits_);
     out.parameters.push_back(it);
   }
   return true;

@@ -3,7 +3,8 @@
 // reach, and the assessment made from it.
 #pragma once
 
-#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "assessment/assessment.hpp"
 #include "assessment/texts.hpp"
@@ -22,18 +23,28 @@ Forms ownforms(const Database& db, const System& sys);
 // views of `c`.
 assessment::Assessment assess(const Chosen& c);
 
+// The texts of the temperature limits, each kept once in the assessment:
+// they are few and shared.
+class LimitTexts {
+public:
+  explicit LimitTexts(assessment::Assessment& a) : a_(a) {}
+  std::string_view operator()(const Decimal* d);
+
+private:
+  assessment::Assessment& a_;
+  std::unordered_map<const Decimal*, std::string_view> made_;
+};
+
 // The phases of the chosen system, one at a time, their texts views of `c`
 // (limits and site counts of the assessment `a` and of its own).
 class ChosenPhases : public assessment::Phases {
 public:
-  ChosenPhases(const Chosen& c, assessment::Assessment& a);
-  ~ChosenPhases() override;
+  ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(a) {}
   bool next(assessment::Phase& ph) override;
 
 private:
-  class Limits;
   const Chosen& c_;
-  std::unique_ptr<Limits> limits_;
+  LimitTexts limits_;
   assessment::Texts sitetexts_;
   std::size_t at_ = 0;
 };

@@ -232,14 +232,13 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   }
 }
 
-// The reference key after a definition's last "N"; null when there is
+// The reference key after a definition's last "N"; empty when there is
 // none.
-const std::string* reference(Cursor& c, Database& db) {
+std::string_view referencekey(Cursor& c) {
   if (c.peek() != 'N')
-    return nullptr;
+    return {};
   c.seek(c.pos() + 1);
-  const std::string_view w = c.word();
-  return w.empty() ? nullptr : db.names.intern(w);
+  return c.word();
 }
 
 // The entries of a reference list. Either each key is followed by its text
@@ -407,7 +406,8 @@ void function(Cursor& c, Database& db) {
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
-  f.ref = reference(c, db);
+  if (const std::string_view key = referencekey(c); !key.empty())
+    f.ref = db.names.intern(key);
   increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
@@ -560,7 +560,7 @@ private:
 };
 
 struct LastTexts {
-  RecentTexts ident, phase, order, array;
+  RecentTexts ident, phase, order, array, ref;
   const std::string* l = nullptr; // "L", kept
 };
 
@@ -639,7 +639,9 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
     par.ident = last.l ? last.l : (last.l = db.names.intern("L"));
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
-  par.ref = reference(c, db);
+  // Mostly the key of the parameter before.
+  if (const std::string_view key = referencekey(c); !key.empty())
+    par.ref = last.ref.intern(db, key);
   // Mostly one range between the limits of the last.
   if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))
     increasing(db, par.def);

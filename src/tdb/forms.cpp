@@ -277,6 +277,11 @@ void Former::renamed() {
 
 Forms forms(Database& db, const System& sys) {
   Forms out;
+  // A listing does not link an ordered phase to its disordered part.
+  for (const KeptPhase& k : sys.phases)
+    if (const Phase& p = *k.phase; !p.dispart.empty())
+      out.notes.push_back({p.line, "phase " + quote(p.name) + " and its disordered part " + quote(p.dispart) +
+                                       " are listed as two phases; the link between them is not shown"});
   Former f(db, sys, out);
   f.parameters();
   f.own();

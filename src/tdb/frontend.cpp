@@ -70,8 +70,6 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   // database last.
   std::vector<Report> all = c->db.notes;
   all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
-  if (!request.journal)
-    all.insert(all.end(), c->sys.linknotes.begin(), c->sys.linknotes.end());
   all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
   std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);

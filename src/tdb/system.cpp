@@ -218,9 +218,6 @@ void Selection::phases() {
       continue;
     phaseindex_.emplace(name, sys_.phases.size());
     sys_.phases.push_back(std::move(k));
-    if (!p.dispart.empty())
-      sys_.linknotes.push_back({p.line, "phase " + quote(p.name) + " and its disordered part " + quote(p.dispart) +
-                                            " are listed as two phases; the link between them is not shown"});
   }
 }
 

@@ -25,9 +25,6 @@ struct System {
   // field, and the names they are listed by.
   std::map<std::string, std::string> renames;
   std::vector<Report> notes;
-  // Ordered phases with a disordered part: a listing does not link the two
-  // (the journal says it in the phase's row).
-  std::vector<Report> linknotes;
 
   const std::string& name(const std::string& function) const {
     auto it = renames.find(function);
