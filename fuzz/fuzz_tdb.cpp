@@ -49,14 +49,16 @@ void samestatements(const std::string& text) {
 }
 
 // The journal reads every expression the listing forms read: one grammar.
-// What it reads it typesets.
+// What it reads for its names it typesets, and the other way round, with
+// the same word on what it cannot read.
 void samegrammar(std::string_view line) {
   const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
   static vellum::assessment::Formula f;
+  static vellum::journal::Typesetter t;
   f.read(line);
   if (e.ok() && !f.ok())
     __builtin_trap();
-  if (f.ok() && vellum::journal::mathterms(f).empty())
+  if (t.read(line) != f.ok() || (f.ok() ? t.pieces().empty() : t.error() != f.error()))
     __builtin_trap();
 }
 

@@ -1,15 +1,17 @@
 #include "journal/notation.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "assessment/formula.hpp"
+#include "assessment/grammar.hpp"
 
 namespace vellum::journal {
 
 using namespace std::string_view_literals;
 
 namespace {
-
-using assessment::Factor;
-using assessment::Term;
 
 bool digit(char c) {
   return c >= '0' && c <= '9';
@@ -38,7 +40,7 @@ bool named(std::string_view text, std::string_view upper) {
 }
 
 // The characters special to LaTeX, as text mode and \mathrm write them.
-void escape(std::string& out, char c, bool math) {
+template <class Out> void escape(Out& out, char c, bool math) {
   switch (c) {
   case '_':
   case '#':
@@ -88,8 +90,12 @@ bool unit(std::string_view m) {
 }
 
 // A number appended as mathnumber() writes it.
-void appendnumber(std::string& out, std::string_view w) {
+template <class Out> void appendnumber(Out& out, std::string_view w) {
+  // The exponent field's mark: in a number as read, the first character
+  // that is no digit or point.
   std::size_t e = 0;
+  while (e < w.size() && w[e] <= '9')
+    ++e;
   while (e < w.size() && !exponentmark(w[e]))
     ++e;
   const std::string_view m = w.substr(0, e);
@@ -130,166 +136,308 @@ void appendnumber(std::string& out, std::string_view w) {
 
 } // namespace
 
-// The writing of one formula: pieces into one buffer.
-class Typesetter::Impl {
-public:
-  Impl(const assessment::Formula& f, std::string& out) : f_(f), out_(out) {}
+namespace {
 
-  static bool zero(const assessment::Formula& f, const Term& t) {
-    for (std::uint32_t i = t.first; i != assessment::kNone; i = f.factor(i).next) {
-      const Factor& x = f.factor(i);
-      if (x.kind == Factor::Number && !x.divides && assessment::iszero(x.text))
-        return true;
-    }
-    return false;
+// What a factor is, as the one after it is joined to it.
+enum Kind : std::uint8_t { None, Number, Variable, Upright, Call, Group };
+
+} // namespace
+
+// The text being typeset: a buffer whose appends are a few instructions,
+// the expression's commonest work.
+class Typesetter::Text {
+public:
+  std::size_t size() const { return n_; }
+  const char* data() const { return p_.get(); }
+  void clear() { n_ = 0; }
+  char& operator[](std::size_t i) { return p_[i]; }
+  void operator+=(char c) {
+    room(1);
+    p_[n_++] = c;
   }
-  void sum(const assessment::Sum& s) {
-    bool first = true;
-    const bool several = s.first != assessment::kNone && f_.term(s.first).next != assessment::kNone;
-    for (std::uint32_t i = s.first; i != assessment::kNone; i = f_.term(i).next) {
-      const Term& t = f_.term(i);
-      if (several && zero(f_, t))
-        continue;
-      out_ += first ? (t.neg ? "-" : "") : (t.neg ? " - " : " + ");
-      first = false;
-      term(t);
-    }
-    if (first)
-      out_ += "0"sv;
+  void operator+=(std::string_view s) {
+    room(s.size());
+    char* d = p_.get() + n_;
+    for (char c : s)
+      *d++ = c;
+    n_ += s.size();
   }
-  void term(const Term& t) {
-    const Factor* prev = nullptr;
-    for (std::uint32_t i = t.first; i != assessment::kNone;) {
-      const Factor& f = f_.factor(i);
-      // T*T*T is T^3.
-      int run = 1;
-      std::uint32_t after = f.next;
-      if (f.kind == Factor::Name && assessment::variable(f.text) && f.power == assessment::kNone && !f.divides)
-        while (after != assessment::kNone) {
-          const Factor& g = f_.factor(after);
-          if (g.kind != Factor::Name || g.text != f.text || g.power != assessment::kNone || g.divides)
-            break;
-          ++run;
-          after = g.next;
-        }
-      if (f.divides)
-        out_ += '/';
-      else if (prev)
-        joint(*prev, f);
-      factor(f, after == assessment::kNone);
-      if (run > 1) {
-        out_ += "^{"sv;
-        out_ += std::to_string(run);
-        out_ += '}';
-      }
-      prev = &f;
-      i = after;
-    }
+  void resize(std::size_t n) { n_ = n; }
+  void pop_back() { --n_; }
+  void insert(std::size_t at, char c) {
+    room(1);
+    std::memmove(p_.get() + at + 1, p_.get() + at, n_ - at);
+    p_[at] = c;
+    ++n_;
+  }
+  void erase(std::size_t at) {
+    std::memmove(p_.get() + at, p_.get() + at + 1, n_ - at - 1);
+    --n_;
   }
 
 private:
-  static bool variable(const Factor& f) {
-    return f.kind == Factor::Name && (assessment::variable(f.text) || f.text == "R");
+  void room(std::size_t k) {
+    if (n_ + k > cap_)
+      grow(k);
   }
-  static bool upright(const Factor& f) { return f.kind == Factor::Name && !variable(f); }
-  // What stands between two factors of a product: a \cdot between two
-  // numbers or two upright names, a blank before a function's operator, a
-  // thin space otherwise.
-  void joint(const Factor& a, const Factor& b) {
-    if (b.kind == Factor::Call)
-      out_ += ' ';
-    else if ((a.kind == Factor::Number && b.kind == Factor::Number) || (upright(a) && upright(b)))
-      out_ += "\\cdot "sv;
+  void grow(std::size_t k) {
+    const std::size_t cap = std::max<std::size_t>(2 * cap_, n_ + k + 256);
+    std::unique_ptr<char[]> p(new char[cap]);
+    if (n_)
+      std::memcpy(p.get(), p_.get(), n_);
+    p_ = std::move(p);
+    cap_ = cap;
+  }
+  std::unique_ptr<char[]> p_;
+  std::size_t n_ = 0, cap_ = 0;
+};
+
+// A sum being written, with its term being written.
+struct Typesetter::Frame {
+  bool top = false, exponent = false;
+  int kept = 0, terms = 0;
+  // A first term that is zero stays only when no second one comes.
+  bool pendingzero = false;
+  // Its one term so far is a lone variable or number without a sign.
+  bool simple = false;
+  // The term: where it begins (its sign's place), its sign, whether a
+  // factor of its own is zero, its factors, the last one's kind.
+  std::size_t mark = 0;
+  bool neg = false, firstsign = true, zero = false;
+  int factors = 0;
+  Kind last = None;
+  bool lastpowered = false;
+  // A run of one variable, not written yet beyond its first.
+  std::string_view run;
+  int runs = 0;
+  // A call being read (its arguments are the sums above), or a group.
+  Kind opening = None;
+  std::size_t callstart = 0, callopen = 0;
+  int args = 0;
+  bool argsimple = false;
+  // A call whose bare argument is made so if the term ends after it.
+  bool barecall = false;
+};
+
+// The writing of one expression as its reader meets it: pieces into one
+// buffer. What depends on what follows is settled when that comes: a term
+// found to be zero is taken back, a run T*T*T is written T^{3} when it
+// ends, a function's bare argument (\ln T) is made so when its term ends,
+// a sign after "*" turns the sign written already.
+class Typesetter::Sink {
+public:
+  Sink(Text& out, std::vector<std::size_t>& ends, std::vector<Frame>& frames)
+      : out_(out), ends_(ends), frames_(frames) {}
+
+  void sumbegin() {
+    if (!frames_.empty()) {
+      Frame& up = frames_.back();
+      if (up.opening == Call && up.args++ > 0)
+        out_ += ", "sv;
+    }
+    frames_.emplace_back();
+    frames_.back().top = frames_.size() == 1;
+  }
+  void sumend() {
+    const Frame& f = frames_.back();
+    if (f.kept == 0) {
+      out_ += '0';
+      if (f.top)
+        ends_.push_back(out_.size());
+    }
+    const bool simple = f.terms == 1 && f.simple;
+    frames_.pop_back();
+    if (!frames_.empty() && frames_.back().opening == Call)
+      frames_.back().argsimple = simple;
+  }
+  void termbegin(bool neg) {
+    Frame& f = frames_.back();
+    if (f.pendingzero) {
+      out_.resize(f.mark);
+      f.pendingzero = false;
+      f.kept = 0;
+    }
+    ++f.terms;
+    f.mark = out_.size();
+    f.neg = neg;
+    f.zero = false;
+    f.factors = 0;
+    f.last = None;
+    f.lastpowered = false;
+    f.runs = 0;
+    f.opening = None;
+    f.barecall = false;
+    f.firstsign = f.kept == 0;
+    if (f.firstsign)
+      out_ += neg ? "-"sv : ""sv;
+    else if (f.top)
+      out_ += neg ? "- "sv : "+ "sv;
     else
-      out_ += "\\,"sv;
+      out_ += neg ? " - "sv : " + "sv;
   }
-  // `last`: the term's last factor, after which a function's bare argument
-  // cannot be taken for a factor of the product.
-  void factor(const Factor& f, bool last) {
-    const bool powered = f.power != assessment::kNone;
-    switch (f.kind) {
-    case Factor::Number:
-      if (powered && f.text.find_first_of("EDed") != std::string_view::npos) {
-        out_ += '(';
-        appendnumber(out_, f.text);
-        out_ += ')';
-      } else {
-        appendnumber(out_, f.text);
-      }
-      break;
-    case Factor::Name:
-      if (variable(f))
-        out_ += capital(f.text[0]);
+  void termflip() {
+    Frame& f = frames_.back();
+    if (f.firstsign) {
+      if (f.neg)
+        out_.erase(f.mark);
       else
-        upright(f.text);
-      break;
-    case Factor::Call:
-      call(f, last);
-      break;
-    case Factor::Group:
+        out_.insert(f.mark, '-');
+    } else {
+      out_[f.mark + (f.top ? 0 : 1)] = f.neg ? '+' : '-';
+    }
+    f.neg = !f.neg;
+  }
+  void termend() {
+    Frame& f = frames_.back();
+    flushrun(f);
+    if (f.barecall) {
+      // \ln(T) as the term's last factor is \ln T.
+      out_[f.callopen] = ' ';
+      out_.pop_back();
+      f.barecall = false;
+    }
+    if (f.terms == 1)
+      f.simple = f.factors == 1 && !f.neg && !f.lastpowered && (f.last == Number || f.last == Variable);
+    if (f.zero && f.top) {
+      out_.resize(f.mark);
+      return;
+    }
+    if (f.zero && f.terms > 1) {
+      out_.resize(f.mark);
+      return;
+    }
+    if (f.zero)
+      f.pendingzero = true;
+    ++f.kept;
+    if (f.top)
+      ends_.push_back(out_.size());
+  }
+  void number(std::string_view text, bool divides, bool powered) {
+    Frame& f = begin(Number, divides);
+    if (!divides && assessment::iszero(text))
+      f.zero = true;
+    if (powered && text.find_first_of("EDed") != std::string_view::npos) {
       out_ += '(';
-      sum(f_.sum(f.args));
+      appendnumber(out_, text);
       out_ += ')';
-      break;
+    } else {
+      appendnumber(out_, text);
     }
-    if (powered) {
-      out_ += "^{"sv;
-      power(f_.sum(f.power));
-      out_ += '}';
-    }
+    f.lastpowered = powered;
   }
-  // A number as mathnumber writes it, without a string of its own for the
-  // common one without an exponent field.
-  // A power's sum; the parentheses of T**(-1) are the listing's, not the
-  // expression's.
-  void power(const assessment::Sum& p) {
-    const Term& t = f_.term(p.first);
-    if (t.next == assessment::kNone && !t.neg) {
-      const Factor& g = f_.factor(t.first);
-      if (g.next == assessment::kNone && g.kind == Factor::Group && g.power == assessment::kNone) {
-        sum(f_.sum(g.args));
-        return;
-      }
+  void name(std::string_view text, bool divides, bool powered) {
+    Frame& f = frames_.back();
+    const bool bare = assessment::variable(text) && !powered && !divides;
+    if (bare && f.runs > 0 && text == f.run) {
+      // T*T*T is T^3.
+      ++f.runs;
+      ++f.factors;
+      return;
     }
-    sum(p);
+    const bool variable = assessment::variable(text) || text == "R";
+    begin(variable ? Variable : Upright, divides);
+    if (variable)
+      out_ += capital(text[0]);
+    else
+      upright(text);
+    if (bare) {
+      f.run = text;
+      f.runs = 1;
+    }
+    f.lastpowered = powered;
   }
-  void call(const Factor& f, bool last) {
-    const bool powered = f.power != assessment::kNone;
-    if (powered)
-      out_ += '(';
-    const auto is = [&](std::string_view name) { return named(f.text, name); };
-    if (is("LN"))
+  void callbegin(std::string_view text, bool divides) {
+    Frame& f = begin(Call, divides);
+    f.callstart = out_.size();
+    if (named(text, "LN"))
       out_ += "\\ln"sv;
-    else if (is("LOG"))
+    else if (named(text, "LOG"))
       out_ += "\\log"sv;
-    else if (is("EXP"))
+    else if (named(text, "EXP"))
       out_ += "\\exp"sv;
     else {
       out_ += "\\operatorname{"sv;
-      for (char c : f.text)
+      for (char c : text)
         escape(out_, c, true);
       out_ += '}';
     }
-    // \ln T for a bare variable or number as the last factor, \ln(...)
-    // otherwise.
-    const assessment::Sum& arg = f_.sum(f.args);
-    const Term& t = f_.term(arg.first);
-    const Factor& x = f_.factor(t.first);
-    if (last && !powered && arg.next == assessment::kNone && t.next == assessment::kNone && !t.neg &&
-        x.next == assessment::kNone && x.power == assessment::kNone && (variable(x) || x.kind == Factor::Number)) {
-      out_ += ' ';
-      factor(x, true);
-    } else {
-      out_ += '(';
-      for (std::uint32_t i = f.args; i != assessment::kNone; i = f_.sum(i).next) {
-        if (i != f.args)
-          out_ += ", "sv;
-        sum(f_.sum(i));
-      }
+    f.callopen = out_.size();
+    out_ += '(';
+    f.opening = Call;
+    f.args = 0;
+    f.argsimple = false;
+  }
+  void callend(bool powered) {
+    Frame& f = frames_.back();
+    out_ += ')';
+    f.opening = None;
+    f.lastpowered = powered;
+    if (powered) {
+      out_.insert(f.callstart, '(');
       out_ += ')';
+    } else if (f.args == 1 && f.argsimple) {
+      f.barecall = true;
     }
-    if (powered)
+  }
+  void groupbegin(bool divides) {
+    Frame& f = begin(Group, divides);
+    // An exponent's parentheses (T**(-1)) are the listing's, not the
+    // expression's.
+    f.opening = f.exponent && !f.neg ? None : Group;
+    if (f.opening == Group)
+      out_ += '(';
+  }
+  void groupend(bool powered) {
+    Frame& f = frames_.back();
+    if (f.opening == Group)
       out_ += ')';
+    f.opening = None;
+    f.lastpowered = powered;
+  }
+  void powerbegin(bool neg) {
+    out_ += "^{"sv;
+    sumbegin();
+    frames_.back().exponent = true;
+    termbegin(neg);
+  }
+  void powerend() {
+    termend();
+    sumend();
+    out_ += '}';
+  }
+
+private:
+  void flushrun(Frame& f) {
+    if (f.runs > 1) {
+      out_ += "^{"sv;
+      out_ += std::string_view(std::to_string(f.runs));
+      out_ += '}';
+    }
+    f.runs = 0;
+  }
+  // A factor begins: what stands between it and the one before.
+  Frame& begin(Kind kind, bool divides) {
+    Frame& f = frames_.back();
+    flushrun(f);
+    f.barecall = false;
+    if (divides)
+      out_ += '/';
+    else if (f.factors > 0)
+      joint(f.last, kind);
+    ++f.factors;
+    f.last = kind;
+    f.lastpowered = false;
+    return f;
+  }
+  // A \cdot between two numbers or two upright names, a blank before a
+  // function's operator, a thin space otherwise.
+  void joint(Kind a, Kind b) {
+    if (b == Call)
+      out_ += ' ';
+    else if ((a == Number && b == Number) || (a == Upright && b == Upright))
+      out_ += "\\cdot "sv;
+    else
+      out_ += "\\,"sv;
   }
   void upright(std::string_view name) {
     out_ += "\\mathrm{"sv;
@@ -298,40 +446,29 @@ private:
     out_ += '}';
   }
 
-  const assessment::Formula& f_;
-  std::string& out_;
+  Text& out_;
+  std::vector<std::size_t>& ends_;
+  std::vector<Frame>& frames_;
 };
 
-const std::vector<std::string_view>& Typesetter::pieces(const assessment::Formula& f) {
-  text_.clear();
+Typesetter::Typesetter() : text_(std::make_unique<Text>()) {}
+Typesetter::~Typesetter() = default;
+
+bool Typesetter::read(std::string_view expr) {
+  Text& text = *text_;
+  text.clear();
   ends_.clear();
   pieces_.clear();
-  Impl w(f, text_);
-  const assessment::Sum& top = f.top();
-  for (std::uint32_t i = top.first; i != assessment::kNone; i = f.term(i).next) {
-    const Term& t = f.term(i);
-    if (Impl::zero(f, t))
-      continue;
-    text_ += ends_.empty() ? (t.neg ? "-" : "") : (t.neg ? "- " : "+ ");
-    w.term(t);
-    ends_.push_back(text_.size());
-  }
-  if (ends_.empty()) {
-    text_ += '0';
-    ends_.push_back(1);
-  }
+  frames_.clear();
+  Sink sink(text, ends_, frames_);
+  if (!assessment::readexpression(expr, sink, room_, error_))
+    return false;
   std::size_t from = 0;
   for (std::size_t end : ends_) {
-    pieces_.emplace_back(text_.data() + from, end - from);
+    pieces_.emplace_back(text.data() + from, end - from);
     from = end;
   }
-  return pieces_;
-}
-
-std::vector<std::string> mathterms(const assessment::Formula& f) {
-  Typesetter t;
-  const auto& p = t.pieces(f);
-  return {p.begin(), p.end()};
+  return true;
 }
 
 namespace {

@@ -2,13 +2,13 @@
 // chemical notation, parameter symbols and expressions as LaTeX math.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "assessment/assessment.hpp"
-#include "assessment/formula.hpp"
 
 namespace vellum::journal {
 
@@ -64,21 +64,29 @@ SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item&
 // An expression in math, one piece per top-level term: the first without
 // "+", each further one beginning with its sign. A line of the expression
 // breaks only between pieces. Terms with a zero coefficient are left out;
-// an expression of none is "0". A typesetter keeps its room from formula
-// to formula.
+// an expression of none is "0". A typesetter keeps its room from
+// expression to expression.
 class Typesetter {
 public:
-  // The pieces of `f` (read without an error); valid until the next call.
-  const std::vector<std::string_view>& pieces(const assessment::Formula& f);
+  Typesetter();
+  ~Typesetter();
+  // Reads and sets `expr`: false, error() saying why, when it is no
+  // expression.
+  bool read(std::string_view expr);
+  // The pieces of the expression read last; valid until the next read.
+  const std::vector<std::string_view>& pieces() const { return pieces_; }
+  const std::string& error() const { return error_; }
 
 private:
-  class Impl;
-  std::string text_;
+  class Sink;
+  class Text;
+  struct Frame;
+  std::unique_ptr<Text> text_;
+  std::string room_, error_;
   std::vector<std::size_t> ends_;
   std::vector<std::string_view> pieces_;
+  std::vector<Frame> frames_;
 };
-// The same, as texts of their own.
-std::vector<std::string> mathterms(const assessment::Formula& f);
 
 // Text with the characters special to LaTeX escaped, for text mode.
 std::string textescaped(std::string_view s);

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assessment/formula.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {
@@ -100,16 +99,27 @@ double looks(std::string_view latex) {
 // At a glance, no less than looks(): every character that a command name,
 // a brace or a script mark is not counts as one, a command as one.
 double glance(std::string_view latex) {
+  // What each character counts: a capital 1.3, a brace or script mark
+  // nothing; a command counts as its backslash.
+  static const auto weight = [] {
+    std::array<double, 256> w{};
+    w.fill(1);
+    for (int c = 'A'; c <= 'Z'; ++c)
+      w[static_cast<std::size_t>(c)] = 1.3;
+    for (char c : {'{', '}', '^', '_'})
+      w[static_cast<unsigned char>(c)] = 0;
+    return w;
+  }();
+  const auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   double w = 0;
   for (std::size_t i = 0; i < latex.size(); ++i) {
     const char c = latex[i];
     if (c == '\\') {
-      while (i + 1 < latex.size() &&
-             ((latex[i + 1] >= 'a' && latex[i + 1] <= 'z') || (latex[i + 1] >= 'A' && latex[i + 1] <= 'Z')))
+      while (i + 1 < latex.size() && isletter(latex[i + 1]))
         ++i;
       w += 1;
-    } else if (c != '{' && c != '}' && c != '^' && c != '_') {
-      w += c >= 'A' && c <= 'Z' ? 1.3 : 1;
+    } else if (const double x = weight[static_cast<unsigned char>(c)]; x != 0) {
+      w += x;
     }
   }
   return w;
@@ -227,7 +237,6 @@ private:
   std::size_t nextlimit_ = 0;
   // Room kept from row to row.
   std::string row_, sym_;
-  assessment::Formula formula_;
   Typesetter typesetter_;
   std::optional<Malformed> malformed_;
 };
@@ -332,14 +341,13 @@ const std::string& Writer::limit(std::string_view written) {
 // by \vellumterm, which sets one that is in a box of the column's width,
 // says so in the log, and lets it stand out on the right.
 void Writer::expression(const assessment::Range& r) {
-  formula_.read(r.expr);
-  if (!formula_.ok()) {
+  if (!typesetter_.read(r.expr)) {
     // What the source reader let through: the run stops on it.
     if (!malformed_)
-      malformed_ = Malformed{r.line, "a malformed expression: " + formula_.error()};
+      malformed_ = Malformed{r.line, "a malformed expression: " + typesetter_.error()};
     return;
   }
-  const std::vector<std::string_view>& pieces = typesetter_.pieces(formula_);
+  const std::vector<std::string_view>& pieces = typesetter_.pieces();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // A character counts at most 1.3: a short piece cannot look wide.
     const bool wide = 1.3 * static_cast<double>(pieces[i].size()) > kWideTerm && glance(pieces[i]) > kWideTerm;

@@ -1,66 +1,68 @@
 #include <gtest/gtest.h>
 
 #include "assessment/formula.hpp"
+#include "assessment/grammar.hpp"
 
 namespace vellum::assessment {
 namespace {
 
-// The terms of a sum and the factors of a term, in order.
-std::vector<const Term*> terms(const Formula& f, const Sum& s) {
-  std::vector<const Term*> r;
-  for (std::uint32_t i = s.first; i != kNone; i = f.term(i).next)
-    r.push_back(&f.term(i));
-  return r;
-}
-std::vector<const Factor*> factors(const Formula& f, const Term& t) {
-  std::vector<const Factor*> r;
-  for (std::uint32_t i = t.first; i != kNone; i = f.factor(i).next)
-    r.push_back(&f.factor(i));
-  return r;
+// What the reader tells its sink, as a trace: "+"/"-" a term and its sign,
+// "~" a sign turned, "N"/"V" a number or name, "/" before a divisor, "^"
+// after a powered factor, "F(" ... ")" a call, "(" ... ")" a group, "**{"
+// ... "}" an exponent, "," between arguments.
+struct Trace {
+  std::string s;
+  int args = 0;
+  void sumbegin() { s += "["; }
+  void sumend() { s += "]"; }
+  void termbegin(bool neg) { s += neg ? " -" : " +"; }
+  void termflip() { s += "~"; }
+  void termend() {}
+  void factor(char kind, std::string_view text, bool divides, bool powered) {
+    s += divides ? "/" : " ";
+    s += kind;
+    s += text;
+    if (powered)
+      s += "^";
+  }
+  void number(std::string_view t, bool d, bool p) { factor('N', t, d, p); }
+  void name(std::string_view t, bool d, bool p) { factor('V', t, d, p); }
+  void callbegin(std::string_view t, bool d) { factor('F', t, d, false), s += "("; }
+  void callend(bool p) { s += p ? ")^" : ")"; }
+  void groupbegin(bool d) { factor('(', "", d, false); }
+  void groupend(bool p) { s += p ? ")^" : ")"; }
+  void powerbegin(bool neg) { s += neg ? "**{-" : "**{"; }
+  void powerend() { s += "}"; }
+};
+
+std::string trace(std::string_view expr) {
+  Trace t;
+  std::string room, error;
+  EXPECT_TRUE(readexpression(expr, t, room, error)) << expr << ": " << error;
+  return t.s;
 }
 
-TEST(Formula, KeepsWhatIsWritten) {
+TEST(Grammar, TellsWhatIsWrittenInItsOrder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"+11005.029 -11.841867*T#+7.934E-20*T**7", "[ + N11005.029 - N11.841867 VT + N7.934E-20 VT^**{ N7}]"},
+      {"-GHSERAL#/3+LN(P)*T**(-1)", "[ - VGHSERAL/N3 + FLN([ + VP]) VT^**{ ([ - N1])}]"},
+      {"+GEIN(300/T,2)**2", "[ + FGEIN([ + N300/VT][ + N2])^**{ N2}]"},
+      {"+(1+T)**-2", "[ + ([ + N1 + VT])^**{- N2}]"},
+      // Runs of signs fold; a sign after * or / turns the term's.
+      {"--3+-T-+-P-2*-T/-P", "[ + N3 - VT + VP - N2~ VT~/VP]"},
+      // Blanks and line ends are dropped as in the database, joining what
+      // they part.
+      {" +1 600*T\r\n -GHSER AL# ", "[ + N1600 VT - VGHSERAL]"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(trace(in), out) << in;
+}
+
+TEST(Formula, NamesTheFunctionsItUsesOnce) {
   Formula f;
-  f.read("+11005.029 -11.841867*T#+7.934E-20*T**7-GHSERAL#/3+LN(P)*T**(-1)");
+  f.read("+GHSERAL-3*GHSERFE+LN(T)*P+GHSERAL/t+GEIN(F1)");
   ASSERT_TRUE(f.ok()) << f.error();
-  const auto t = terms(f, f.top());
-  ASSERT_EQ(t.size(), 5u);
-  EXPECT_FALSE(t[0]->neg);
-  EXPECT_EQ(factors(f, *t[0])[0]->text, "11005.029");
-  EXPECT_TRUE(t[1]->neg);
-  const auto third = factors(f, *t[2]);
-  EXPECT_EQ(third[0]->text, "7.934E-20");
-  ASSERT_NE(third[1]->power, kNone);
-  EXPECT_EQ(factors(f, *terms(f, f.sum(third[1]->power))[0])[0]->text, "7");
-  const auto div = factors(f, *t[3]);
-  ASSERT_EQ(div.size(), 2u);
-  EXPECT_TRUE(div[1]->divides);
-  EXPECT_EQ(div[0]->kind, Factor::Name);
-  const auto call = factors(f, *t[4]);
-  EXPECT_EQ(call[0]->kind, Factor::Call);
-  EXPECT_EQ(call[0]->text, "LN");
-  // Functions referenced, T and P and the called ones not among them.
-  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL"}));
-}
-
-TEST(Formula, BlanksAndLineEndsAreDroppedAsInTheDatabase) {
-  Formula f;
-  f.read(" +1 600*T\r\n -GHSER AL# ");
-  ASSERT_TRUE(f.ok()) << f.error();
-  EXPECT_EQ(factors(f, *terms(f, f.top())[0])[0]->text, "1600");
-  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL"}));
-}
-
-TEST(Formula, SignRunsFold) {
-  Formula f;
-  f.read("--3+-T-+-P-2*-T/-P");
-  ASSERT_TRUE(f.ok());
-  const auto t = terms(f, f.top());
-  ASSERT_EQ(t.size(), 4u);
-  EXPECT_FALSE(t[0]->neg);
-  EXPECT_TRUE(t[1]->neg);
-  EXPECT_FALSE(t[2]->neg);
-  EXPECT_TRUE(t[3]->neg); // -(2*(-T)/(-P))
+  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL", "GHSERFE", "F1"}));
 }
 
 TEST(Formula, MalformedExpressionsSayWhy) {
@@ -84,10 +86,11 @@ TEST(Formula, MalformedExpressionsSayWhy) {
   };
   Formula f;
   for (const Case& c : cases) {
-    f.read("+1"); // what a formula read before does not stay
+    f.read("+1+GA"); // what a formula read before does not stay
     f.read(c.text);
     EXPECT_FALSE(f.ok()) << c.text;
     EXPECT_EQ(f.error(), c.error) << c.text;
+    EXPECT_TRUE(f.names().empty()) << c.text;
   }
   f.read("+2*T");
   EXPECT_TRUE(f.ok());
@@ -96,6 +99,9 @@ TEST(Formula, MalformedExpressionsSayWhy) {
 TEST(Formula, DeepNestingIsAnErrorNotARecursionWithoutEnd) {
   Formula f;
   f.read(std::string(5000, '(') + "1" + std::string(5000, ')'));
+  EXPECT_EQ(f.error(), "an expression nested too deeply");
+  f.read(std::string(5000, '(') + "1" + std::string(5000, ')'));
+  f.read("T**" + std::string(5000, '(') + "1" + std::string(5000, ')'));
   EXPECT_EQ(f.error(), "an expression nested too deeply");
   f.read(std::string(20, '(') + "1" + std::string(20, ')'));
   EXPECT_TRUE(f.ok());

@@ -34,12 +34,11 @@ TEST(Notation, MathNumbersKeepEveryDigit) {
 }
 
 std::string typeset(const char* expr) {
-  assessment::Formula f;
-  f.read(expr);
-  EXPECT_TRUE(f.ok()) << expr << ": " << f.error();
+  Typesetter t;
+  EXPECT_TRUE(t.read(expr)) << expr << ": " << t.error();
   std::string out;
-  for (const std::string& piece : mathterms(f))
-    out += (out.empty() ? "" : " | ") + piece;
+  for (std::string_view piece : t.pieces())
+    out += (out.empty() ? "" : " | ") + std::string(piece);
   return out;
 }
 
@@ -67,6 +66,14 @@ TEST(Notation, ProductsPowersAndFunctions) {
       // a function's argument.
       {"+(1+T)*T-3-LN(1-T)", "(1 + T)\\,T | - 3 | - \\ln(1 - T)"},
       {"-3*-T", "3\\,T"},
+      {"+3*-T+1", "-3\\,T | + 1"},
+      {"+2+3/-T", "2 | - 3/T"},
+      // What follows settles a factor: a run, a bare argument, a power.
+      {"+T*T*LN(T)", "T^{2} \\ln T"},
+      {"+T*T**2*T", "T\\,T^{2}\\,T"},
+      {"+LN(T)/2", "\\ln(T)/2"},
+      {"+T**LN(T)", "T^{\\ln T}"},
+      {"+T**(-1)*P**-(2)", "T^{-1}\\,P^{-(2)}"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(typeset(in), out) << in;
@@ -78,6 +85,8 @@ TEST(Notation, ZeroTermsGoTheExpressionZeroStays) {
   EXPECT_EQ(typeset("0*T-0.0"), "0");
   EXPECT_EQ(typeset("-0*T+5"), "5");
   EXPECT_EQ(typeset("+(0+T)"), "(T)");
+  EXPECT_EQ(typeset("+(0*T-3)"), "(-3)");
+  EXPECT_EQ(typeset("+(0)*T+(0-0*T)"), "(0)\\,T | + (0)");
   EXPECT_EQ(typeset("-5"), "-5");
 }
 

@@ -1,0 +1,224 @@
+// Expressions as the source writes them: the database's grammar, which a
+// listing's expressions keep to as well. One reader walks it and tells a
+// sink what it meets, in the order written, so that whoever reads an
+// expression (for the functions it names, or to typeset it) reads it in
+// one pass. It folds only runs of signs and drops blanks, line ends and the
+// "#" after a function's name (a blank inside a number or a name joins its
+// two parts, as everywhere in a database).
+//
+//   sum     := [signs] term { signs term }
+//   term    := factor { ("*" | "/") [signs] factor }
+//   factor  := primary [ "**" [signs] primary ]
+//   primary := number | name | name "(" sum { "," sum } ")" | "(" sum ")"
+//
+// A sink has these members, called as the reader meets each part:
+//   sumbegin(), sumend()       the whole expression, a group's inside, an
+//                              argument of a call
+//   termbegin(neg), termend()  a term of the sum, with its sign
+//   termflip()                 a sign after "*" or "/" (3*-T): the term's
+//                              sign turns, a*(-b) being -(a*b)
+//   number(text, divides, powered), name(text, divides, powered)
+//   callbegin(name, divides), callend(powered)
+//   groupbegin(divides), groupend(powered)
+//   powerbegin(neg), powerend()  the exponent after "**": one primary,
+//                              with the sign before it
+// `divides`: the factor is written after "/"; `powered`: "**" follows it.
+// An exponent's primary is neither.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellum::assessment {
+
+// Parentheses and powers nest at most this deep: deeper is out of any
+// assessment, and the reader's own depth stays bounded.
+inline constexpr int kNesting = 64;
+
+inline bool dropped(char c) {
+  return c == ' ' || c == '#' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// `source` without what is dropped: itself, or its copy in `room`.
+inline std::string_view compacted(std::string_view source, std::string& room) {
+  std::size_t i = 0;
+  while (i < source.size() && !dropped(source[i]))
+    ++i;
+  if (i == source.size())
+    return source;
+  room.assign(source.substr(0, i));
+  for (; i < source.size(); ++i)
+    if (!dropped(source[i]))
+      room += source[i];
+  return room;
+}
+
+// Recursive descent over a compacted expression. run() is false when the
+// text is no expression, `error` then saying why; what the sink heard of it
+// is of no use.
+template <class Sink> class Grammar {
+public:
+  Grammar(std::string_view s, Sink& sink, std::string& error) : s_(s), k_(sink), error_(error) {}
+
+  bool run() {
+    error_.clear();
+    try {
+      if (s_.empty())
+        fail("an empty expression");
+      sum(0);
+      if (i_ < s_.size())
+        fail(s_[i_] == ')' ? "a \")\" that no \"(\" opens"
+                           : "\"" + std::string(1, s_[i_]) + "\" where a sign was expected");
+    } catch (const Failed&) {
+      return false;
+    }
+    return true;
+  }
+
+private:
+  struct Failed {};
+  [[noreturn]] void fail(std::string what) {
+    error_ = std::move(what);
+    throw Failed{};
+  }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  static bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  static bool namechar(char c) { return letter(c) || digit(c) || c == '_'; }
+  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  bool power() const { return i_ + 1 < s_.size() && s_[i_] == '*' && s_[i_ + 1] == '*'; }
+  // A run of signs: true when it makes a minus; `any` whether there was one.
+  bool signs(bool& any) {
+    bool neg = false;
+    any = false;
+    while (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) {
+      neg ^= s_[i_] == '-';
+      any = true;
+      ++i_;
+    }
+    return neg;
+  }
+  void sum(int depth) {
+    if (depth > kNesting)
+      fail("an expression nested too deeply");
+    k_.sumbegin();
+    bool any = false;
+    bool neg = signs(any);
+    for (;;) {
+      k_.termbegin(neg);
+      term(depth);
+      k_.termend();
+      neg = signs(any);
+      if (!any)
+        break;
+    }
+    k_.sumend();
+  }
+  void term(int depth) {
+    for (bool divides = false, first = true;; first = false) {
+      bool any = false;
+      if (!first && signs(any))
+        k_.termflip();
+      factor(divides, depth);
+      if (power())
+        fail("\"**\" after a power");
+      if (at('*') || at('/')) {
+        divides = s_[i_] == '/';
+        ++i_;
+        continue;
+      }
+      return;
+    }
+  }
+  void factor(bool divides, int depth) {
+    primary(divides, true, depth);
+    if (!power())
+      return;
+    i_ += 2;
+    bool any = false;
+    k_.powerbegin(signs(any));
+    primary(false, false, depth + 1);
+    k_.powerend();
+  }
+  // `base`: a factor's own primary, which a power may follow; not an
+  // exponent.
+  void primary(bool divides, bool base, int depth) {
+    if (i_ == s_.size())
+      fail("the expression ends where a number or a name was expected");
+    const char c = s_[i_];
+    if (digit(c) || c == '.') {
+      const std::string_view n = number();
+      k_.number(n, divides, base && power());
+      return;
+    }
+    if (c == '(') {
+      ++i_;
+      k_.groupbegin(divides);
+      sum(depth + 1);
+      close();
+      k_.groupend(base && power());
+      return;
+    }
+    if (!letter(c))
+      fail("\"" + std::string(1, c) + "\" where a number or a name was expected");
+    const std::size_t a = i_;
+    while (i_ < s_.size() && namechar(s_[i_]))
+      ++i_;
+    const std::string_view name = s_.substr(a, i_ - a);
+    if (!at('(')) {
+      k_.name(name, divides, base && power());
+      return;
+    }
+    ++i_;
+    k_.callbegin(name, divides);
+    do
+      sum(depth + 1);
+    while (at(',') && (++i_, true));
+    close();
+    k_.callend(base && power());
+  }
+  void close() {
+    if (!at(')'))
+      fail("a \"(\" that no \")\" closes");
+    ++i_;
+  }
+  // Digits and one point, then an exponent field when E or D, an optional
+  // sign and a digit follow.
+  std::string_view number() {
+    const std::size_t a = i_;
+    bool point = false, digits = false;
+    while (i_ < s_.size() && (digit(s_[i_]) || (s_[i_] == '.' && !point))) {
+      point |= s_[i_] == '.';
+      digits |= s_[i_] != '.';
+      ++i_;
+    }
+    if (!digits)
+      fail("a point without digits");
+    if (i_ < s_.size() && (s_[i_] == 'E' || s_[i_] == 'D' || s_[i_] == 'e' || s_[i_] == 'd')) {
+      std::size_t j = i_ + 1;
+      if (j < s_.size() && (s_[j] == '+' || s_[j] == '-'))
+        ++j;
+      if (j < s_.size() && digit(s_[j])) {
+        while (j < s_.size() && digit(s_[j]))
+          ++j;
+        i_ = j;
+      }
+    }
+    if (i_ < s_.size() && (digit(s_[i_]) || s_[i_] == '.' || letter(s_[i_])))
+      fail("a malformed number \"" + std::string(s_.substr(a, i_ + 1 - a)) + "\"");
+    return s_.substr(a, i_ - a);
+  }
+
+  std::string_view s_;
+  Sink& k_;
+  std::string& error_;
+  std::size_t i_ = 0;
+};
+
+// Reads `source` into `sink`: false, `error` saying why, when it is no
+// expression. `room` holds the compacted text when one is needed; the
+// texts the sink is given are views of `source` or of `room`.
+template <class Sink> bool readexpression(std::string_view source, Sink& sink, std::string& room, std::string& error) {
+  return Grammar<Sink>(compacted(source, room), sink, error).run();
+}
+
+} // namespace vellum::assessment
