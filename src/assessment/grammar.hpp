@@ -36,7 +36,7 @@ namespace vellum::assessment {
 inline constexpr int kNesting = 64;
 
 inline bool dropped(char c) {
-  return c == ' ' || c == '#' || c == '\t' || c == '\r' || c == '\n';
+  return (c <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) || c == '#';
 }
 
 // `source` without what is dropped: itself, or its copy in `room`.
@@ -185,13 +185,19 @@ private:
   // sign and a digit follow.
   std::string_view number() {
     const std::size_t a = i_;
-    bool point = false, digits = false;
-    while (i_ < s_.size() && (digit(s_[i_]) || (s_[i_] == '.' && !point))) {
-      point |= s_[i_] == '.';
-      digits |= s_[i_] != '.';
+    const auto digits = [&] {
+      while (i_ < s_.size() && digit(s_[i_]))
+        ++i_;
+    };
+    digits();
+    std::size_t n = i_ - a;
+    if (at('.')) {
       ++i_;
+      const std::size_t b = i_;
+      digits();
+      n += i_ - b;
     }
-    if (!digits)
+    if (n == 0)
       fail("a point without digits");
     if (i_ < s_.size() && (s_[i_] == 'E' || s_[i_] == 'D' || s_[i_] == 'e' || s_[i_] == 'd')) {
       std::size_t j = i_ + 1;

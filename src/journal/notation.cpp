@@ -454,7 +454,7 @@ private:
 Typesetter::Typesetter() : text_(std::make_unique<Text>()) {}
 Typesetter::~Typesetter() = default;
 
-bool Typesetter::read(std::string_view expr) {
+__attribute__((flatten)) bool Typesetter::read(std::string_view expr) {
   Text& text = *text_;
   text.clear();
   ends_.clear();

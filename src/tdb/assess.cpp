@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "assessment/formula.hpp"
-#include "tdb/quickform.hpp"
 
 namespace vellum::tdb {
 
@@ -92,14 +91,8 @@ private:
     const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
     bool ok = true;
     for (const Range& r : def.ranges) {
-      // The commonest expressions in one pass (the listing's reader reads
-      // what that pass makes of them, and the journal's reads more); the
-      // others read whole.
-      if (quickform(r.expr(), nullptr, quick_, scratch_)) {
-        for (const std::string& n : quick_.names)
-          ok &= use(n, line, report, what, used);
-        continue;
-      }
+      // Read for the functions it names, in the one grammar the journal
+      // typesets.
       assessment::Formula& f = formula_;
       f.read(r.expr());
       if (!f.ok()) {
@@ -152,8 +145,6 @@ private:
   // Room kept from range to range.
   assessment::Formula formula_;
   std::string key_;
-  Quick quick_;
-  std::string scratch_;
 };
 
 } // namespace
