@@ -26,6 +26,8 @@
 // An exponent's primary is neither.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,7 +43,15 @@ inline bool dropped(char c) {
 
 // `source` without what is dropped: itself, or its copy in `room`.
 inline std::string_view compacted(std::string_view source, std::string& room) {
+  // Eight characters at a time while none of them is below "$", the
+  // lowest that is not dropped being "!" and '"' (and control bytes).
   std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (std::uint64_t w; i + 8 <= source.size(); i += 8) {
+    std::memcpy(&w, source.data() + i, 8);
+    if ((w - kOnes * '$') & ~w & kHigh)
+      break;
+  }
   while (i < source.size() && !dropped(source[i]))
     ++i;
   if (i == source.size())
@@ -119,8 +129,6 @@ private:
       if (!first && signs(any))
         k_.termflip();
       factor(divides, depth);
-      if (power())
-        fail("\"**\" after a power");
       if (at('*') || at('/')) {
         divides = s_[i_] == '/';
         ++i_;
@@ -130,33 +138,36 @@ private:
     }
   }
   void factor(bool divides, int depth) {
-    primary(divides, true, depth);
-    if (!power())
+    if (!primary(divides, true, depth))
       return;
     i_ += 2;
     bool any = false;
     k_.powerbegin(signs(any));
     primary(false, false, depth + 1);
     k_.powerend();
+    if (power())
+      fail("\"**\" after a power");
   }
   // `base`: a factor's own primary, which a power may follow; not an
-  // exponent.
-  void primary(bool divides, bool base, int depth) {
+  // exponent. True when a power follows it.
+  bool primary(bool divides, bool base, int depth) {
     if (i_ == s_.size())
       fail("the expression ends where a number or a name was expected");
     const char c = s_[i_];
     if (digit(c) || c == '.') {
       const std::string_view n = number();
-      k_.number(n, divides, base && power());
-      return;
+      const bool powered = base && power();
+      k_.number(n, divides, powered);
+      return powered;
     }
     if (c == '(') {
       ++i_;
       k_.groupbegin(divides);
       sum(depth + 1);
       close();
-      k_.groupend(base && power());
-      return;
+      const bool powered = base && power();
+      k_.groupend(powered);
+      return powered;
     }
     if (!letter(c))
       fail("\"" + std::string(1, c) + "\" where a number or a name was expected");
@@ -165,8 +176,9 @@ private:
       ++i_;
     const std::string_view name = s_.substr(a, i_ - a);
     if (!at('(')) {
-      k_.name(name, divides, base && power());
-      return;
+      const bool powered = base && power();
+      k_.name(name, divides, powered);
+      return powered;
     }
     ++i_;
     k_.callbegin(name, divides);
@@ -174,7 +186,9 @@ private:
       sum(depth + 1);
     while (at(',') && (++i_, true));
     close();
-    k_.callend(base && power());
+    const bool powered = base && power();
+    k_.callend(powered);
+    return powered;
   }
   void close() {
     if (!at(')'))

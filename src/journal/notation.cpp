@@ -150,7 +150,7 @@ public:
   std::size_t size() const { return n_; }
   const char* data() const { return p_.get(); }
   void clear() { n_ = 0; }
-  char& operator[](std::size_t i) { return p_[i]; }
+  void set(std::size_t i, char c) { p_[i] = c; }
   void operator+=(char c) {
     room(1);
     p_[n_++] = c;
@@ -283,7 +283,7 @@ public:
       else
         out_.insert(f.mark, '-');
     } else {
-      out_[f.mark + (f.top ? 0 : 1)] = f.neg ? '+' : '-';
+      out_.set(f.mark + (f.top ? 0 : 1), f.neg ? '+' : '-');
     }
     f.neg = !f.neg;
   }
@@ -292,7 +292,7 @@ public:
     flushrun(f);
     if (f.barecall) {
       // \ln(T) as the term's last factor is \ln T.
-      out_[f.callopen] = ' ';
+      out_.set(f.callopen, ' ');
       out_.pop_back();
       f.barecall = false;
     }
@@ -314,16 +314,27 @@ public:
   }
   void number(std::string_view text, bool divides, bool powered) {
     Frame& f = begin(Number, divides);
-    if (!divides && assessment::iszero(text))
+    // The mantissa, up to the exponent field's mark (the first character
+    // that is no digit or point), and whether it is zero.
+    std::size_t e = 0;
+    bool zero = true;
+    for (; e < text.size() && text[e] <= '9'; ++e)
+      zero = zero && (text[e] == '0' || text[e] == '.');
+    if (!divides && zero)
       f.zero = true;
-    if (powered && text.find_first_of("EDed") != std::string_view::npos) {
+    f.lastpowered = powered;
+    if (e == text.size() && text[0] != '.' && text.back() != '.') {
+      // Written as it stands, the commonest number.
+      out_ += text;
+      return;
+    }
+    if (powered && e < text.size()) {
       out_ += '(';
       appendnumber(out_, text);
       out_ += ')';
     } else {
       appendnumber(out_, text);
     }
-    f.lastpowered = powered;
   }
   void name(std::string_view text, bool divides, bool powered) {
     Frame& f = frames_.back();
@@ -442,7 +453,10 @@ private:
   void upright(std::string_view name) {
     out_ += "\\mathrm{"sv;
     for (char c : name)
-      escape(out_, c, true);
+      if (letter(c) || digit(c))
+        out_ += c;
+      else
+        escape(out_, c, true);
     out_ += '}';
   }
 
