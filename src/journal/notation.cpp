@@ -143,54 +143,18 @@ enum Kind : std::uint8_t { None, Number, Variable, Upright, Call, Group };
 
 } // namespace
 
-// The text being typeset: a buffer whose appends are a few instructions,
-// the expression's commonest work.
-class Typesetter::Text {
-public:
-  std::size_t size() const { return n_; }
-  const char* data() const { return p_.get(); }
-  void clear() { n_ = 0; }
-  void set(std::size_t i, char c) { p_[i] = c; }
-  void operator+=(char c) {
-    room(1);
-    p_[n_++] = c;
-  }
-  void operator+=(std::string_view s) {
-    room(s.size());
-    char* d = p_.get() + n_;
-    for (char c : s)
-      *d++ = c;
-    n_ += s.size();
-  }
-  void resize(std::size_t n) { n_ = n; }
-  void pop_back() { --n_; }
-  void insert(std::size_t at, char c) {
-    room(1);
-    std::memmove(p_.get() + at + 1, p_.get() + at, n_ - at);
-    p_[at] = c;
-    ++n_;
-  }
-  void erase(std::size_t at) {
-    std::memmove(p_.get() + at, p_.get() + at + 1, n_ - at - 1);
-    --n_;
-  }
+Buffer::Buffer(const Buffer& other) {
+  *this += other.view();
+}
 
-private:
-  void room(std::size_t k) {
-    if (n_ + k > cap_)
-      grow(k);
-  }
-  void grow(std::size_t k) {
-    const std::size_t cap = std::max<std::size_t>(2 * cap_, n_ + k + 256);
-    std::unique_ptr<char[]> p(new char[cap]);
-    if (n_)
-      std::memcpy(p.get(), p_.get(), n_);
-    p_ = std::move(p);
-    cap_ = cap;
-  }
-  std::unique_ptr<char[]> p_;
-  std::size_t n_ = 0, cap_ = 0;
-};
+void Buffer::grow(std::size_t k) {
+  const std::size_t cap = std::max<std::size_t>(2 * cap_, n_ + k + 256);
+  std::unique_ptr<char[]> p(new char[cap]);
+  if (n_)
+    std::memcpy(p.get(), p_.get(), n_);
+  p_ = std::move(p);
+  cap_ = cap;
+}
 
 // A sum being written, with its term being written.
 struct Typesetter::Frame {
@@ -226,7 +190,7 @@ struct Typesetter::Frame {
 // a sign after "*" turns the sign written already.
 class Typesetter::Sink {
 public:
-  Sink(Text& out, std::vector<std::size_t>& ends, std::vector<Frame>& frames)
+  Sink(Buffer& out, std::vector<std::size_t>& ends, std::vector<Frame>& frames)
       : out_(out), ends_(ends), frames_(frames) {}
 
   void sumbegin() {
@@ -460,16 +424,16 @@ private:
     out_ += '}';
   }
 
-  Text& out_;
+  Buffer& out_;
   std::vector<std::size_t>& ends_;
   std::vector<Frame>& frames_;
 };
 
-Typesetter::Typesetter() : text_(std::make_unique<Text>()) {}
+Typesetter::Typesetter() = default;
 Typesetter::~Typesetter() = default;
 
 __attribute__((flatten)) bool Typesetter::read(std::string_view expr) {
-  Text& text = *text_;
+  Buffer& text = text_;
   text.clear();
   ends_.clear();
   pieces_.clear();
@@ -668,12 +632,12 @@ std::string Chemistry::array(std::string_view array) {
 }
 
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
-  std::string out;
+  Buffer out;
   putsymbol(out, chem, p, phaseform, chem.array(p.array));
-  return out;
+  return std::string(out.view());
 }
 
-SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
+SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
                       std::string_view array) {
   SymbolParts at;
   struct Kind {

@@ -2,6 +2,7 @@
 // chemical notation, parameter symbols and expressions as LaTeX math.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,58 @@ std::string mathnumber(std::string_view written);
 // (\mathrm{Fe}^{2+}, \mathrm{CO_{2}}). A name it cannot read as elements is
 // set upright as it stands.
 std::string chemical(const assessment::Assessment& a, std::string_view name);
+
+// A text written piece by piece, whose appends are a few instructions: the
+// journal's commonest work.
+class Buffer {
+public:
+  Buffer() = default;
+  Buffer(const Buffer& other);
+  Buffer& operator=(const Buffer&) = delete;
+
+  std::size_t size() const { return n_; }
+  const char* data() const { return p_.get(); }
+  std::string_view view() const { return {p_.get(), n_}; }
+  operator std::string_view() const { return view(); }
+  void clear() { n_ = 0; }
+  void assign(std::string_view s) {
+    n_ = 0;
+    *this += s;
+  }
+  void set(std::size_t i, char c) { p_[i] = c; }
+  void operator+=(char c) {
+    room(1);
+    p_[n_++] = c;
+  }
+  void operator+=(std::string_view s) {
+    room(s.size());
+    char* d = p_.get() + n_;
+    for (char c : s)
+      *d++ = c;
+    n_ += s.size();
+  }
+  void resize(std::size_t n) { n_ = n; }
+  void pop_back() { --n_; }
+  void insert(std::size_t at, char c) {
+    room(1);
+    std::memmove(p_.get() + at + 1, p_.get() + at, n_ - at);
+    p_[at] = c;
+    ++n_;
+  }
+  void erase(std::size_t at) {
+    std::memmove(p_.get() + at, p_.get() + at + 1, n_ - at - 1);
+    --n_;
+  }
+
+private:
+  void room(std::size_t k) {
+    if (n_ + k > cap_)
+      grow(k);
+  }
+  void grow(std::size_t k);
+  std::unique_ptr<char[]> p_;
+  std::size_t n_ = 0, cap_ = 0;
+};
 
 // A hash of texts that finds a string key by a view.
 struct TextHash {
@@ -58,7 +111,7 @@ struct SymbolParts {
   std::size_t phase = 0, sub = 0, array = 0;
 };
 // The symbol appended to `out`, the array's notation made already.
-SymbolParts putsymbol(std::string& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
+SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
                       std::string_view array);
 
 // An expression in math, one piece per top-level term: the first without
@@ -79,9 +132,8 @@ public:
 
 private:
   class Sink;
-  class Text;
   struct Frame;
-  std::unique_ptr<Text> text_;
+  Buffer text_;
   std::string room_, error_;
   std::vector<std::size_t> ends_;
   std::vector<std::string_view> pieces_;

@@ -236,7 +236,7 @@ private:
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
   std::size_t nextlimit_ = 0;
   // Room kept from row to row.
-  std::string row_, sym_;
+  Buffer row_, sym_;
   Typesetter typesetter_;
   std::optional<Malformed> malformed_;
 };
@@ -405,7 +405,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
       row_ += limit(ranges[i].low);
       row_ += "--"sv;
       row_ += limit(ranges[i].high);
-      const std::string_view cell = std::string_view(row_).substr(at);
+      const std::string_view cell = row_.view().substr(at);
       cols.limits.add(static_cast<double>(cell.size()), [&] { return std::string(cell); });
     }
     row_ += " & "sv;
@@ -534,13 +534,13 @@ void Writer::run(assessment::Phases& phases) {
         const Item& p = ph.parameters[i];
         cite(p.ref);
         const Array& arr = array(p.array);
-        sym_ = "$";
+        sym_.assign("$");
         const SymbolParts at = putsymbol(sym_, chem_, p, form, arr.latex);
         sym_ += "$"sv;
         // As looks() takes it: order and base, then the phase above and the
         // array below, of which the wider counts; the array's width is made
         // once.
-        const std::string_view sym(sym_);
+        const std::string_view sym = sym_.view();
         const double width =
             looks(sym.substr(1, at.phase - 1)) +
             0.7 * std::max(formwidth, looks(sym.substr(at.sub + 2, at.array - at.sub - 2)) + arr.width);
