@@ -53,9 +53,13 @@ public:
   }
   void operator+=(std::string_view s) {
     room(s.size());
+    // A short text (most are) by hand, a longer one by the library.
     char* d = p_.get() + n_;
-    for (char c : s)
-      *d++ = c;
+    if (s.size() <= 16)
+      for (char c : s)
+        *d++ = c;
+    else
+      std::memcpy(d, s.data(), s.size());
     n_ += s.size();
   }
   void resize(std::size_t n) { n_ = n; }

@@ -231,6 +231,7 @@ private:
   bool refs_ = false;
   std::string tlow_, thigh_;
   std::vector<std::string> cited_;
+  Made<bool> citedkeys_;
   Made<Array> arrays_;
   Made<std::string> limits_, keys_;
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
@@ -415,8 +416,13 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
 }
 
 void Writer::cite(std::string_view key) {
-  if (!key.empty() && std::find(cited_.begin(), cited_.end(), key) == cited_.end())
-    cited_.emplace_back(key);
+  // Mostly the key cited last.
+  if (key.empty() || (!cited_.empty() && cited_.back() == key))
+    return;
+  if (citedkeys_.find(key) != citedkeys_.end())
+    return;
+  citedkeys_.emplace(std::string(key), true);
+  cited_.emplace_back(key);
 }
 
 void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
