@@ -32,7 +32,7 @@ struct Names {
 
 } // namespace
 
-void Formula::read(std::string_view source) {
+__attribute__((flatten)) void Formula::read(std::string_view source) {
   names_.clear();
   Names sink{names_};
   if (!readexpression(source, sink, compact_, error_))

@@ -161,6 +161,26 @@ private:
   std::size_t low_ = 0;
 };
 
+// The rough widths of the few texts met last: the parts of a symbol before
+// and around its array come again and again.
+class RecentLooks {
+public:
+  double operator()(std::string_view text) {
+    for (const auto& [t, w] : recent_)
+      if (t == text)
+        return w;
+    auto& [t, w] = recent_[next_];
+    next_ = (next_ + 1) % recent_.size();
+    t.assign(text);
+    w = looks(t);
+    return w;
+  }
+
+private:
+  std::array<std::pair<std::string, double>, 8> recent_{};
+  std::size_t next_ = 0;
+};
+
 // A reference key that may break after its punctuation and every eight
 // characters of a run without any.
 std::string breakable(std::string_view key) {
@@ -234,10 +254,17 @@ private:
   Made<bool> citedkeys_;
   Made<Array> arrays_;
   Made<std::string> limits_, keys_;
+  // The key cited by the row before, its cell and the columns it was
+  // measured in.
+  struct {
+    std::string_view key, cell;
+    const Columns* cols = nullptr;
+  } lastref_;
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
   std::size_t nextlimit_ = 0;
   // Room kept from row to row.
   Buffer row_, sym_;
+  RecentLooks looks_;
   Typesetter typesetter_;
   std::optional<Malformed> malformed_;
 };
@@ -366,7 +393,11 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
                   Columns& cols) {
   cols.names.add(width, [&] { return std::string(name); });
   std::string_view ref;
-  if (!item.ref.empty()) {
+  if (item.ref.empty()) {
+  } else if (item.ref == lastref_.key && &cols == lastref_.cols) {
+    // Mostly the key of the row before.
+    ref = lastref_.cell;
+  } else {
     auto it = keys_.find(item.ref);
     if (it == keys_.end())
       it = keys_.emplace(std::string(item.ref), breakable(item.ref)).first;
@@ -375,6 +406,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
       cols.refs.add(it->second);
     }
     ref = it->second;
+    lastref_ = {it->first, it->second, &cols};
   }
   const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
   const auto end = [&](std::string_view refcell) {
@@ -548,8 +580,8 @@ void Writer::run(assessment::Phases& phases) {
         // once.
         const std::string_view sym = sym_.view();
         const double width =
-            looks(sym.substr(1, at.phase - 1)) +
-            0.7 * std::max(formwidth, looks(sym.substr(at.sub + 2, at.array - at.sub - 2)) + arr.width);
+            looks_(sym.substr(1, at.phase - 1)) +
+            0.7 * std::max(formwidth, looks_(sym.substr(at.sub + 2, at.array - at.sub - 2)) + arr.width);
         rows(rowsdoc, &ph, p, sym_, width, cols);
       }
     }
@@ -580,6 +612,7 @@ void Writer::run(assessment::Phases& phases) {
     // already.
     Columns unused;
     unused.keys = fcols.keys;
+    lastref_ = {};
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
       rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
     tail();
