@@ -39,10 +39,6 @@ __attribute__((flatten)) void Formula::read(std::string_view source) {
     names_.clear();
 }
 
-bool variable(std::string_view name) {
-  return name.size() == 1 && (name[0] == 'T' || name[0] == 'P' || name[0] == 't' || name[0] == 'p');
-}
-
 bool iszero(std::string_view number) {
   for (char c : number) {
     if (c == 'E' || c == 'D' || c == 'e' || c == 'd')

@@ -28,7 +28,9 @@ private:
 };
 
 // T or P, in either case: the variables, no functions.
-bool variable(std::string_view name);
+inline bool variable(std::string_view name) {
+  return name.size() == 1 && (name[0] == 'T' || name[0] == 'P' || name[0] == 't' || name[0] == 'p');
+}
 
 // A number written as zero (0, 0.0, 0E+05 ...).
 bool iszero(std::string_view number);

@@ -56,10 +56,16 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
     ++i;
   if (i == source.size())
     return source;
+  // The runs between what is dropped, each copied at once.
   room.assign(source.substr(0, i));
-  for (; i < source.size(); ++i)
-    if (!dropped(source[i]))
-      room += source[i];
+  while (i < source.size()) {
+    while (i < source.size() && dropped(source[i]))
+      ++i;
+    const std::size_t a = i;
+    while (i < source.size() && !dropped(source[i]))
+      ++i;
+    room.append(source.data() + a, i - a);
+  }
   return room;
 }
 
