@@ -32,21 +32,12 @@ struct Names {
 
 } // namespace
 
+// The reader inlined whole: its sink does nearly nothing.
 __attribute__((flatten)) void Formula::read(std::string_view source) {
   names_.clear();
   Names sink{names_};
   if (!readexpression(source, sink, compact_, error_))
     names_.clear();
-}
-
-bool iszero(std::string_view number) {
-  for (char c : number) {
-    if (c == 'E' || c == 'D' || c == 'e' || c == 'd')
-      break;
-    if (c != '0' && c != '.')
-      return false;
-  }
-  return true;
 }
 
 } // namespace vellum::assessment

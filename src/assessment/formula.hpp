@@ -32,7 +32,4 @@ inline bool variable(std::string_view name) {
   return name.size() == 1 && (name[0] == 'T' || name[0] == 'P' || name[0] == 't' || name[0] == 'p');
 }
 
-// A number written as zero (0, 0.0, 0E+05 ...).
-bool iszero(std::string_view number);
-
 } // namespace vellum::assessment

@@ -143,10 +143,6 @@ enum Kind : std::uint8_t { None, Number, Variable, Upright, Call, Group };
 
 } // namespace
 
-Buffer::Buffer(const Buffer& other) {
-  *this += other.view();
-}
-
 void Buffer::grow(std::size_t k) {
   const std::size_t cap = std::max<std::size_t>(2 * cap_, n_ + k + 256);
   std::unique_ptr<char[]> p(new char[cap]);
@@ -262,11 +258,8 @@ public:
     }
     if (f.terms == 1)
       f.simple = f.factors == 1 && !f.neg && !f.lastpowered && (f.last == Number || f.last == Variable);
-    if (f.zero && f.top) {
-      out_.resize(f.mark);
-      return;
-    }
-    if (f.zero && f.terms > 1) {
+    if (f.zero && (f.top || f.terms > 1)) {
+      // Left out: always at the top, in a sum of several terms otherwise.
       out_.resize(f.mark);
       return;
     }
@@ -432,6 +425,8 @@ private:
 Typesetter::Typesetter() = default;
 Typesetter::~Typesetter() = default;
 
+// The reader and the sink inlined into one another whole: an expression's
+// events are many and each does little.
 __attribute__((flatten)) bool Typesetter::read(std::string_view expr) {
   Buffer& text = text_;
   text.clear();

@@ -34,7 +34,7 @@ std::string chemical(const assessment::Assessment& a, std::string_view name);
 class Buffer {
 public:
   Buffer() = default;
-  Buffer(const Buffer& other);
+  Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
   std::size_t size() const { return n_; }

@@ -107,12 +107,5 @@ TEST(Formula, DeepNestingIsAnErrorNotARecursionWithoutEnd) {
   EXPECT_TRUE(f.ok());
 }
 
-TEST(Formula, Zero) {
-  for (const char* z : {"0", "0.0", ".0", "0E+05", "00.00D-3"})
-    EXPECT_TRUE(iszero(z)) << z;
-  for (const char* n : {"1", "0.001", "1E-05", "10"})
-    EXPECT_FALSE(iszero(n)) << n;
-}
-
 } // namespace
 } // namespace vellum::assessment

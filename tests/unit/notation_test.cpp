@@ -88,6 +88,12 @@ TEST(Notation, ZeroTermsGoTheExpressionZeroStays) {
   EXPECT_EQ(typeset("+(0*T-3)"), "(-3)");
   EXPECT_EQ(typeset("+(0)*T+(0-0*T)"), "(0)\\,T | + (0)");
   EXPECT_EQ(typeset("-5"), "-5");
+  // A coefficient written as zero, in any form; a divisor is none.
+  for (const char* z : {"0", "0.0", ".0", "0E+05", "00.00D-3"})
+    EXPECT_EQ(typeset(("+1+" + std::string(z) + "*T").c_str()), "1") << z;
+  for (const char* n : {"0.001", "1E-05", "10"})
+    EXPECT_NE(typeset(("+1+" + std::string(n) + "*T").c_str()), "1") << n;
+  EXPECT_EQ(typeset("+1+T/0"), "1 | + T/0");
 }
 
 Assessment system() {
