@@ -307,13 +307,22 @@ std::string Writer::formula(const Phase& ph) {
     if (i)
       out += "\\allowbreak"sv;
     out += "$("sv;
-    for (std::size_t j = 0; j < ph.constituents[i].size(); ++j)
-      out += (j ? "{,}\\allowbreak " : "") + chem_.of(ph.constituents[i][j]);
+    for (std::size_t j = 0; j < ph.constituents[i].size(); ++j) {
+      if (j)
+        out += "{,}\\allowbreak "sv;
+      out += chem_.of(ph.constituents[i][j]);
+    }
     out += ")"sv;
-    if (ph.ionic && n == 2)
-      out += i == 0 ? "_{P}" : "_{Q}";
-    else if (i < ph.sites.size() && !(n == 1 && cleannumber(ph.sites[i]) == "1"))
-      out += "_{" + cleannumber(ph.sites[i]) + "}";
+    if (ph.ionic && n == 2) {
+      out += i == 0 ? "_{P}"sv : "_{Q}"sv;
+    } else if (i < ph.sites.size()) {
+      // A site count is made clean as a limit is, and mostly one made before.
+      if (const std::string& sites = limit(ph.sites[i]); !(n == 1 && sites == "1")) {
+        out += "_{"sv;
+        out += sites;
+        out += '}';
+      }
+    }
     out += "$"sv;
   }
   return out;
