@@ -188,22 +188,24 @@ void ListingReader::parameter(Phase& ph) {
   if (open == std::string_view::npos || close == std::string_view::npos || close < open || open == 0)
     fail("a parameter line that cannot be read: " + quote(text_, text_.size()));
   Texts& t = phasetexts_;
-  p.ident = t.keep(text_.substr(0, open));
-  const std::string_view inside = text_.substr(open + 1, close - open - 1);
+  // The head's texts are views of one copy of it.
+  const std::string_view head = t.keep(text_.substr(0, close + 1));
+  p.ident = head.substr(0, open);
+  const std::string_view inside = head.substr(open + 1, close - open - 1);
   const std::size_t comma = inside.find(',');
   if (comma == std::string_view::npos)
     fail("a parameter without a constituent array: " + quote(text_, text_.size()));
   const std::string_view phase = inside.substr(0, comma);
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
-    p.species = t.keep(phase.substr(amp + 1));
+    p.species = phase.substr(amp + 1);
   std::string_view array = inside.substr(comma + 1);
   std::string_view order = "0";
   if (const std::size_t semi = array.find(';'); semi != std::string_view::npos) {
     order = array.substr(semi + 1);
     array = array.substr(0, semi);
   }
-  p.array = t.keep(array);
-  p.order = order == "0" ? std::string_view("0") : t.keep(order);
+  p.array = array;
+  p.order = order;
   // The left side may go on over further lines up to its "=".
   std::size_t eq = text_.find('=', close);
   while (eq == std::string_view::npos) {
