@@ -402,11 +402,10 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
                   Columns& cols) {
   cols.names.add(width, [&] { return std::string(name); });
   std::string_view ref;
-  if (item.ref.empty()) {
-  } else if (item.ref == lastref_.key && &cols == lastref_.cols) {
+  if (!item.ref.empty() && item.ref == lastref_.key && &cols == lastref_.cols) {
     // Mostly the key of the row before.
     ref = lastref_.cell;
-  } else {
+  } else if (!item.ref.empty()) {
     auto it = keys_.find(item.ref);
     if (it == keys_.end())
       it = keys_.emplace(std::string(item.ref), breakable(item.ref)).first;
