@@ -1,8 +1,6 @@
 #include "assessment/fromlisting.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "driver/base/text.hpp"
 
@@ -28,26 +26,6 @@ bool starts(std::string_view s, std::string_view with) {
   return s.substr(0, with.size()) == with;
 }
 
-// A line's text without the blanks around it. A listing line is mostly
-// blank after its text: the blank columns are passed eight at a time.
-std::string_view textof(const Line& line) {
-  const int a = line.nonblank();
-  if (a == 0)
-    return {};
-  const char* p = line.data();
-  std::size_t b = kLineWidth;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-  for (std::uint64_t w; b >= 8; b -= 8) {
-    std::memcpy(&w, p + b - 8, 8);
-    if (w != kBlanks)
-      break;
-  }
-  while (p[b - 1] == ' ')
-    --b;
-  const std::size_t from = static_cast<std::size_t>(a - 1);
-  return {p + from, b - from};
-}
-
 } // namespace
 
 void ListingReader::fail(std::string what) {
@@ -63,7 +41,7 @@ bool ListingReader::read() {
     return false;
   }
   ++lines_;
-  text_ = textof(line_);
+  text_ = line_.text();
   return true;
 }
 

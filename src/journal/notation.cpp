@@ -89,15 +89,23 @@ bool unit(std::string_view m) {
          frac.find_first_not_of('0') == std::string_view::npos;
 }
 
-// A number appended as mathnumber() writes it.
-template <class Out> void appendnumber(Out& out, std::string_view w) {
-  // The exponent field's mark: in a number as read, the first character
-  // that is no digit or point.
-  std::size_t e = 0;
-  while (e < w.size() && w[e] <= '9')
-    ++e;
-  while (e < w.size() && !exponentmark(w[e]))
-    ++e;
+// A name's characters in \mathrm or \operatorname, its specials escaped.
+template <class Out> void putname(Out& out, std::string_view name) {
+  for (char c : name)
+    if (letter(c) || digit(c))
+      out += c;
+    else
+      escape(out, c, true);
+}
+
+// A number appended as mathnumber() writes it, `e` the place of its
+// exponent field's mark (its size when it has none).
+template <class Out> void appendnumber(Out& out, std::string_view w, std::size_t e) {
+  if (e == w.size() && w[0] != '.' && w.back() != '.') {
+    // As it stands, the commonest number.
+    out += w;
+    return;
+  }
   const std::string_view m = w.substr(0, e);
   // The mantissa: a zero before a leading point, no point at its end.
   const auto mantissa = [&] {
@@ -163,7 +171,7 @@ struct Typesetter::Frame {
   // The term: where it begins (its sign's place), its sign, whether a
   // factor of its own is zero, its factors, the last one's kind.
   std::size_t mark = 0;
-  bool neg = false, firstsign = true, zero = false;
+  bool neg = false, zero = false;
   int factors = 0;
   Kind last = None;
   bool lastpowered = false;
@@ -227,8 +235,7 @@ public:
     f.runs = 0;
     f.opening = None;
     f.barecall = false;
-    f.firstsign = f.kept == 0;
-    if (f.firstsign)
+    if (f.kept == 0)
       out_ += neg ? "-"sv : ""sv;
     else if (f.top)
       out_ += neg ? "- "sv : "+ "sv;
@@ -237,7 +244,9 @@ public:
   }
   void termflip() {
     Frame& f = frames_.back();
-    if (f.firstsign) {
+    // A term's sign is written as the first's while no term before it is
+    // kept.
+    if (f.kept == 0) {
       if (f.neg)
         out_.erase(f.mark);
       else
@@ -271,8 +280,9 @@ public:
   }
   void number(std::string_view text, bool divides, bool powered) {
     Frame& f = begin(Number, divides);
-    // The mantissa, up to the exponent field's mark (the first character
-    // that is no digit or point), and whether it is zero.
+    // The mantissa, up to the exponent field's mark (in a number as read,
+    // the first character that is no digit or point), and whether it is
+    // zero.
     std::size_t e = 0;
     bool zero = true;
     for (; e < text.size() && text[e] <= '9'; ++e)
@@ -280,17 +290,12 @@ public:
     if (!divides && zero)
       f.zero = true;
     f.lastpowered = powered;
-    if (e == text.size() && text[0] != '.' && text.back() != '.') {
-      // Written as it stands, the commonest number.
-      out_ += text;
-      return;
-    }
     if (powered && e < text.size()) {
       out_ += '(';
-      appendnumber(out_, text);
+      appendnumber(out_, text, e);
       out_ += ')';
     } else {
-      appendnumber(out_, text);
+      appendnumber(out_, text, e);
     }
   }
   void name(std::string_view text, bool divides, bool powered) {
@@ -325,8 +330,7 @@ public:
       out_ += "\\exp"sv;
     else {
       out_ += "\\operatorname{"sv;
-      for (char c : text)
-        escape(out_, c, true);
+      putname(out_, text);
       out_ += '}';
     }
     f.callopen = out_.size();
@@ -409,11 +413,7 @@ private:
   }
   void upright(std::string_view name) {
     out_ += "\\mathrm{"sv;
-    for (char c : name)
-      if (letter(c) || digit(c))
-        out_ += c;
-      else
-        escape(out_, c, true);
+    putname(out_, name);
     out_ += '}';
   }
 
@@ -566,8 +566,11 @@ std::string cleannumber(std::string_view w) {
 }
 
 std::string mathnumber(std::string_view w) {
+  std::size_t e = 0;
+  while (e < w.size() && !exponentmark(w[e]))
+    ++e;
   std::string out;
-  appendnumber(out, w);
+  appendnumber(out, w, e);
   return out;
 }
 
@@ -664,16 +667,18 @@ SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, s
     out += "{}^{\\circ}"sv;
   } else if (interaction || (!p.order.empty() && p.order != "0")) {
     out += "{}^{"sv;
-    for (char c : p.order)
-      escape(out, c, true);
+    putname(out, p.order);
     out += '}';
   }
-  if (interaction && kind && kind->ident == "G")
+  if (interaction && kind && kind->ident == "G") {
     out += 'L';
-  else if (kind)
+  } else if (kind) {
     out += kind->base;
-  else
-    out += uprightname(p.ident);
+  } else {
+    out += "\\mathrm{"sv;
+    putname(out, p.ident);
+    out += '}';
+  }
   at.phase = out.size();
   if (!phaseform.empty()) {
     out += "^{"sv;
@@ -710,8 +715,7 @@ std::string textescaped(std::string_view s) {
 
 std::string uprightname(std::string_view name) {
   std::string out = "\\mathrm{";
-  for (char c : name)
-    escape(out, c, true);
+  putname(out, name);
   return out + "}";
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -138,6 +140,25 @@ public:
     return first(from, [](const char* p) { return ~match16(p, ' ') & 0xFFFFu; });
   }
   bool blank() const;
+  // The line's text without the blanks around it; empty for a blank line.
+  // A line is mostly blank after its text: those columns are passed eight
+  // at a time.
+  std::string_view text() const {
+    const int a = nonblank();
+    if (a == 0)
+      return {};
+    std::size_t b = kLineWidth;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+    for (std::uint64_t w; b >= 8; b -= 8) {
+      std::memcpy(&w, c_.data() + b - 8, 8);
+      if (w != kBlanks)
+        break;
+    }
+    while (c_[b - 1] == ' ')
+      --b;
+    const std::size_t from = static_cast<std::size_t>(a - 1);
+    return {c_.data() + from, b - from};
+  }
 
   char* data() { return c_.data(); }
   const char* data() const { return c_.data(); }
