@@ -21,7 +21,7 @@ struct Names {
   void termbegin(bool) {}
   void termflip() {}
   void termend() {}
-  void number(std::string_view, bool, bool) {}
+  void number(std::string_view, std::size_t, bool, bool) {}
   void callbegin(std::string_view, bool) {}
   void callend(bool) {}
   void groupbegin(bool) {}

@@ -11,8 +11,7 @@ namespace vellum::assessment {
 class Formula {
 public:
   // Reads one expression; what was read before is gone. Its names are
-  // views of `source`, which must outlive the reading, or of the formula's
-  // own text.
+  // views of the formula's own text, valid until the next read.
   void read(std::string_view source);
 
   bool ok() const { return error_.empty(); }
@@ -24,7 +23,7 @@ public:
 private:
   std::vector<std::string_view> names_;
   std::string error_;
-  std::string compact_; // the source without what is dropped, when it held any
+  std::string compact_; // the source without what is dropped
 };
 
 // T or P, in either case: the variables, no functions.

@@ -17,7 +17,9 @@
 //   termbegin(neg), termend()  a term of the sum, with its sign
 //   termflip()                 a sign after "*" or "/" (3*-T): the term's
 //                              sign turns, a*(-b) being -(a*b)
-//   number(text, divides, powered), name(text, divides, powered)
+//   number(text, mantissa, divides, powered)  `mantissa`: the size of its
+//                              digits and point, before any exponent field
+//   name(text, divides, powered)
 //   callbegin(name, divides), callend(powered)
 //   groupbegin(divides), groupend(powered)
 //   powerbegin(neg), powerend()  the exponent after "**": one primary,
@@ -41,7 +43,9 @@ inline bool dropped(char c) {
   return (c <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) || c == '#';
 }
 
-// `source` without what is dropped: itself, or its copy in `room`.
+// `source` without what is dropped, copied into `room`: the reader finds
+// the string's terminating NUL after the text's end, so that its scans
+// need not test for the end (no character they scan for is NUL).
 inline std::string_view compacted(std::string_view source, std::string& room) {
   // Eight characters at a time while none of them is below "$", the
   // lowest that is not dropped being "!" and '"' (and control bytes).
@@ -54,10 +58,8 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
   }
   while (i < source.size() && !dropped(source[i]))
     ++i;
-  if (i == source.size())
-    return source;
-  // The runs between what is dropped, each copied at once.
   room.assign(source.substr(0, i));
+  // The runs between what is dropped, each copied at once.
   while (i < source.size()) {
     while (i < source.size() && dropped(source[i]))
       ++i;
@@ -68,6 +70,22 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
   }
   return room;
 }
+
+// What a character is to the reader, as bits: a digit, a letter, "_", a
+// sign.
+inline constexpr unsigned char kDigit = 1, kLetter = 2, kUnderscore = 4, kSign = 8;
+inline constexpr auto kClasses = [] {
+  struct Table {
+    unsigned char of[256] = {};
+  } t;
+  for (int c = '0'; c <= '9'; ++c)
+    t.of[c] = kDigit;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    t.of[c] = t.of[c + 'a' - 'A'] = kLetter;
+  t.of[static_cast<unsigned char>('_')] = kUnderscore;
+  t.of[static_cast<unsigned char>('+')] = t.of[static_cast<unsigned char>('-')] = kSign;
+  return t;
+}();
 
 // Recursive descent over a compacted expression. run() is false when the
 // text is no expression, `error` then saying why; what the sink heard of it
@@ -97,17 +115,16 @@ private:
     error_ = std::move(what);
     throw Failed{};
   }
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
-  static bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-  static bool namechar(char c) { return letter(c) || digit(c) || c == '_'; }
-  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
-  bool power() const { return i_ + 1 < s_.size() && s_[i_] == '*' && s_[i_ + 1] == '*'; }
+  static bool is(char c, unsigned char cls) { return kClasses.of[static_cast<unsigned char>(c)] & cls; }
+  // The text is read through p_, whose NUL after the end stops every scan.
+  bool at(char ch) const { return p_[i_] == ch; }
+  bool power() const { return p_[i_] == '*' && p_[i_ + 1] == '*'; }
   // A run of signs: true when it makes a minus; `any` whether there was one.
   bool signs(bool& any) {
     bool neg = false;
     any = false;
-    while (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) {
-      neg ^= s_[i_] == '-';
+    while (is(p_[i_], kSign)) {
+      neg ^= p_[i_] == '-';
       any = true;
       ++i_;
     }
@@ -159,14 +176,15 @@ private:
   bool primary(bool divides, bool base, int depth) {
     if (i_ == s_.size())
       fail("the expression ends where a number or a name was expected");
-    const char c = s_[i_];
-    if (digit(c) || c == '.') {
-      const std::string_view n = number();
+    const char ch = p_[i_];
+    if (is(ch, kDigit) || ch == '.') {
+      std::size_t mantissa = 0;
+      const std::string_view n = number(mantissa);
       const bool powered = base && power();
-      k_.number(n, divides, powered);
+      k_.number(n, mantissa, divides, powered);
       return powered;
     }
-    if (c == '(') {
+    if (ch == '(') {
       ++i_;
       k_.groupbegin(divides);
       sum(depth + 1);
@@ -175,10 +193,10 @@ private:
       k_.groupend(powered);
       return powered;
     }
-    if (!letter(c))
-      fail("\"" + std::string(1, c) + "\" where a number or a name was expected");
+    if (!is(ch, kLetter))
+      fail("\"" + std::string(1, ch) + "\" where a number or a name was expected");
     const std::size_t a = i_;
-    while (i_ < s_.size() && namechar(s_[i_]))
+    while (is(p_[i_], kDigit | kLetter | kUnderscore))
       ++i_;
     const std::string_view name = s_.substr(a, i_ - a);
     if (!at('(')) {
@@ -202,11 +220,11 @@ private:
     ++i_;
   }
   // Digits and one point, then an exponent field when E or D, an optional
-  // sign and a digit follow.
-  std::string_view number() {
+  // sign and a digit follow. `mantissa`: the size of the digits and point.
+  std::string_view number(std::size_t& mantissa) {
     const std::size_t a = i_;
     const auto digits = [&] {
-      while (i_ < s_.size() && digit(s_[i_]))
+      while (is(p_[i_], kDigit))
         ++i_;
     };
     digits();
@@ -219,30 +237,32 @@ private:
     }
     if (n == 0)
       fail("a point without digits");
-    if (i_ < s_.size() && (s_[i_] == 'E' || s_[i_] == 'D' || s_[i_] == 'e' || s_[i_] == 'd')) {
+    mantissa = i_ - a;
+    if (const char x = p_[i_]; x == 'E' || x == 'D' || x == 'e' || x == 'd') {
       std::size_t j = i_ + 1;
-      if (j < s_.size() && (s_[j] == '+' || s_[j] == '-'))
+      if (is(p_[j], kSign))
         ++j;
-      if (j < s_.size() && digit(s_[j])) {
-        while (j < s_.size() && digit(s_[j]))
+      if (is(p_[j], kDigit)) {
+        while (is(p_[j], kDigit))
           ++j;
         i_ = j;
       }
     }
-    if (i_ < s_.size() && (digit(s_[i_]) || s_[i_] == '.' || letter(s_[i_])))
+    if (is(p_[i_], kDigit | kLetter) || p_[i_] == '.')
       fail("a malformed number \"" + std::string(s_.substr(a, i_ + 1 - a)) + "\"");
     return s_.substr(a, i_ - a);
   }
 
   std::string_view s_;
+  const char* p_ = s_.data();
   Sink& k_;
   std::string& error_;
   std::size_t i_ = 0;
 };
 
 // Reads `source` into `sink`: false, `error` saying why, when it is no
-// expression. `room` holds the compacted text when one is needed; the
-// texts the sink is given are views of `source` or of `room`.
+// expression. `room` holds the compacted text; the texts the sink is given
+// are views of it.
 template <class Sink> bool readexpression(std::string_view source, Sink& sink, std::string& room, std::string& error) {
   return Grammar<Sink>(compacted(source, room), sink, error).run();
 }

@@ -278,24 +278,24 @@ public:
     if (f.top)
       ends_.push_back(out_.size());
   }
-  void number(std::string_view text, bool divides, bool powered) {
+  void number(std::string_view text, std::size_t mantissa, bool divides, bool powered) {
     Frame& f = begin(Number, divides);
-    // The mantissa, up to the exponent field's mark (in a number as read,
-    // the first character that is no digit or point), and whether it is
-    // zero.
-    std::size_t e = 0;
-    bool zero = true;
-    for (; e < text.size() && text[e] <= '9'; ++e)
-      zero = zero && (text[e] == '0' || text[e] == '.');
-    if (!divides && zero)
-      f.zero = true;
+    // Zero when its mantissa is: most numbers show at their first digit
+    // that they are not.
+    if (!divides) {
+      std::size_t i = 0;
+      while (i < mantissa && (text[i] == '0' || text[i] == '.'))
+        ++i;
+      if (i == mantissa)
+        f.zero = true;
+    }
     f.lastpowered = powered;
-    if (powered && e < text.size()) {
+    if (powered && mantissa < text.size()) {
       out_ += '(';
-      appendnumber(out_, text, e);
+      appendnumber(out_, text, mantissa);
       out_ += ')';
     } else {
-      appendnumber(out_, text, e);
+      appendnumber(out_, text, mantissa);
     }
   }
   void name(std::string_view text, bool divides, bool powered) {

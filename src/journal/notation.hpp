@@ -2,6 +2,7 @@
 // chemical notation, parameter symbols and expressions as LaTeX math.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -47,20 +48,39 @@ public:
     *this += s;
   }
   void set(std::size_t i, char c) { p_[i] = c; }
-  void operator+=(char c) {
+  // Inlined wherever used: an append is the commonest thing the journal
+  // does, and a call would cost more than the append.
+  [[gnu::always_inline]] void operator+=(char c) {
     room(1);
     p_[n_++] = c;
   }
-  void operator+=(std::string_view s) {
+  [[gnu::always_inline]] void operator+=(std::string_view s) {
     room(s.size());
-    // A short text (most are) by hand, a longer one by the library.
+    // A short text (most are) by two loads that may overlap, a longer one
+    // by the library.
     char* d = p_.get() + n_;
-    if (s.size() <= 16)
-      for (char c : s)
-        *d++ = c;
-    else
-      std::memcpy(d, s.data(), s.size());
-    n_ += s.size();
+    const char* from = s.data();
+    const std::size_t k = s.size();
+    if (k > 16) {
+      std::memcpy(d, from, k);
+    } else if (k >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + k - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + k - 8, &b, 8);
+    } else if (k >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, from, 4);
+      std::memcpy(&b, from + k - 4, 4);
+      std::memcpy(d, &a, 4);
+      std::memcpy(d + k - 4, &b, 4);
+    } else if (k > 0) {
+      d[0] = from[0];
+      d[k / 2] = from[k / 2];
+      d[k - 1] = from[k - 1];
+    }
+    n_ += k;
   }
   void resize(std::size_t n) { n_ = n; }
   void pop_back() { --n_; }

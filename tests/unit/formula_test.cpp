@@ -25,7 +25,7 @@ struct Trace {
     if (powered)
       s += "^";
   }
-  void number(std::string_view t, bool d, bool p) { factor('N', t, d, p); }
+  void number(std::string_view t, std::size_t, bool d, bool p) { factor('N', t, d, p); }
   void name(std::string_view t, bool d, bool p) { factor('V', t, d, p); }
   void callbegin(std::string_view t, bool d) { factor('F', t, d, false), s += "("; }
   void callend(bool p) { s += p ? ")^" : ")"; }
