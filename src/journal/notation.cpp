@@ -658,9 +658,14 @@ SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, s
       {"GAMA2", "\\gamma", "2"},
   };
   const Kind* kind = nullptr;
-  for (const Kind& k : kKinds)
-    if (named(p.ident, k.ident))
-      kind = &k;
+  if (!p.ident.empty()) {
+    // Most identifiers are told from the others by their size and first
+    // letter.
+    const char first = capital(p.ident[0]);
+    for (const Kind& k : kKinds)
+      if (k.ident.size() == p.ident.size() && k.ident[0] == first && named(p.ident, k.ident))
+        kind = &k;
+  }
   const bool interaction = p.interaction();
   const bool g = kind && (kind->ident == "G" || kind->ident == "L");
   if (!interaction && g) {

@@ -234,7 +234,7 @@ private:
   const std::string& limit(std::string_view written);
   void head(std::string_view head, const std::string& caption, const Columns& cols);
   void tail();
-  void cite(std::string_view key);
+  std::string_view refcell(std::string_view key, Columns& cols);
   void references();
   struct Array {
     std::string latex;
@@ -250,16 +250,18 @@ private:
   Chemistry chem_;
   bool refs_ = false;
   std::string tlow_, thigh_;
+  // The keys in order of first citation.
   std::vector<std::string> cited_;
-  Made<bool> citedkeys_;
   Made<Array> arrays_;
   Made<std::string> limits_, keys_;
-  // The key cited by the row before, its cell and the columns it was
-  // measured in.
-  struct {
+  // The keys cited by the last rows, their cells and the columns they
+  // were measured in: a source mostly takes turns among a few keys.
+  struct RecentRef {
     std::string_view key, cell;
     const Columns* cols = nullptr;
-  } lastref_;
+  };
+  std::array<RecentRef, 4> lastrefs_{};
+  std::size_t nextref_ = 0;
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
   std::size_t nextlimit_ = 0;
   // Room kept from row to row.
@@ -401,26 +403,12 @@ void Writer::expression(const assessment::Range& r) {
 void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
                   Columns& cols) {
   cols.names.add(width, [&] { return std::string(name); });
-  std::string_view ref;
-  if (!item.ref.empty() && item.ref == lastref_.key && &cols == lastref_.cols) {
-    // Mostly the key of the row before.
-    ref = lastref_.cell;
-  } else if (!item.ref.empty()) {
-    auto it = keys_.find(item.ref);
-    if (it == keys_.end())
-      it = keys_.emplace(std::string(item.ref), breakable(item.ref)).first;
-    if (cols.keys.find(item.ref) == cols.keys.end()) {
-      cols.keys.emplace(std::string(item.ref), true);
-      cols.refs.add(it->second);
-    }
-    ref = it->second;
-    lastref_ = {it->first, it->second, &cols};
-  }
+  const std::string_view ref = item.ref.empty() ? std::string_view() : refcell(item.ref, cols);
   const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
-  const auto end = [&](std::string_view refcell) {
+  const auto end = [&](std::string_view cell) {
     if (refs_) {
       row_ += " & "sv;
-      row_ += refcell;
+      row_ += cell;
     }
     row_ += "\\\\"sv;
     out.exact(row_);
@@ -455,14 +443,35 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   }
 }
 
-void Writer::cite(std::string_view key) {
-  // Mostly the key cited last.
-  if (key.empty() || (!cited_.empty() && cited_.back() == key))
-    return;
-  if (citedkeys_.find(key) != citedkeys_.end())
-    return;
-  citedkeys_.emplace(std::string(key), true);
-  cited_.emplace_back(key);
+// Whether two short texts are the same, compared in place.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
+// The Ref. cell of a key, measured in `cols` once. A key's cell is made
+// when the key is first cited.
+std::string_view Writer::refcell(std::string_view key, Columns& cols) {
+  // Mostly a key of the last rows.
+  for (const RecentRef& r : lastrefs_)
+    if (r.cols == &cols && same(r.key, key))
+      return r.cell;
+  auto it = keys_.find(key);
+  if (it == keys_.end()) {
+    it = keys_.emplace(std::string(key), breakable(key)).first;
+    cited_.emplace_back(key);
+  }
+  if (cols.keys.find(key) == cols.keys.end()) {
+    cols.keys.emplace(std::string(key), true);
+    cols.refs.add(it->second);
+  }
+  lastrefs_[nextref_] = {it->first, it->second, &cols};
+  nextref_ = (nextref_ + 1) % lastrefs_.size();
+  return it->second;
 }
 
 void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
@@ -578,7 +587,6 @@ void Writer::run(assessment::Phases& phases) {
       std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [r, i] : order) {
         const Item& p = ph.parameters[i];
-        cite(p.ref);
         const Array& arr = array(p.array);
         sym_.assign("$");
         const SymbolParts at = putsymbol(sym_, chem_, p, form, arr.latex);
@@ -604,7 +612,6 @@ void Writer::run(assessment::Phases& phases) {
     Columns fcols;
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
-      cite(f.ref);
       names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");
       fcols.names.add(names.back());
       if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
@@ -620,7 +627,7 @@ void Writer::run(assessment::Phases& phases) {
     // already.
     Columns unused;
     unused.keys = fcols.keys;
-    lastref_ = {};
+    lastrefs_ = {};
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
       rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
     tail();

@@ -3,6 +3,7 @@
 // reach, and the assessment made from it.
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -33,6 +34,9 @@ public:
 private:
   assessment::Assessment& a_;
   std::unordered_map<const Decimal*, std::string_view> made_;
+  // The few met last: a database's ranges mostly share their limits.
+  std::array<std::pair<const Decimal*, std::string_view>, 4> recent_{};
+  std::size_t next_ = 0;
 };
 
 // The phases of the chosen system, one at a time, their texts views of `c`
