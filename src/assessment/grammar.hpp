@@ -39,41 +39,9 @@ namespace vellum::assessment {
 // assessment, and the reader's own depth stays bounded.
 inline constexpr int kNesting = 64;
 
-inline bool dropped(char c) {
-  return (c <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) || c == '#';
-}
-
-// `source` without what is dropped, copied into `room`: the reader finds
-// the string's terminating NUL after the text's end, so that its scans
-// need not test for the end (no character they scan for is NUL).
-inline std::string_view compacted(std::string_view source, std::string& room) {
-  // Eight characters at a time while none of them is below "$", the
-  // lowest that is not dropped being "!" and '"' (and control bytes).
-  std::size_t i = 0;
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  for (std::uint64_t w; i + 8 <= source.size(); i += 8) {
-    std::memcpy(&w, source.data() + i, 8);
-    if ((w - kOnes * '$') & ~w & kHigh)
-      break;
-  }
-  while (i < source.size() && !dropped(source[i]))
-    ++i;
-  room.assign(source.substr(0, i));
-  // The runs between what is dropped, each copied at once.
-  while (i < source.size()) {
-    while (i < source.size() && dropped(source[i]))
-      ++i;
-    const std::size_t a = i;
-    while (i < source.size() && !dropped(source[i]))
-      ++i;
-    room.append(source.data() + a, i - a);
-  }
-  return room;
-}
-
 // What a character is to the reader, as bits: a digit, a letter, "_", a
-// sign.
-inline constexpr unsigned char kDigit = 1, kLetter = 2, kUnderscore = 4, kSign = 8;
+// sign, or dropped (a blank, a line end, the "#" after a function's name).
+inline constexpr unsigned char kDigit = 1, kLetter = 2, kUnderscore = 4, kSign = 8, kDropped = 16;
 inline constexpr auto kClasses = [] {
   struct Table {
     unsigned char of[256] = {};
@@ -84,8 +52,57 @@ inline constexpr auto kClasses = [] {
     t.of[c] = t.of[c + 'a' - 'A'] = kLetter;
   t.of[static_cast<unsigned char>('_')] = kUnderscore;
   t.of[static_cast<unsigned char>('+')] = t.of[static_cast<unsigned char>('-')] = kSign;
+  for (char c : {' ', '\t', '\r', '\n', '#'})
+    t.of[static_cast<unsigned char>(c)] = kDropped;
   return t;
 }();
+
+inline bool dropped(char c) {
+  return kClasses.of[static_cast<unsigned char>(c)] & kDropped;
+}
+
+// `source` without what is dropped, copied into `room`: the reader finds
+// the string's terminating NUL after the text's end, so that its scans
+// need not test for the end (no character they scan for is NUL).
+inline std::string_view compacted(std::string_view source, std::string& room) {
+  const char* in = source.data();
+  const std::size_t size = source.size();
+  // The end of a run of what is kept from `i`: eight characters at a time
+  // while none of them is below "$", the lowest that is not dropped being
+  // "!" and '"' (and control bytes).
+  const auto kept = [&](std::size_t i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    for (std::uint64_t w; i + 8 <= size; i += 8) {
+      std::memcpy(&w, in + i, 8);
+      if ((w - kOnes * '$') & ~w & kHigh)
+        break;
+    }
+    while (i < size && !dropped(in[i]))
+      ++i;
+    return i;
+  };
+  std::size_t i = kept(0);
+  if (i == size) {
+    // Mostly all of it.
+    room.assign(source);
+    return room;
+  }
+  room.resize(size);
+  char* out = room.data();
+  std::memcpy(out, in, i);
+  std::size_t n = i;
+  while (i < size) {
+    while (i < size && dropped(in[i]))
+      ++i;
+    const std::size_t a = i;
+    i = kept(i);
+    std::memcpy(out + n, in + a, i - a);
+    n += i - a;
+  }
+  room.resize(n);
+  return room;
+}
+
 
 // Recursive descent over a compacted expression. run() is false when the
 // text is no expression, `error` then saying why; what the sink heard of it

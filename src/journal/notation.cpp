@@ -198,16 +198,14 @@ public:
       : out_(out), ends_(ends), frames_(frames) {}
 
   void sumbegin() {
-    if (!frames_.empty()) {
-      Frame& up = frames_.back();
-      if (up.opening == Call && up.args++ > 0)
-        out_ += ", "sv;
-    }
+    if (f_ && f_->opening == Call && f_->args++ > 0)
+      out_ += ", "sv;
     frames_.emplace_back();
-    frames_.back().top = frames_.size() == 1;
+    f_ = &frames_.back();
+    f_->top = frames_.size() == 1;
   }
   void sumend() {
-    const Frame& f = frames_.back();
+    const Frame& f = *f_;
     if (f.kept == 0) {
       out_ += '0';
       if (f.top)
@@ -215,11 +213,12 @@ public:
     }
     const bool simple = f.terms == 1 && f.simple;
     frames_.pop_back();
-    if (!frames_.empty() && frames_.back().opening == Call)
-      frames_.back().argsimple = simple;
+    f_ = frames_.empty() ? nullptr : &frames_.back();
+    if (f_ && f_->opening == Call)
+      f_->argsimple = simple;
   }
   void termbegin(bool neg) {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     if (f.pendingzero) {
       out_.resize(f.mark);
       f.pendingzero = false;
@@ -243,7 +242,7 @@ public:
       out_ += neg ? " - "sv : " + "sv;
   }
   void termflip() {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     // A term's sign is written as the first's while no term before it is
     // kept.
     if (f.kept == 0) {
@@ -257,7 +256,7 @@ public:
     f.neg = !f.neg;
   }
   void termend() {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     flushrun(f);
     if (f.barecall) {
       // \ln(T) as the term's last factor is \ln T.
@@ -299,7 +298,7 @@ public:
     }
   }
   void name(std::string_view text, bool divides, bool powered) {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     const bool bare = assessment::variable(text) && !powered && !divides;
     if (bare && f.runs > 0 && text == f.run) {
       // T*T*T is T^3.
@@ -340,7 +339,7 @@ public:
     f.argsimple = false;
   }
   void callend(bool powered) {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     out_ += ')';
     f.opening = None;
     f.lastpowered = powered;
@@ -360,7 +359,7 @@ public:
       out_ += '(';
   }
   void groupend(bool powered) {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     if (f.opening == Group)
       out_ += ')';
     f.opening = None;
@@ -369,7 +368,7 @@ public:
   void powerbegin(bool neg) {
     out_ += "^{"sv;
     sumbegin();
-    frames_.back().exponent = true;
+    f_->exponent = true;
     termbegin(neg);
   }
   void powerend() {
@@ -389,7 +388,7 @@ private:
   }
   // A factor begins: what stands between it and the one before.
   Frame& begin(Kind kind, bool divides) {
-    Frame& f = frames_.back();
+    Frame& f = *f_;
     flushrun(f);
     f.barecall = false;
     if (divides)
@@ -420,6 +419,7 @@ private:
   Buffer& out_;
   std::vector<std::size_t>& ends_;
   std::vector<Frame>& frames_;
+  Frame* f_ = nullptr; // the last of frames_
 };
 
 Typesetter::Typesetter() = default;

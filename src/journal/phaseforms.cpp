@@ -58,8 +58,9 @@ const std::string& PhaseForms::of(std::string_view name) {
     std::string key(name);
     if (key.size() < static_cast<std::size_t>(kNameWidth))
       key.resize(static_cast<std::size_t>(kNameWidth), ' ');
-    table_.term() << " Phase " << key << " unknown\n"
-                  << " Please add in file \"" << table_.label() << "\"\n";
+    // The two lines of the report written at once.
+    const std::string report = " Phase " + key + " unknown\n Please add in file \"" + table_.label() + "\"\n";
+    table_.term().write(report.data(), static_cast<std::streamsize>(report.size()));
     form = uprightname(name);
   }
   return made_.emplace(std::string(name), std::move(form)).first->second;

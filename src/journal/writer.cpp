@@ -96,9 +96,10 @@ double looks(std::string_view latex) {
   return Looks(latex).width();
 }
 
-// At a glance, no less than looks(): every character that a command name,
-// a brace or a script mark is not counts as one, a command as one.
-double glance(std::string_view latex) {
+// Whether `latex` looks wider than `limit` at a glance, which is no less
+// than looks(): every character that a command name, a brace or a script
+// mark is not counts as one, a command as one.
+bool glancewider(std::string_view latex, double limit) {
   // What each character counts: a capital 1.3, a brace or script mark
   // nothing; a command counts as its backslash.
   static const auto weight = [] {
@@ -122,7 +123,7 @@ double glance(std::string_view latex) {
       w += x;
     }
   }
-  return w;
+  return w > limit;
 }
 
 // The widest-looking texts of a column, by their rough width: a text is
@@ -225,7 +226,13 @@ private:
   std::string systemname() const;
   std::string caption();
   std::string formula(const Phase& ph);
-  std::string model(const Phase& ph);
+  const std::string& model(const Phase& ph);
+  // What a phase's model is said from.
+  struct ModelKey {
+    bool ionic, magnetic;
+    std::string aff, structure, dispart;
+    bool operator==(const ModelKey&) const = default;
+  };
   // The rows of one parameter or function, its name cell and its rough
   // width given.
   void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
@@ -253,6 +260,9 @@ private:
   // The keys in order of first citation.
   std::vector<std::string> cited_;
   Made<Array> arrays_;
+  const std::pair<const std::string, Array>* lastarray_ = nullptr;
+  std::optional<ModelKey> lastmodel_;
+  std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
   // The keys cited by the last rows, their cells and the columns they
   // were measured in: a source mostly takes turns among a few keys.
@@ -331,7 +341,11 @@ std::string Writer::formula(const Phase& ph) {
 }
 
 // What the source says of the phase's model.
-std::string Writer::model(const Phase& ph) {
+const std::string& Writer::model(const Phase& ph) {
+  // Mostly what the phase before said.
+  ModelKey key{ph.ionic, ph.magnetic, std::string(ph.aff), std::string(ph.structure), std::string(ph.dispart)};
+  if (lastmodel_ && *lastmodel_ == key)
+    return lastmodeltext_;
   std::vector<std::string> facts;
   if (ph.ionic)
     facts.emplace_back("ionic two-sublattice liquid model");
@@ -348,10 +362,27 @@ std::string Writer::model(const Phase& ph) {
   std::string out;
   for (const std::string& f : facts)
     out += (out.empty() ? "" : "; ") + f;
-  return out;
+  lastmodel_ = std::move(key);
+  lastmodeltext_ = std::move(out);
+  return lastmodeltext_;
+}
+
+// Whether two short texts are the same, compared in place: a key or an
+// array mostly differs from another of its size in its last characters.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
+  // Mostly the array of the parameter before (G, TC, BMAGN of one end
+  // member).
+  if (lastarray_ && same(lastarray_->first, array))
+    return lastarray_->second;
   auto it = arrays_.find(array);
   if (it == arrays_.end()) {
     Array made;
@@ -359,6 +390,7 @@ const Writer::Array& Writer::array(std::string_view array) {
     made.width = looks(made.latex);
     it = arrays_.emplace(std::string(array), std::move(made)).first;
   }
+  lastarray_ = &*it;
   return it->second;
 }
 
@@ -389,7 +421,7 @@ void Writer::expression(const assessment::Range& r) {
   const std::vector<std::string_view>& pieces = typesetter_.pieces();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // A character counts at most 1.3: a short piece cannot look wide.
-    const bool wide = 1.3 * static_cast<double>(pieces[i].size()) > kWideTerm && glance(pieces[i]) > kWideTerm;
+    const bool wide = 1.3 * static_cast<double>(pieces[i].size()) > kWideTerm && glancewider(pieces[i], kWideTerm);
     if (i)
       row_ += "\\allowbreak"sv;
     row_ += wide ? "\\vellumterm{" : "$";
@@ -441,16 +473,6 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     expression(ranges[i]);
     end(i == 0 ? ref : std::string_view());
   }
-}
-
-// Whether two short texts are the same, compared in place.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i])
-      return false;
-  return true;
 }
 
 // The Ref. cell of a key, measured in `cols` once. A key's cell is made
@@ -578,7 +600,7 @@ void Writer::run(assessment::Phases& phases) {
         rowsdoc.exact("\\addlinespace");
       firstgroup = false;
       std::string group = "$" + form + "$\\quad " + formula(ph);
-      if (const std::string m = model(ph); !m.empty())
+      if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
       rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
       order.clear();
