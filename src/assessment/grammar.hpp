@@ -103,7 +103,6 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
   return room;
 }
 
-
 // Recursive descent over a compacted expression. run() is false when the
 // text is no expression, `error` then saying why; what the sink heard of it
 // is of no use.
