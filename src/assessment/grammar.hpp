@@ -82,21 +82,18 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
     return i;
   };
   std::size_t i = kept(0);
-  if (i == size) {
-    // Mostly all of it.
-    room.assign(source);
-    return room;
-  }
-  room.resize(size);
+  // The whole copied, then what is dropped taken out of the copy.
+  room.assign(source);
+  if (i == size)
+    return room; // mostly all of it is kept
   char* out = room.data();
-  std::memcpy(out, in, i);
   std::size_t n = i;
   while (i < size) {
     while (i < size && dropped(in[i]))
       ++i;
     const std::size_t a = i;
     i = kept(i);
-    std::memcpy(out + n, in + a, i - a);
+    std::memmove(out + n, in + a, i - a);
     n += i - a;
   }
   room.resize(n);

@@ -1,9 +1,11 @@
 #include "tdb/assess.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "assessment/formula.hpp"
+#include "assessment/grammar.hpp"
 
 namespace vellum::tdb {
 
@@ -32,7 +34,7 @@ bool usual(const Function& f) {
 
 class Reach {
 public:
-  Reach(const Database& db, const System& sys, Forms& out)
+  Reach(Database& db, const System& sys, Forms& out)
       : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
 
   void run() {
@@ -82,7 +84,8 @@ private:
   bool reachesbad(const std::vector<const Function*>& used) const {
     return std::any_of(used.begin(), used.end(), [&](const Function* f) { return bad_.count(f) > 0; });
   }
-  // Reads each range of a parameter's or function's definition, reporting
+  // Reads each range of a parameter's or function's definition (set down
+  // compacted in the database's arena first), reporting
   // on it (when one is given); false when a range cannot be typeset or it
   // uses a function the database lacks. `used` receives the functions it
   // uses.
@@ -90,7 +93,12 @@ private:
     const bool report = p || fn;
     const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
     bool ok = true;
-    for (const Range& r : def.ranges) {
+    for (Range& r : def.ranges) {
+      // Set down compacted once, for this reading and the typesetting.
+      if (const std::string_view c = assessment::compacted(r.expr(), compact_); c.size() != r.size) {
+        std::memcpy(r.text, c.data(), c.size());
+        r.size = static_cast<std::uint32_t>(c.size());
+      }
       // Read for the functions it names, in the one grammar the journal
       // typesets.
       assessment::Formula& f = formula_;
@@ -133,7 +141,7 @@ private:
     return true;
   }
 
-  const Database& db_;
+  Database& db_;
   const System& sys_;
   Forms& out_;
   std::vector<char> reached_;
@@ -144,12 +152,12 @@ private:
   std::unordered_map<const Function*, std::vector<const Function*>> uses_;
   // Room kept from range to range.
   assessment::Formula formula_;
-  std::string key_;
+  std::string key_, compact_;
 };
 
 } // namespace
 
-Forms ownforms(const Database& db, const System& sys) {
+Forms ownforms(Database& db, const System& sys) {
   Forms out;
   Reach r(db, sys, out);
   r.run();

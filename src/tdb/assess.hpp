@@ -16,8 +16,10 @@ namespace vellum::tdb {
 // What the journal needs of the chosen system: every range read in the
 // database's own grammar (a malformed one is the syntax error), the
 // functions reached, and as errors only the functions used but not
-// defined and the empty expressions. The ranges keep their texts.
-Forms ownforms(const Database& db, const System& sys);
+// defined and the empty expressions. The ranges keep their texts, set down
+// without what the grammar drops (blanks, line ends, the "#" after a
+// function's name), in place: so they are read by whoever typesets them.
+Forms ownforms(Database& db, const System& sys);
 
 // The assessment of a chosen system whose forms are its own forms, but for
 // its phases; what --keep-going leaves out is not in it. Its texts are
