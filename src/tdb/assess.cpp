@@ -34,8 +34,7 @@ bool usual(const Function& f) {
 
 class Reach {
 public:
-  Reach(Database& db, const System& sys, Forms& out)
-      : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
+  Reach(Database& db, const System& sys, Forms& out) : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
 
   void run() {
     for (const KeptPhase& k : sys_.phases)

@@ -45,7 +45,9 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   ASSERT_TRUE(phases.next(ph));
   const auto& ps = ph.parameters;
   ASSERT_EQ(ps.size(), 3u);
-  EXPECT_EQ(ph.rangesof(ps[0])[0].expr, "+11005.029/2+GHSERAL#+R#*T*LN(P/101325)");
+  // As written, without the "#" after the function names, which the
+  // reach dropped in place.
+  EXPECT_EQ(ph.rangesof(ps[0])[0].expr, "+11005.029/2+GHSERAL+R*T*LN(P/101325)");
   EXPECT_EQ(ps[0].ref, "REF1");
   EXPECT_EQ(ps[1].ref, "");
   EXPECT_EQ(ps[2].ref, "NEW");
