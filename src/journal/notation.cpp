@@ -631,12 +631,13 @@ std::string Chemistry::array(std::string_view array) {
 
 std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
   Buffer out;
-  putsymbol(out, chem, p, phaseform, chem.array(p.array));
+  putsymbolhead(out, chem, p, phaseform);
+  out += chem.array(p.array);
+  out += '}';
   return std::string(out.view());
 }
 
-SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
-                      std::string_view array) {
+SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
   SymbolParts at;
   struct Kind {
     std::string_view ident, base, own;
@@ -706,8 +707,6 @@ SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, s
   if (own)
     out += ",\\,"sv;
   at.array = out.size();
-  out += array;
-  out += '}';
   return at;
 }
 

@@ -134,9 +134,10 @@ std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view 
 struct SymbolParts {
   std::size_t phase = 0, sub = 0, array = 0;
 };
-// The symbol appended to `out`, the array's notation made already.
-SymbolParts putsymbol(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform,
-                      std::string_view array);
+// The head of the symbol appended to `out`: all before the array, which
+// then follows with a closing "}". The parameters of one phase with one
+// kind, order and species share it.
+SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform);
 
 // An expression in math, one piece per top-level term: the first without
 // "+", each further one beginning with its sign. A line of the expression

@@ -274,6 +274,19 @@ private:
   std::size_t nextref_ = 0;
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
   std::size_t nextlimit_ = 0;
+  // The heads of the symbols made last (all before their arrays) and what
+  // they were made for, in the phase being written; their rough widths
+  // before the phase's form and of their parts before the array. The
+  // interactions of a phase take turns among a few orders.
+  struct Head {
+    bool made = false;
+    std::string_view ident, order, species;
+    bool interaction = false;
+    Buffer text;
+    double width = 0, ownwidth = 0;
+  };
+  std::array<Head, 4> heads_;
+  std::size_t nexthead_ = 0;
   // Room kept from row to row.
   Buffer row_, sym_;
   RecentLooks looks_;
@@ -603,6 +616,8 @@ void Writer::run(assessment::Phases& phases) {
       if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
       rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
+      for (Head& h : heads_)
+        h.made = false;
       order.clear();
       for (std::size_t i = 0; i < ph.parameters.size(); ++i)
         order.emplace_back(rank(ph.parameters[i]), i);
@@ -610,16 +625,35 @@ void Writer::run(assessment::Phases& phases) {
       for (const auto& [r, i] : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
-        sym_.assign("$");
-        const SymbolParts at = putsymbol(sym_, chem_, p, form, arr.latex);
-        sym_ += "$"sv;
-        // As looks() takes it: order and base, then the phase above and the
-        // array below, of which the wider counts; the array's width is made
-        // once.
-        const std::string_view sym = sym_.view();
-        const double width =
-            looks_(sym.substr(1, at.phase - 1)) +
-            0.7 * std::max(formwidth, looks_(sym.substr(at.sub + 2, at.array - at.sub - 2)) + arr.width);
+        const bool interaction = p.interaction();
+        const Head* head = nullptr;
+        for (const Head& h : heads_)
+          if (h.made && h.interaction == interaction && same(h.ident, p.ident) && same(h.order, p.order) &&
+              same(h.species, p.species))
+            head = &h;
+        if (!head) {
+          sym_.assign("$");
+          const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
+          // As looks() takes it: order and base, then the phase above and
+          // the array below (with the kind's own subscript before it), of
+          // which the wider counts.
+          const std::string_view sym = sym_.view();
+          Head& h = heads_[nexthead_];
+          nexthead_ = (nexthead_ + 1) % heads_.size();
+          h.made = true;
+          h.ident = p.ident;
+          h.order = p.order;
+          h.species = p.species;
+          h.interaction = interaction;
+          h.text.assign(sym);
+          h.width = looks_(sym.substr(1, at.phase - 1));
+          h.ownwidth = looks_(sym.substr(at.sub + 2, at.array - at.sub - 2));
+          head = &h;
+        }
+        sym_.assign(head->text);
+        sym_ += arr.latex;
+        sym_ += "}$"sv;
+        const double width = head->width + 0.7 * std::max(formwidth, head->ownwidth + arr.width);
         rows(rowsdoc, &ph, p, sym_, width, cols);
       }
     }
