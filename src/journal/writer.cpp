@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -27,7 +28,7 @@ constexpr std::size_t kMeasured = 48;
 
 // A term that looks wider than this many characters may be wider than an
 // expression column: LaTeX measures it.
-constexpr double kWideTerm = 22;
+constexpr int kWideTerm = 22;
 
 // A rough width of a math or text cell, in characters: what the measure
 // picks its candidates by. A superscript and a subscript of one base stand
@@ -96,12 +97,11 @@ double looks(std::string_view latex) {
   return Looks(latex).width();
 }
 
-// Whether `latex` looks wider than `limit` at a glance, which is no less
-// than looks(): every character that a command name, a brace or a script
-// mark is not counts as one, a command as one.
-bool glancewider(std::string_view latex, double limit) {
-  // What each character counts: a capital 1.3, a brace or script mark
-  // nothing; a command counts as its backslash.
+// At a glance, no less than looks(): every character that a command name,
+// a brace or a script mark is not counts as one, a capital 1.3, a command
+// as one. The sum is taken as looks() takes its own, in doubles, character
+// by character.
+double glance(std::string_view latex) {
   static const auto weight = [] {
     std::array<double, 256> w{};
     w.fill(1);
@@ -123,7 +123,34 @@ bool glancewider(std::string_view latex, double limit) {
       w += x;
     }
   }
-  return w > limit;
+  return w;
+}
+
+// Whether glance(latex) > `limit` (a whole number): counted first in tenths,
+// exactly; only a sum of exactly `limit` is taken again in doubles, whose
+// rounding may put it on either side.
+bool glancewider(std::string_view latex, int limit) {
+  static const auto tenths = [] {
+    std::array<std::uint8_t, 256> w{};
+    w.fill(10);
+    for (int c = 'A'; c <= 'Z'; ++c)
+      w[static_cast<std::size_t>(c)] = 13;
+    for (char c : {'{', '}', '^', '_'})
+      w[static_cast<unsigned char>(c)] = 0;
+    return w;
+  }();
+  const auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  long t = 0;
+  for (std::size_t i = 0; i < latex.size(); ++i) {
+    const char c = latex[i];
+    t += tenths[static_cast<unsigned char>(c)];
+    if (c == '\\')
+      while (i + 1 < latex.size() && isletter(latex[i + 1]))
+        ++i;
+  }
+  if (t != 10L * limit)
+    return t > 10L * limit;
+  return glance(latex) > limit;
 }
 
 // The widest-looking texts of a column, by their rough width: a text is
@@ -466,7 +493,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   }
   // A single range at the default limits (mostly the very texts of them).
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
-    return w == d || limit(w) == clean;
+    return (w.data() == d.data() && w.size() == d.size()) || w == d || limit(w) == clean;
   };
   const bool plain =
       ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
