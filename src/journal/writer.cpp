@@ -599,7 +599,8 @@ void Writer::references() {
 // G before TC before BMAGN before the other kinds.
 int rank(const Item& p) {
   const std::string_view id = p.ident;
-  const int kind = id == "G" || id == "L" ? 0 : id == "TC" ? 1 : id == "BMAGN" ? 2 : 3;
+  const auto is = [&](std::string_view k) { return id.size() == k.size() && same(id, k); };
+  const int kind = is("G") || is("L") ? 0 : is("TC") ? 1 : is("BMAGN") ? 2 : 3;
   return (p.interaction() ? 4 : 0) + kind;
 }
 

@@ -32,6 +32,8 @@ class LimitTexts {
 public:
   explicit LimitTexts(assessment::Assessment& a) : a_(a) {}
   std::string_view operator()(const Decimal* d);
+  // The text kept already for `d`.
+  void seed(const Decimal* d, std::string_view text) { made_.emplace(d, text); }
 
 private:
   assessment::Assessment& a_;
@@ -45,7 +47,12 @@ private:
 // (limits and site counts of the assessment `a` and of its own).
 class ChosenPhases : public assessment::Phases {
 public:
-  ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(a) {}
+  // `a` made by assess(c): its default limits are the texts of the ranges
+  // at them.
+  ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(a) {
+    limits_.seed(c.db.tlow, a.tlow);
+    limits_.seed(c.db.thigh, a.thigh);
+  }
   bool next(assessment::Phase& ph) override;
 
 private:
