@@ -412,6 +412,8 @@ const std::string& Writer::model(const Phase& ph) {
 bool same(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
+  if (a.data() == b.data())
+    return true; // one text (a database's words are kept once)
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i])
       return false;
@@ -596,7 +598,8 @@ void Writer::references() {
 }
 
 // The rank of a parameter in its phase: end members before interactions,
-// G before TC before BMAGN before the other kinds.
+// G before TC before BMAGN before the other kinds; below kRanks.
+constexpr int kRanks = 8;
 int rank(const Item& p) {
   const std::string_view id = p.ident;
   const auto is = [&](std::string_view k) { return id.size() == k.size() && same(id, k); };
@@ -631,7 +634,8 @@ void Writer::run(assessment::Phases& phases) {
   {
     Document rowsdoc(scratch_, "the parameters' table");
     assessment::Phase ph;
-    std::vector<std::pair<int, std::size_t>> order;
+    std::vector<std::size_t> order;
+    std::vector<int> ranks;
     bool firstgroup = true;
     const std::string span = "\\multicolumn{" + std::string(refs_ ? "4" : "3") + "}";
     while (phases.next(ph)) {
@@ -646,11 +650,16 @@ void Writer::run(assessment::Phases& phases) {
       rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
       for (Head& h : heads_)
         h.made = false;
+      // The parameters by rank, each rank in the source's order.
       order.clear();
-      for (std::size_t i = 0; i < ph.parameters.size(); ++i)
-        order.emplace_back(rank(ph.parameters[i]), i);
-      std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (const auto& [r, i] : order) {
+      ranks.clear();
+      for (const Item& p : ph.parameters)
+        ranks.push_back(rank(p));
+      for (int r = 0; r < kRanks; ++r)
+        for (std::size_t i = 0; i < ranks.size(); ++i)
+          if (ranks[i] == r)
+            order.push_back(i);
+      for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
         const bool interaction = p.interaction();
