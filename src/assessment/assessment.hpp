@@ -98,6 +98,9 @@ struct Assessment {
   std::vector<Reference> references;
   // Some parameter or function gives a reference key.
   bool keyed = false;
+  // Its expressions hold nothing that the grammar drops (blanks, line ends,
+  // the "#" after a function's name).
+  bool compacted = false;
   // The limits a range has when none are written.
   std::string_view tlow = "298.15", thigh = "6000";
 

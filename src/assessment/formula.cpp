@@ -33,10 +33,10 @@ struct Names {
 } // namespace
 
 // The reader inlined whole: its sink does nearly nothing.
-__attribute__((flatten)) void Formula::read(std::string_view source) {
+__attribute__((flatten)) void Formula::read(std::string_view source, bool compacted) {
   names_.clear();
   Names sink{names_};
-  if (!readexpression(source, sink, compact_, error_))
+  if (!(compacted ? readcompacted(source, sink, compact_, error_) : readexpression(source, sink, compact_, error_)))
     names_.clear();
 }
 

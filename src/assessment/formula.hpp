@@ -12,7 +12,8 @@ class Formula {
 public:
   // Reads one expression; what was read before is gone. Its names are
   // views of the formula's own text, valid until the next read.
-  void read(std::string_view source);
+  // `compacted`: the source holds nothing the grammar drops.
+  void read(std::string_view source, bool compacted = false);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }

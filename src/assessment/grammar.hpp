@@ -61,42 +61,40 @@ inline bool dropped(char c) {
   return kClasses.of[static_cast<unsigned char>(c)] & kDropped;
 }
 
+// Takes what is dropped out of `text` in place; its new size. A run of
+// what is kept is found eight characters at a time while none of them is
+// below "$", the lowest that is not dropped being "!" and '"' (and control
+// bytes), and moved at once.
+inline std::size_t compact(char* text, std::size_t size) {
+  const auto kept = [&](std::size_t i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    for (std::uint64_t w; i + 8 <= size; i += 8) {
+      std::memcpy(&w, text + i, 8);
+      if ((w - kOnes * '$') & ~w & kHigh)
+        break;
+    }
+    while (i < size && !dropped(text[i]))
+      ++i;
+    return i;
+  };
+  std::size_t i = kept(0), n = i;
+  while (i < size) {
+    while (i < size && dropped(text[i]))
+      ++i;
+    const std::size_t a = i;
+    i = kept(i);
+    std::memmove(text + n, text + a, i - a);
+    n += i - a;
+  }
+  return n;
+}
+
 // `source` without what is dropped, copied into `room`: the reader finds
 // the string's terminating NUL after the text's end, so that its scans
 // need not test for the end (no character they scan for is NUL).
 inline std::string_view compacted(std::string_view source, std::string& room) {
-  const char* in = source.data();
-  const std::size_t size = source.size();
-  // The end of a run of what is kept from `i`: eight characters at a time
-  // while none of them is below "$", the lowest that is not dropped being
-  // "!" and '"' (and control bytes).
-  const auto kept = [&](std::size_t i) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    for (std::uint64_t w; i + 8 <= size; i += 8) {
-      std::memcpy(&w, in + i, 8);
-      if ((w - kOnes * '$') & ~w & kHigh)
-        break;
-    }
-    while (i < size && !dropped(in[i]))
-      ++i;
-    return i;
-  };
-  std::size_t i = kept(0);
-  // The whole copied, then what is dropped taken out of the copy.
   room.assign(source);
-  if (i == size)
-    return room; // mostly all of it is kept
-  char* out = room.data();
-  std::size_t n = i;
-  while (i < size) {
-    while (i < size && dropped(in[i]))
-      ++i;
-    const std::size_t a = i;
-    i = kept(i);
-    std::memmove(out + n, in + a, i - a);
-    n += i - a;
-  }
-  room.resize(n);
+  room.resize(compact(room.data(), room.size()));
   return room;
 }
 
@@ -278,6 +276,13 @@ private:
 // are views of it.
 template <class Sink> bool readexpression(std::string_view source, Sink& sink, std::string& room, std::string& error) {
   return Grammar<Sink>(compacted(source, room), sink, error).run();
+}
+
+// The same for a `source` known to hold nothing that is dropped (one that
+// compact() was given): only copied into `room`, for its terminating NUL.
+template <class Sink> bool readcompacted(std::string_view source, Sink& sink, std::string& room, std::string& error) {
+  room.assign(source);
+  return Grammar<Sink>(room, sink, error).run();
 }
 
 } // namespace vellum::assessment

@@ -427,14 +427,15 @@ Typesetter::~Typesetter() = default;
 
 // The reader and the sink inlined into one another whole: an expression's
 // events are many and each does little.
-__attribute__((flatten)) bool Typesetter::read(std::string_view expr) {
+__attribute__((flatten)) bool Typesetter::read(std::string_view expr, bool compacted) {
   Buffer& text = text_;
   text.clear();
   ends_.clear();
   pieces_.clear();
   frames_.clear();
   Sink sink(text, ends_, frames_);
-  if (!assessment::readexpression(expr, sink, room_, error_))
+  if (!(compacted ? assessment::readcompacted(expr, sink, room_, error_)
+                  : assessment::readexpression(expr, sink, room_, error_)))
     return false;
   std::size_t from = 0;
   for (std::size_t end : ends_) {

@@ -149,8 +149,8 @@ public:
   Typesetter();
   ~Typesetter();
   // Reads and sets `expr`: false, error() saying why, when it is no
-  // expression.
-  bool read(std::string_view expr);
+  // expression. `compacted`: it holds nothing the grammar drops.
+  bool read(std::string_view expr, bool compacted = false);
   // The pieces of the expression read last; valid until the next read.
   const std::vector<std::string_view>& pieces() const { return pieces_; }
   const std::string& error() const { return error_; }

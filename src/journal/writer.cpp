@@ -454,7 +454,7 @@ const std::string& Writer::limit(std::string_view written) {
 // by \vellumterm, which sets one that is in a box of the column's width,
 // says so in the log, and lets it stand out on the right.
 void Writer::expression(const assessment::Range& r) {
-  if (!typesetter_.read(r.expr)) {
+  if (!typesetter_.read(r.expr, a_.compacted)) {
     // What the source reader let through: the run stops on it.
     if (!malformed_)
       malformed_ = Malformed{r.line, "a malformed expression: " + typesetter_.error()};

@@ -1,7 +1,6 @@
 #include "tdb/assess.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "assessment/formula.hpp"
@@ -94,14 +93,11 @@ private:
     bool ok = true;
     for (Range& r : def.ranges) {
       // Set down compacted once, for this reading and the typesetting.
-      if (const std::string_view c = assessment::compacted(r.expr(), compact_); c.size() != r.size) {
-        std::memcpy(r.text, c.data(), c.size());
-        r.size = static_cast<std::uint32_t>(c.size());
-      }
+      r.size = static_cast<std::uint32_t>(assessment::compact(r.text, r.size));
       // Read for the functions it names, in the one grammar the journal
       // typesets.
       assessment::Formula& f = formula_;
-      f.read(r.expr());
+      f.read(r.expr(), true);
       if (!f.ok()) {
         if (!report) {
         } else if (f.error() == "an empty expression") {
@@ -151,7 +147,7 @@ private:
   std::unordered_map<const Function*, std::vector<const Function*>> uses_;
   // Room kept from range to range.
   assessment::Formula formula_;
-  std::string key_, compact_;
+  std::string key_;
 };
 
 } // namespace
@@ -260,6 +256,8 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
+  // The reach set every expression down compacted.
+  a.compacted = true;
   a.keyed =
       std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
   const auto& left = c.forms.leftparameters;
