@@ -234,12 +234,10 @@ public:
     f.runs = 0;
     f.opening = None;
     f.barecall = false;
-    if (f.kept == 0)
-      out_ += neg ? "-"sv : ""sv;
-    else if (f.top)
-      out_ += neg ? "- "sv : "+ "sv;
-    else
-      out_ += neg ? " - "sv : " + "sv;
+    if (f.kept > 0)
+      out_ += f.top ? (neg ? "- "sv : "+ "sv) : (neg ? " - "sv : " + "sv);
+    else if (neg)
+      out_ += '-';
   }
   void termflip() {
     Frame& f = *f_;

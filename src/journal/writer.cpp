@@ -287,12 +287,16 @@ private:
   // The keys in order of first citation.
   std::vector<std::string> cited_;
   Made<Array> arrays_;
+  // The array made last, and as its parameter wrote it (a view valid while
+  // its phase is written).
   const std::pair<const std::string, Array>* lastarray_ = nullptr;
+  std::string_view lastarrayas_;
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
-  // The keys cited by the last rows, their cells and the columns they
-  // were measured in: a source mostly takes turns among a few keys.
+  // The keys cited by the last rows of the phase (or table) being written,
+  // as the rows gave them, their cells and the columns they were measured
+  // in: a source mostly takes turns among a few keys.
   struct RecentRef {
     std::string_view key, cell;
     const Columns* cols = nullptr;
@@ -423,7 +427,7 @@ bool same(std::string_view a, std::string_view b) {
 const Writer::Array& Writer::array(std::string_view array) {
   // Mostly the array of the parameter before (G, TC, BMAGN of one end
   // member).
-  if (lastarray_ && same(lastarray_->first, array))
+  if (lastarray_ && same(lastarrayas_, array))
     return lastarray_->second;
   auto it = arrays_.find(array);
   if (it == arrays_.end()) {
@@ -433,6 +437,7 @@ const Writer::Array& Writer::array(std::string_view array) {
     it = arrays_.emplace(std::string(array), std::move(made)).first;
   }
   lastarray_ = &*it;
+  lastarrayas_ = array;
   return it->second;
 }
 
@@ -533,7 +538,7 @@ std::string_view Writer::refcell(std::string_view key, Columns& cols) {
     cols.keys.emplace(std::string(key), true);
     cols.refs.add(it->second);
   }
-  lastrefs_[nextref_] = {it->first, it->second, &cols};
+  lastrefs_[nextref_] = {key, it->second, &cols};
   nextref_ = (nextref_ + 1) % lastrefs_.size();
   return it->second;
 }
@@ -648,8 +653,11 @@ void Writer::run(assessment::Phases& phases) {
       if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
       rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
+      // What was kept of the phase before, whose texts are gone.
       for (Head& h : heads_)
         h.made = false;
+      lastarray_ = nullptr;
+      lastrefs_ = {};
       // The parameters by rank, each rank in the source's order.
       order.clear();
       ranks.clear();

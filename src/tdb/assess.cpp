@@ -207,14 +207,21 @@ bool ChosenPhases::next(assessment::Phase& out) {
   out.structure = ph.structure;
   out.dispart = ph.dispart;
   const bool left = !c_.forms.leftparameters.empty();
+  // A phase's parameters mostly share the one text of its name.
+  const std::string* phase = nullptr;
+  std::string_view species;
+  out.parameters.reserve(k.parameters.size());
   for (const Parameter* p : k.parameters) {
     if (left && c_.forms.leftparameters.count(p))
       continue;
     assessment::Item it;
     it.ident = *p->ident;
-    const std::string_view phase = *p->phase;
-    if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
-      it.species = phase.substr(amp + 1);
+    if (p->phase != phase) {
+      phase = p->phase;
+      const std::size_t amp = phase->find('&');
+      species = amp == std::string::npos ? std::string_view() : std::string_view(*phase).substr(amp + 1);
+    }
+    it.species = species;
     it.array = *p->array;
     it.order = *p->order;
     if (p->ref)
