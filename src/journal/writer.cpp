@@ -659,14 +659,18 @@ void Writer::run(assessment::Phases& phases) {
       lastarray_ = nullptr;
       lastrefs_ = {};
       // The parameters by rank, each rank in the source's order.
-      order.clear();
       ranks.clear();
-      for (const Item& p : ph.parameters)
+      // Where each rank's first parameter goes, counted.
+      std::array<std::size_t, kRanks + 1> first{};
+      for (const Item& p : ph.parameters) {
         ranks.push_back(rank(p));
-      for (int r = 0; r < kRanks; ++r)
-        for (std::size_t i = 0; i < ranks.size(); ++i)
-          if (ranks[i] == r)
-            order.push_back(i);
+        ++first[static_cast<std::size_t>(ranks.back()) + 1];
+      }
+      for (std::size_t r = 1; r <= kRanks; ++r)
+        first[r] += first[r - 1];
+      order.resize(ranks.size());
+      for (std::size_t i = 0; i < ranks.size(); ++i)
+        order[first[static_cast<std::size_t>(ranks[i])]++] = i;
       for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
