@@ -287,10 +287,10 @@ private:
   // The keys in order of first citation.
   std::vector<std::string> cited_;
   Made<Array> arrays_;
-  // The array made last, and as its parameter wrote it (a view valid while
-  // its phase is written).
-  const std::pair<const std::string, Array>* lastarray_ = nullptr;
-  std::string_view lastarrayas_;
+  // The arrays the phase being written met last, as its parameters wrote
+  // them (views valid while it is written).
+  std::array<std::pair<std::string_view, const Array*>, 8> phasearrays_{};
+  std::size_t nextarray_ = 0;
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
@@ -425,10 +425,11 @@ bool same(std::string_view a, std::string_view b) {
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
-  // Mostly the array of the parameter before (G, TC, BMAGN of one end
-  // member).
-  if (lastarray_ && same(lastarrayas_, array))
-    return lastarray_->second;
+  // Mostly one the phase met already (G, TC, BMAGN of one end member): a
+  // table as large as the source's arrays is slow to search.
+  for (const auto& [as, made] : phasearrays_)
+    if (made && same(as, array))
+      return *made;
   auto it = arrays_.find(array);
   if (it == arrays_.end()) {
     Array made;
@@ -436,8 +437,8 @@ const Writer::Array& Writer::array(std::string_view array) {
     made.width = looks(made.latex);
     it = arrays_.emplace(std::string(array), std::move(made)).first;
   }
-  lastarray_ = &*it;
-  lastarrayas_ = array;
+  phasearrays_[nextarray_] = {array, &it->second};
+  nextarray_ = (nextarray_ + 1) % phasearrays_.size();
   return it->second;
 }
 
@@ -656,7 +657,7 @@ void Writer::run(assessment::Phases& phases) {
       // What was kept of the phase before, whose texts are gone.
       for (Head& h : heads_)
         h.made = false;
-      lastarray_ = nullptr;
+      phasearrays_ = {};
       lastrefs_ = {};
       // The parameters by rank, each rank in the source's order.
       ranks.clear();
