@@ -603,14 +603,15 @@ void Writer::references() {
   doc_.exact("\\par\\endgroup");
 }
 
-// The rank of a parameter in its phase: end members before interactions,
-// G before TC before BMAGN before the other kinds; below kRanks.
-constexpr int kRanks = 8;
+// The rank of a parameter in its phase: end members before interactions
+// (from kInteraction), G before TC before BMAGN before the other kinds;
+// below kRanks.
+constexpr int kInteraction = 4, kRanks = 8;
 int rank(const Item& p) {
   const std::string_view id = p.ident;
   const auto is = [&](std::string_view k) { return id.size() == k.size() && same(id, k); };
   const int kind = is("G") || is("L") ? 0 : is("TC") ? 1 : is("BMAGN") ? 2 : 3;
-  return (p.interaction() ? 4 : 0) + kind;
+  return (p.interaction() ? kInteraction : 0) + kind;
 }
 
 void Writer::run(assessment::Phases& phases) {
@@ -675,7 +676,7 @@ void Writer::run(assessment::Phases& phases) {
       for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
-        const bool interaction = p.interaction();
+        const bool interaction = ranks[i] >= kInteraction;
         const Head* head = nullptr;
         for (const Head& h : heads_)
           if (h.made && h.interaction == interaction && same(h.ident, p.ident) && same(h.order, p.order) &&
