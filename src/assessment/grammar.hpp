@@ -98,9 +98,10 @@ inline std::string_view compacted(std::string_view source, std::string& room) {
   return room;
 }
 
-// Recursive descent over a compacted expression. run() is false when the
-// text is no expression, `error` then saying why; what the sink heard of it
-// is of no use.
+// Recursive descent over a compacted expression, which a NUL must follow
+// (the text of a std::string). run() is false when the text is no
+// expression, `error` then saying why; what the sink heard of it is of no
+// use.
 template <class Sink> class Grammar {
 public:
   Grammar(std::string_view s, Sink& sink, std::string& error) : s_(s), k_(sink), error_(error) {}

@@ -275,6 +275,10 @@ private:
     double width = 0;
   };
   const Array& array(std::string_view array);
+  // The symbol of a parameter of the phase being written, in math, into
+  // sym_; its rough width. `form` is the phase's, `arr` the parameter's
+  // array.
+  double symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr);
 
   const Assessment& a_;
   PhaseForms& names_;
@@ -501,7 +505,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   }
   // A single range at the default limits (mostly the very texts of them).
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
-    return (w.data() == d.data() && w.size() == d.size()) || w == d || limit(w) == clean;
+    return same(w, d) || limit(w) == clean;
   };
   const bool plain =
       ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
@@ -614,6 +618,37 @@ int rank(const Item& p) {
   return (p.interaction() ? kInteraction : 0) + kind;
 }
 
+double Writer::symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr) {
+  const Head* head = nullptr;
+  for (const Head& h : heads_)
+    if (h.made && h.interaction == interaction && same(h.ident, p.ident) && same(h.order, p.order) &&
+        same(h.species, p.species))
+      head = &h;
+  if (!head) {
+    sym_.assign("$");
+    const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
+    // As looks() takes it: order and base, then the phase above and the
+    // array below (with the kind's own subscript before it), of which the
+    // wider counts.
+    const std::string_view sym = sym_.view();
+    Head& h = heads_[nexthead_];
+    nexthead_ = (nexthead_ + 1) % heads_.size();
+    h.made = true;
+    h.ident = p.ident;
+    h.order = p.order;
+    h.species = p.species;
+    h.interaction = interaction;
+    h.text.assign(sym);
+    h.width = looks_(sym.substr(1, at.phase - 1));
+    h.ownwidth = looks_(sym.substr(at.sub + 2, at.array - at.sub - 2));
+    head = &h;
+  }
+  sym_.assign(head->text);
+  sym_ += arr.latex;
+  sym_ += "}$"sv;
+  return head->width + 0.7 * std::max(formwidth, head->ownwidth + arr.width);
+}
+
 void Writer::run(assessment::Phases& phases) {
   // Whether the source carries references: a Ref. column.
   refs_ = a_.keyed;
@@ -676,35 +711,7 @@ void Writer::run(assessment::Phases& phases) {
       for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
-        const bool interaction = ranks[i] >= kInteraction;
-        const Head* head = nullptr;
-        for (const Head& h : heads_)
-          if (h.made && h.interaction == interaction && same(h.ident, p.ident) && same(h.order, p.order) &&
-              same(h.species, p.species))
-            head = &h;
-        if (!head) {
-          sym_.assign("$");
-          const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
-          // As looks() takes it: order and base, then the phase above and
-          // the array below (with the kind's own subscript before it), of
-          // which the wider counts.
-          const std::string_view sym = sym_.view();
-          Head& h = heads_[nexthead_];
-          nexthead_ = (nexthead_ + 1) % heads_.size();
-          h.made = true;
-          h.ident = p.ident;
-          h.order = p.order;
-          h.species = p.species;
-          h.interaction = interaction;
-          h.text.assign(sym);
-          h.width = looks_(sym.substr(1, at.phase - 1));
-          h.ownwidth = looks_(sym.substr(at.sub + 2, at.array - at.sub - 2));
-          head = &h;
-        }
-        sym_.assign(head->text);
-        sym_ += arr.latex;
-        sym_ += "}$"sv;
-        const double width = head->width + 0.7 * std::max(formwidth, head->ownwidth + arr.width);
+        const double width = symbol(p, ranks[i] >= kInteraction, form, formwidth, arr);
         rows(rowsdoc, &ph, p, sym_, width, cols);
       }
     }
