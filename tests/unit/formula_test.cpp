@@ -94,6 +94,18 @@ TEST(Formula, MalformedExpressionsSayWhy) {
   }
   f.read("+2*T");
   EXPECT_TRUE(f.ok());
+  // A NUL within the text is a character like any other, not its end.
+  f.read(std::string_view("+1\0+2", 5));
+  EXPECT_EQ(f.error(), std::string("\"") + '\0' + "\" where a sign was expected");
+  f.read(std::string_view("+1\0", 3), true);
+  EXPECT_EQ(f.error(), std::string("\"") + '\0' + "\" where a sign was expected");
+}
+
+TEST(Formula, ATextKnownCompactedReadsAsItStands) {
+  Formula f;
+  f.read("+GHSERAL-3*GHSERFE+LN(T)*P", true);
+  ASSERT_TRUE(f.ok()) << f.error();
+  EXPECT_EQ(f.names(), (std::vector<std::string_view>{"GHSERAL", "GHSERFE"}));
 }
 
 TEST(Formula, DeepNestingIsAnErrorNotARecursionWithoutEnd) {
