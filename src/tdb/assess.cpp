@@ -82,11 +82,10 @@ private:
   bool reachesbad(const std::vector<const Function*>& used) const {
     return std::any_of(used.begin(), used.end(), [&](const Function* f) { return bad_.count(f) > 0; });
   }
-  // Reads each range of a parameter's or function's definition (set down
-  // compacted in the database's arena first), reporting
-  // on it (when one is given); false when a range cannot be typeset or it
-  // uses a function the database lacks. `used` receives the functions it
-  // uses.
+  // Reads each range of a parameter's or function's definition, set down
+  // compacted in the database's arena first, reporting on it (when one is
+  // given); false when a range cannot be typeset or it uses a function the
+  // database lacks. `used` receives the functions it uses.
   bool read(const Ranged& def, int line, const Parameter* p, const Function* fn, std::vector<const Function*>* used) {
     const bool report = p || fn;
     const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
