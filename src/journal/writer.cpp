@@ -290,11 +290,14 @@ private:
   std::string tlow_, thigh_;
   // The keys in order of first citation.
   std::vector<std::string> cited_;
-  Made<Array> arrays_;
-  // The arrays the phase being written met last, as its parameters wrote
-  // them (views valid while it is written).
-  std::array<std::pair<std::string_view, const Array*>, 8> phasearrays_{};
-  std::size_t nextarray_ = 0;
+  // The arrays made last, each in the slot its text hashes to: room for
+  // the few thousand a large database holds.
+  struct MadeArray {
+    bool made = false;
+    std::string key;
+    Array array;
+  };
+  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(8192);
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
@@ -429,21 +432,18 @@ bool same(std::string_view a, std::string_view b) {
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
-  // Mostly one the phase met already (G, TC, BMAGN of one end member): a
-  // table as large as the source's arrays is slow to search.
-  for (const auto& [as, made] : phasearrays_)
-    if (made && same(as, array))
-      return *made;
-  auto it = arrays_.find(array);
-  if (it == arrays_.end()) {
-    Array made;
-    made.latex = chem_.array(array);
-    made.width = looks(made.latex);
-    it = arrays_.emplace(std::string(array), std::move(made)).first;
+  // One made before, in the slot its text hashes to, or made again in its
+  // place: a table of all of a large source's arrays, searched at random,
+  // costs more in the processor's caches than making an array's notation
+  // from its constituents' (which Chemistry keeps).
+  MadeArray& m = madearrays_[std::hash<std::string_view>{}(array) % madearrays_.size()];
+  if (!m.made || !same(m.key, array)) {
+    m.made = true;
+    m.key.assign(array);
+    m.array.latex = chem_.array(array);
+    m.array.width = looks(m.array.latex);
   }
-  phasearrays_[nextarray_] = {array, &it->second};
-  nextarray_ = (nextarray_ + 1) % phasearrays_.size();
-  return it->second;
+  return m.array;
 }
 
 const std::string& Writer::limit(std::string_view written) {
@@ -693,7 +693,6 @@ void Writer::run(assessment::Phases& phases) {
       // What was kept of the phase before, whose texts are gone.
       for (Head& h : heads_)
         h.made = false;
-      phasearrays_ = {};
       lastrefs_ = {};
       // The parameters by rank, each rank in the source's order.
       ranks.clear();
