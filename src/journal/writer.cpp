@@ -291,13 +291,13 @@ private:
   // The keys in order of first citation.
   std::vector<std::string> cited_;
   // The arrays made last, each in the slot its text hashes to: room for
-  // the few thousand a large database holds.
+  // most of the few thousand a large database holds.
   struct MadeArray {
     bool made = false;
     std::string key;
     Array array;
   };
-  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(8192);
+  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(4096);
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
