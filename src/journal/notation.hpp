@@ -64,17 +64,9 @@ public:
     if (k > 16) {
       std::memcpy(d, from, k);
     } else if (k >= 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, from, 8);
-      std::memcpy(&b, from + k - 8, 8);
-      std::memcpy(d, &a, 8);
-      std::memcpy(d + k - 8, &b, 8);
+      overlapping<std::uint64_t>(d, from, k);
     } else if (k >= 4) {
-      std::uint32_t a, b;
-      std::memcpy(&a, from, 4);
-      std::memcpy(&b, from + k - 4, 4);
-      std::memcpy(d, &a, 4);
-      std::memcpy(d + k - 4, &b, 4);
+      overlapping<std::uint32_t>(d, from, k);
     } else if (k > 0) {
       d[0] = from[0];
       d[k / 2] = from[k / 2];
@@ -96,6 +88,15 @@ public:
   }
 
 private:
+  // `k` characters, at least the size of a Word, as two Words that may
+  // overlap.
+  template <class Word> static void overlapping(char* d, const char* from, std::size_t k) {
+    Word a, b;
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, from + k - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + k - sizeof b, &b, sizeof b);
+  }
   void room(std::size_t k) {
     if (n_ + k > cap_)
       grow(k);

@@ -99,37 +99,8 @@ double looks(std::string_view latex) {
 
 // At a glance, no less than looks(): every character that a command name,
 // a brace or a script mark is not counts as one, a capital 1.3, a command
-// as one. The sum is taken as looks() takes its own, in doubles, character
-// by character.
-double glance(std::string_view latex) {
-  static const auto weight = [] {
-    std::array<double, 256> w{};
-    w.fill(1);
-    for (int c = 'A'; c <= 'Z'; ++c)
-      w[static_cast<std::size_t>(c)] = 1.3;
-    for (char c : {'{', '}', '^', '_'})
-      w[static_cast<unsigned char>(c)] = 0;
-    return w;
-  }();
-  const auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  double w = 0;
-  for (std::size_t i = 0; i < latex.size(); ++i) {
-    const char c = latex[i];
-    if (c == '\\') {
-      while (i + 1 < latex.size() && isletter(latex[i + 1]))
-        ++i;
-      w += 1;
-    } else if (const double x = weight[static_cast<unsigned char>(c)]; x != 0) {
-      w += x;
-    }
-  }
-  return w;
-}
-
-// Whether glance(latex) > `limit` (a whole number): counted first in tenths,
-// exactly; only a sum of exactly `limit` is taken again in doubles, whose
-// rounding may put it on either side.
-bool glancewider(std::string_view latex, int limit) {
+// as one. Each count is given to `add` in tenths, in the text's order.
+template <class Add> void glance(std::string_view latex, Add&& add) {
   static const auto tenths = [] {
     std::array<std::uint8_t, 256> w{};
     w.fill(10);
@@ -140,17 +111,28 @@ bool glancewider(std::string_view latex, int limit) {
     return w;
   }();
   const auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  long t = 0;
   for (std::size_t i = 0; i < latex.size(); ++i) {
     const char c = latex[i];
-    t += tenths[static_cast<unsigned char>(c)];
+    if (const int x = tenths[static_cast<unsigned char>(c)]; x != 0)
+      add(x);
     if (c == '\\')
       while (i + 1 < latex.size() && isletter(latex[i + 1]))
         ++i;
   }
+}
+
+// Whether the glance at `latex` is wider than `limit` (a whole number):
+// counted first in tenths, exactly; only a sum of exactly `limit` is taken
+// again as looks() takes its own, in doubles (x / 10.0 is the double of
+// 1.3 for 13), whose rounding may put it on either side.
+bool glancewider(std::string_view latex, int limit) {
+  long t = 0;
+  glance(latex, [&](int x) { t += x; });
   if (t != 10L * limit)
     return t > 10L * limit;
-  return glance(latex) > limit;
+  double w = 0;
+  glance(latex, [&](int x) { w += x / 10.0; });
+  return w > limit;
 }
 
 // The widest-looking texts of a column, by their rough width: a text is
@@ -613,8 +595,7 @@ void Writer::references() {
 constexpr int kInteraction = 4, kRanks = 8;
 int rank(const Item& p) {
   const std::string_view id = p.ident;
-  const auto is = [&](std::string_view k) { return id.size() == k.size() && same(id, k); };
-  const int kind = is("G") || is("L") ? 0 : is("TC") ? 1 : is("BMAGN") ? 2 : 3;
+  const int kind = same(id, "G") || same(id, "L") ? 0 : same(id, "TC") ? 1 : same(id, "BMAGN") ? 2 : 3;
   return (p.interaction() ? kInteraction : 0) + kind;
 }
 
