@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "driver/base/recent.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {
@@ -279,7 +280,8 @@ private:
     std::string key;
     Array array;
   };
-  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(4096);
+  static constexpr std::size_t kArraySlots = 4096;
+  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(kArraySlots);
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
@@ -290,8 +292,9 @@ private:
     std::string_view key, cell;
     const Columns* cols = nullptr;
   };
-  std::array<RecentRef, 4> lastrefs_{};
-  std::size_t nextref_ = 0;
+  Recent<RecentRef, 4> lastrefs_;
+  // The limits met last, as written, and their clean texts, taken in turn
+  // (a range asks for its low limit and its high one by turns).
   std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
   std::size_t nextlimit_ = 0;
   // The heads of the symbols made last (all before their arrays) and what
@@ -418,7 +421,7 @@ const Writer::Array& Writer::array(std::string_view array) {
   // place: a table of all of a large source's arrays, searched at random,
   // costs more in the processor's caches than making an array's notation
   // from its constituents' (which Chemistry keeps).
-  MadeArray& m = madearrays_[std::hash<std::string_view>{}(array) % madearrays_.size()];
+  MadeArray& m = madearrays_[std::hash<std::string_view>{}(array) % kArraySlots];
   if (!m.made || !same(m.key, array)) {
     m.made = true;
     m.key.assign(array);
@@ -513,9 +516,8 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
 // when the key is first cited.
 std::string_view Writer::refcell(std::string_view key, Columns& cols) {
   // Mostly a key of the last rows.
-  for (const RecentRef& r : lastrefs_)
-    if (r.cols == &cols && same(r.key, key))
-      return r.cell;
+  if (const RecentRef* r = lastrefs_.find([&](const RecentRef& k) { return k.cols == &cols && same(k.key, key); }))
+    return r->cell;
   auto it = keys_.find(key);
   if (it == keys_.end()) {
     it = keys_.emplace(std::string(key), breakable(key)).first;
@@ -525,9 +527,7 @@ std::string_view Writer::refcell(std::string_view key, Columns& cols) {
     cols.keys.emplace(std::string(key), true);
     cols.refs.add(it->second);
   }
-  lastrefs_[nextref_] = {key, it->second, &cols};
-  nextref_ = (nextref_ + 1) % lastrefs_.size();
-  return it->second;
+  return lastrefs_.put({key, it->second, &cols}).cell;
 }
 
 void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
@@ -674,7 +674,7 @@ void Writer::run(assessment::Phases& phases) {
       // What was kept of the phase before, whose texts are gone.
       for (Head& h : heads_)
         h.made = false;
-      lastrefs_ = {};
+      lastrefs_.clear();
       // The parameters by rank, each rank in the source's order.
       ranks.clear();
       // Where each rank's first parameter goes, counted.
@@ -721,7 +721,7 @@ void Writer::run(assessment::Phases& phases) {
     // already.
     Columns unused;
     unused.keys = fcols.keys;
-    lastrefs_ = {};
+    lastrefs_.clear();
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
       rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
     tail();

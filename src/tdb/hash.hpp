@@ -1,13 +1,14 @@
-// The hashing and the small caches of the database wing's tables: one
-// mixer for every hash, texts hashed alike whatever holds them, short
-// texts compared as numbers, and a cache of the few entries found last.
+// The hashing of the database wing's tables: one mixer for every hash,
+// texts hashed alike whatever holds them, short texts compared as numbers;
+// and Recent, the few entries found last, which the tables keep too.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "driver/base/recent.hpp"
 
 namespace vellum::tdb {
 
@@ -60,40 +61,6 @@ struct TextHash {
     }
     return static_cast<std::size_t>(h);
   }
-};
-
-// The few entries found last, the last one first: a database repeats a
-// few words, names and limits again and again, which are then found
-// without a search of their table. `Same(entry)` tells the entry sought.
-template <class Entry, std::size_t N> class Recent {
-public:
-  // The entry `same` picks, moved to the front; null when none does.
-  template <class Same> Entry* find(Same&& same) {
-    if (size_ > 0 && same(kept_[0]))
-      return &kept_[0];
-    for (std::size_t j = 1; j < size_; ++j)
-      if (same(kept_[j])) {
-        const Entry found = kept_[j];
-        for (; j > 0; --j)
-          kept_[j] = kept_[j - 1];
-        kept_[0] = found;
-        return &kept_[0];
-      }
-    return nullptr;
-  }
-  // Puts `e` in front; the oldest goes when all are taken.
-  Entry& put(const Entry& e) {
-    if (size_ < N)
-      ++size_;
-    for (std::size_t j = size_ - 1; j > 0; --j)
-      kept_[j] = kept_[j - 1];
-    kept_[0] = e;
-    return kept_[0];
-  }
-
-private:
-  std::array<Entry, N> kept_{};
-  std::size_t size_ = 0;
 };
 
 } // namespace vellum::tdb
