@@ -10,7 +10,7 @@ namespace vellum {
 void elements(Context& ctx, Line& line, int& nlines) {
   Quire1& q1 = ctx.quire1;
   Quire2& q2 = ctx.quire2;
-  ctx.listing.skipto(line, nlines, "ELEMENT ");
+  ctx.listing.skipto(line, nlines, "ELEMENT ", ctx.reading);
   // The electron-gas and vacuum rows come first: a row that does not begin
   // with "0" is followed by one more row that is not an element either.
   ctx.listing.need(line, nlines);
@@ -26,6 +26,8 @@ void elements(Context& ctx, Line& line, int& nlines) {
     ctx.listing.need(line, nlines);
     if (line.blank())
       break;
+    if (ctx.reading)
+      ctx.reading->element(line, nlines);
     const auto i = static_cast<std::size_t>(q2.nel++);
     q1.elnam.emplace_back(line.cols(5, 6));
     q1.refph.emplace_back(line.cols(10, 33));

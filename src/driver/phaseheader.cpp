@@ -138,6 +138,9 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
 }
 
 bool phasehead(Context& ctx, Line& line, int& nlines) {
+  Reading* const reading = ctx.reading;
+  if (reading)
+    reading->phase(line);
   phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex);
   int nsub = 1;
   bool sublattices = false;
@@ -149,6 +152,8 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
     if (line.cols(5, 18) == "CONSTITUENTS: ")
       break;
+    if (reading)
+      reading->header(line);
   }
   if (sublattices) {
     nsub = sitecounts(line, ctx.sites);
@@ -158,6 +163,8 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
         throw Stop{"missing constituent line"};
       if (line.cols(5, 18) == "CONSTITUENTS: ")
         break;
+      if (reading)
+        reading->header(line);
     }
   }
   ctx.quire2.nsub = nsub;
@@ -189,6 +196,8 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
   }
 
+  if (reading)
+    reading->constituents(nsub, ctx.sites, buf);
   const std::string f = formula(std::move(buf), nsub, ctx.sites);
   std::string title;
   title.reserve(64 + static_cast<std::size_t>(ctx.quire2.lphtex) + f.size());
@@ -197,7 +206,8 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
   title += "$} \\hspace{3mm}";
   title += f;
   ctx.doc.exact(title);
-  ctx.term << title << '\n';
+  if (ctx.mmm > 0)
+    ctx.term << title << '\n';
   return pending;
 }
 

@@ -1,5 +1,6 @@
 #include "driver/run.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -11,12 +12,14 @@
 #include "driver/base/atomicfile.hpp"
 #include "driver/base/context.hpp"
 #include "driver/elements.hpp"
+#include "driver/listingfacts.hpp"
+#include "driver/base/nowhere.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/phaseheader.hpp"
+#include "driver/sections.hpp"
 #include "phasenames/phnamestex.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
-#include "assessment/fromlisting.hpp"
 #include "journal/phaseforms.hpp"
 #include "journal/writer.hpp"
 #include "tdb/assess.hpp"
@@ -63,50 +66,15 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
   return in;
 }
 
-// Skips to the "SPECIES " header, then past the first blank line after it.
-void species(Context& ctx, Line& line, int& nlines) {
-  ctx.listing.skipto(line, nlines, "SPECIES ");
-  do
-    ctx.listing.need(line, nlines);
-  while (!line.blank());
-}
-
 // The listing's sections in their order, from the element table to the
 // function list.
 int sections(Context& ctx) {
-  int nlines = 0;
   debugs();
-  Line line;
-  elements(ctx, line, nlines);
-  species(ctx, line, nlines);
-  int p = 1;
-  do {
-    ctx.listing.need(line, nlines);
-    p = 1;
-  } while (eoline(line, p));
-  for (;;) {
-    if (!phasehead(ctx, line, nlines))
-      ctx.listing.need(line, nlines);
-    p = 1;
-    int mode = 0;
-    par2latex(ctx, line, p, mode, nlines);
-    // Between phases: blank lines, then the next phase, the function list
-    // or the end of the listing.
-    while (eoline(line, p)) {
-      if (!ctx.listing.next(line, nlines))
-        return nlines;
-      p = 1;
-    }
-    if (line.cols(2, 8) == "SYMBOL ") {
-      ctx.doc.exact("{\\large \\bf Functions}");
-      mode = 1;
-      ctx.listing.need(line, nlines);
-      p = 1;
-      const int tabflag = 0;
-      fun2latex(ctx, line, p, mode, nlines, tabflag);
-      return nlines;
-    }
+  Sections walk(ctx);
+  walk.begin();
+  while (walk.phase()) {
   }
+  return walk.lines();
 }
 
 // A report on a database as the error stream shows it: its file and line,
@@ -203,60 +171,91 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
   return io;
 }
 
-// The journal document of a listing or a database: the assessment read
-// from its source, its phases one at a time, then written.
-Outcome journalrun(Environment& env, const FileNames& names, bool database, std::istream& file,
-                   const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
-  assessment::Assessment a;
-  std::unique_ptr<tdb::Chosen> chosen;
-  std::optional<tdb::Verdict> verdict;
-  std::unique_ptr<assessment::Phases> phases;
-  assessment::ListingReader* reader = nullptr;
-  const auto stopped = [&](const assessment::ListingError& e) {
-    return Outcome{
-        kStopped, "vellum: " + names.listing + ":" + std::to_string(e.line) + ": " + quote(e.text, e.text.size()), {}};
-  };
-  if (database) {
-    tdb::Request request = env.tdb;
-    request.journal = true;
-    verdict.emplace();
-    chosen = tdb::select(file, names.listing, request, *verdict);
-    if (!chosen)
-      return ending(env, *verdict);
-    tdb::settle(*chosen, request, {}, *verdict);
-    if (!listed(*verdict))
-      return ending(env, *verdict);
-    a = tdb::assess(*chosen);
-    phases = std::make_unique<tdb::ChosenPhases>(*chosen, a);
-  } else {
-    auto r = std::make_unique<assessment::ListingReader>(file, a);
-    reader = r.get();
-    if (!r->header())
-      return stopped(*r->error());
-    phases = std::move(r);
-  }
-  if (samefile(listpath, docpath))
-    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
-  Sink sink(env, docpath, names.document);
+// The journal document of `a` and its phases, through a scratch file; the
+// first expression it cannot read, when `aswritten` does not take it.
+std::optional<journal::Malformed> writejournal(Environment& env, const FileNames& names, Sink& sink,
+                                               const assessment::Assessment& a, assessment::Phases& phases,
+                                               std::vector<journal::Malformed>* aswritten) {
   const auto scratch = journalscratch(env);
   Document out(sink.stream(), names.document);
   const auto table = phasenames(env, names);
   journal::PhaseForms forms(*table);
   journal::Style style;
   style.fragment = env.fragment;
-  const auto malformed = journal::writejournal(a, *phases, forms, out, *scratch, style);
-  // A listing is known good only once it was read to its end.
-  if (reader && reader->error())
-    return stopped(*reader->error());
-  if (malformed)
-    return stopped({malformed->line, malformed->text});
-  out.finish();
+  style.aswritten = aswritten;
+  const auto malformed = journal::writejournal(a, phases, forms, out, *scratch, style);
+  if (!malformed)
+    out.finish();
+  return malformed;
+}
+
+// The journal document of a database: the assessment of its chosen
+// system, its phases one at a time.
+Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& file,
+                        const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
+  tdb::Request request = env.tdb;
+  request.journal = true;
+  tdb::Verdict verdict;
+  const std::unique_ptr<tdb::Chosen> chosen = tdb::select(file, names.listing, request, verdict);
+  if (!chosen)
+    return ending(env, verdict);
+  tdb::settle(*chosen, request, {}, verdict);
+  if (!listed(verdict))
+    return ending(env, verdict);
+  assessment::Assessment a = tdb::assess(*chosen);
+  tdb::ChosenPhases phases(*chosen, a);
+  if (samefile(listpath, docpath))
+    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+  Sink sink(env, docpath, names.document);
+  if (const auto malformed = writejournal(env, names, sink, a, phases, nullptr))
+    return {kStopped,
+            "vellum: " + names.listing + ":" + std::to_string(malformed->line) + ": " +
+                quote(malformed->text, malformed->text.size()),
+            {}};
   sink.commit();
-  if (reader)
-    env.out << "  read  " << reader->lines() << " lines\n";
   env.out << std::flush;
-  if (verdict)
-    return ending(env, *verdict, docpath);
+  return ending(env, verdict, docpath);
+}
+
+// The journal document of a listing, read by the classic routines
+// themselves: it completes where the classic document does, and a stop or
+// a failure ends it as it ends the classic run (the caller words it). An
+// expression that is no arithmetic is set as it stands, with a note.
+Outcome journallisting(Environment& env, const FileNames& names, Listing& lines, const std::filesystem::path& listpath,
+                       const std::filesystem::path& docpath) {
+  assessment::Assessment a;
+  // The routines' own lookups of the phase names say nothing: the journal
+  // names its phases itself.
+  Nowhere nowhere;
+  const bool custom = env.phnames.has_value();
+  PhaseNames quiet(env.workdir / (custom ? env.phnames->string() : names.phnames), !custom, nowhere,
+                   custom ? env.phnames->string() : names.phnames, env.tablechanges);
+  ListingFacts facts(lines, quiet, env.out, a);
+  std::vector<journal::Malformed> aswritten;
+  const auto notes = [&] {
+    if (!env.err)
+      return;
+    std::vector<ListingNote> all = facts.notes();
+    for (const journal::Malformed& m : aswritten)
+      all.push_back({m.line, m.text});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const ListingNote& x, const ListingNote& y) { return x.line < y.line; });
+    for (const ListingNote& n : all)
+      *env.err << "vellum: " << names.listing << ":" << n.line << ": note: " << n.text << '\n';
+  };
+  try {
+    facts.begin();
+    if (samefile(listpath, docpath))
+      throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+    Sink sink(env, docpath, names.document);
+    writejournal(env, names, sink, a, facts, &aswritten);
+    notes();
+    sink.commit();
+  } catch (...) {
+    notes();
+    throw;
+  }
+  env.out << "  read  " << facts.lines() << " lines\n" << std::flush;
   return {kCompleted, "", docpath};
 }
 
@@ -319,8 +318,12 @@ Outcome convert(Environment& env, std::string_view name) {
     // chosen system would hand the user another document than asked for.
     if (!database && !env.tdb.elements.empty())
       return {kFailed, "vellum: " + names.listing + ": --elements takes a database (.tdb)", {}};
-    if (env.journal && !env.listingonly)
-      return journalrun(env, names, database, *file, listpath, docpath);
+    if (env.journal && !env.listingonly && database)
+      return journaldatabase(env, names, *file, listpath, docpath);
+    if (env.journal && !env.listingonly) {
+      lines.emplace(*file, names.listing);
+      return journallisting(env, names, *lines, listpath, docpath);
+    }
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
       const tdb::Verdict verdict = tdb::prepare(*file, names.listing, env.tdb, env.out);

@@ -25,6 +25,17 @@ private:
   void range(int start);
   std::string bounds(int start, int lt, int colon) const;
   void rowend();
+  // Translates the line from column `col` on, the text told to the
+  // listing's reader first.
+  void translate(int col) {
+    if (ctx_.reading)
+      ctx_.reading->expression(line_.cols(col, kLineWidth), nlines_);
+    tr_.translate(line_, col);
+  }
+  // The limits of a range line as it writes them: the lower one from
+  // column `bound` to the "<" at `lt`, the upper one after "T<" up to the
+  // ":" at `colon` (`colon` itself when the line has none).
+  void tellrange(int bound, int lt, int colon, bool hascolon) const;
   Context& ctx_;
   Translator tr_;
   Line& line_;
@@ -58,6 +69,8 @@ void Block::item() {
     while (value <= kLineWidth && line_(value) != ' ')
       ++value;
   }
+  if (ctx_.reading)
+    ctx_.reading->function(trimmed(name), nlines_);
   for (char ch : name) {
     if (ch == '_')
       out << '\\';
@@ -65,7 +78,7 @@ void Block::item() {
   }
   out << " = $";
   tr_.clearafternumber();
-  tr_.translate(line_, value);
+  translate(value);
 }
 
 // A continuation line from its scan start column: a plain continuation, or a
@@ -74,17 +87,19 @@ void Block::range(int start) {
   const int lt = line_.find('<');
   if (lt == 0) {
     tr_.open();
-    tr_.translate(line_, 6);
+    translate(6);
     return;
   }
   int colon = line_.find(':', start);
-  if (colon == 0) {
+  const bool hascolon = colon != 0;
+  if (!hascolon) {
     // No ":" after the upper bound: the whole rest of the line is the
     // bound, and the range gets no expression.
     colon = kLineWidth;
     while (colon > start && line_(colon) == ' ')
       --colon;
   }
+  tellrange(functions_ ? 6 : start, lt, colon, hascolon);
   if (!table_) {
     if (!rangeopen_) {
       ctx_.doc.exact(kRangeBegin);
@@ -106,7 +121,16 @@ void Block::range(int start) {
     ctx_.doc.exact(bounds(start, lt, colon));
   }
   tr_.open();
-  tr_.translate(line_, colon + 1);
+  translate(colon + 1);
+}
+
+void Block::tellrange(int bound, int lt, int colon, bool hascolon) const {
+  if (!ctx_.reading)
+    return;
+  std::string_view high = stripped(line_.cols(lt + 1, hascolon ? colon - 1 : colon));
+  if (high.substr(0, 2) == "T<")
+    high = stripped(high.substr(2));
+  ctx_.reading->range(stripped(line_.cols(bound, lt - 1)), high, nlines_);
 }
 
 // A range's bounds as math: the lower bound from column `bound`, then the
@@ -139,7 +163,7 @@ int Block::run(int position) {
     if (line_.find('<', position) != 0)
       range(position);
     else
-      tr_.translate(line_, position);
+      translate(position);
   }
   for (;;) {
     tr_.close();

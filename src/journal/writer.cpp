@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/base/recent.hpp"
+#include "driver/base/text.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {
@@ -450,6 +451,19 @@ const std::string& Writer::limit(std::string_view written) {
 // says so in the log, and lets it stand out on the right.
 void Writer::expression(const assessment::Range& r) {
   if (!typesetter_.read(r.expr, a_.compacted)) {
+    if (style_.aswritten) {
+      // Its text as it stands, breaking after its signs.
+      style_.aswritten->push_back({r.line, "an expression that is no arithmetic is set as written (" +
+                                               typesetter_.error() + "): " + quote(r.expr, r.expr.size())});
+      row_ += "\\texttt{"sv;
+      for (const char c : r.expr) {
+        row_ += textescaped(std::string_view(&c, 1));
+        if (c == '+' || c == '-' || c == '*')
+          row_ += "\\allowbreak{}"sv;
+      }
+      row_ += "}"sv;
+      return;
+    }
     // What the source reader let through: the run stops on it.
     if (!malformed_)
       malformed_ = Malformed{r.line, "a malformed expression: " + typesetter_.error()};

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assessment/assessment.hpp"
 #include "driver/base/document.hpp"
@@ -15,16 +16,20 @@
 
 namespace vellum::journal {
 
-struct Style {
-  // The tables and the references alone, for \input into a manuscript.
-  bool fragment = false;
-};
-
 // An expression the writer cannot read, at its line: the document is not
 // to be kept.
 struct Malformed {
   int line = 0;
   std::string text;
+};
+
+struct Style {
+  // The tables and the references alone, for \input into a manuscript.
+  bool fragment = false;
+  // Where an expression that is no arithmetic is told, when it is to be
+  // set as written rather than stop the run (a listing's, which the
+  // listing's own reading took).
+  std::vector<Malformed>* aswritten = nullptr;
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through

@@ -113,6 +113,8 @@ bool Parameters::run() {
         // The array goes on past the line: what was typeset is written, its
         // subscript group closed, and the next line is read as a parameter
         // of its own.
+        if (ctx_.reading)
+          ctx_.reading->unfinished();
         out_ << "}$";
         writeexact();
         out_.clear();
@@ -143,9 +145,10 @@ bool Parameters::run() {
 // order character and the item or row head.
 bool Parameters::identify() {
   // The identifier as an 8-column field: the text before "(", cut to 8.
-  std::string_view ident;
+  std::string_view ident, whole;
   if (int k = cur_.find('(', p_)) {
-    ident = cur_.cols(p_, k - 1).substr(0, 8);
+    whole = cur_.cols(p_, k - 1);
+    ident = whole.substr(0, 8);
     p_ = k + 1;
   }
   if (!ident.empty() && ident[0] == 'L' && (ident.size() == 1 || ident[1] == ' ')) {
@@ -173,6 +176,10 @@ bool Parameters::identify() {
   orderlen_ = 1;
   if (semi && isdig(cur_(semi + 2)))
     longorder(semi);
+  if (Reading* r = ctx_.reading) {
+    r->parameter(trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
+    r->order({order_.data(), static_cast<std::size_t>(orderlen_)});
+  }
   head();
   p_ = comma + 1;
   return true;
@@ -230,6 +237,8 @@ bool Parameters::constituents() {
     } else if (found == ':') {
       sep = ':';
     }
+    if (ctx_.reading)
+      ctx_.reading->constituent(cur_.cols(p_, k - 1), found);
     std::string_view con = cur_.cols(p_, k - 1).substr(0, kNameWidth);
     const int el = findelement(q1_, con);
     if (el >= 0)
@@ -389,6 +398,8 @@ void Parameters::expression() {
   }
   for (;;) {
     if (cur_.find(" ***") != 0) {
+      if (ctx_.reading)
+        ctx_.reading->unassessed();
       out_ << " UNASSESSED";
       write();
       out_.clear();
@@ -413,6 +424,8 @@ void Parameters::expression() {
 }
 
 void Parameters::finish() {
+  if (ctx_.reading)
+    ctx_.reading->phaseend();
   if (table_)
     ctx_.doc.exact(kTableEnd);
   else if (listopen_)

@@ -9,6 +9,7 @@
 
 #include "driver/base/document.hpp"
 #include "driver/base/listing.hpp"
+#include "driver/base/reading.hpp"
 #include "driver/base/records.hpp"
 
 namespace vellum {
@@ -29,6 +30,12 @@ struct Context {
   // list with more sublattices than site counts uses what an earlier phase
   // left.
   Sites sites;
+  // The verbosity level: while it is positive, each phase title line is
+  // also written to the terminal.
+  int mmm = 10;
+  // Who hears the listing's facts as the routines read them; none when
+  // null.
+  Reading* reading = nullptr;
 };
 
 } // namespace vellum

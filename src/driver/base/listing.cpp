@@ -150,12 +150,14 @@ void Listing::ended(int nlines) const {
   throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
 }
 
-void Listing::skipto(Line& line, int& nlines, std::string_view header) {
+void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading* reading) {
   for (;;) {
     need(line, nlines);
     int p = 1;
     if (!eoline(line, p) && line.cols(2, 1 + static_cast<int>(header.size())) == header)
       return;
+    if (reading)
+      reading->skipped(line);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <istream>
 #include <string>
 
+#include "driver/base/reading.hpp"
 #include "driver/base/text.hpp"
 
 namespace vellum {
@@ -67,8 +68,9 @@ public:
       ended(nlines);
   }
   // Reads up to the first non-blank line that holds `header` from column 2
-  // on; the lines before it are skipped, whatever they hold.
-  void skipto(Line& line, int& nlines, std::string_view header);
+  // on; the lines before it are skipped, whatever they hold (and told to
+  // `reading`, when there is one).
+  void skipto(Line& line, int& nlines, std::string_view header, Reading* reading = nullptr);
   // The number of lines read so far: where a stop is reported.
   int count() const { return count_; }
   const std::string& name() const { return name_; }

@@ -3,9 +3,14 @@
 #include <deque>
 #include <sstream>
 
-#include "assessment/fromlisting.hpp"
+#include "driver/base/errors.hpp"
+#include "driver/base/nowhere.hpp"
+#include "driver/listingfacts.hpp"
+#include "harness.hpp"
+#include "phasenames/phnamestex.hpp"
 
-namespace vellum::assessment {
+namespace vellum {
+using namespace assessment;
 namespace {
 
 const std::string kListing = " OUTPUT FROM GIBBS ENERGY SYSTEM\n"
@@ -57,22 +62,28 @@ const std::string kListing = " OUTPUT FROM GIBBS ENERGY SYSTEM\n"
                              "\n";
 
 // A listing read whole: its assessment, its phases (each copied with its
-// texts, which the next phase takes back), and the error that ended the
-// reading.
+// texts, which the next phase takes back), and how the reading ended: the
+// message of its stop or failure, empty when it completed.
 struct Read {
   Assessment a;
   std::deque<std::string> texts;
   std::vector<Phase> phases;
-  std::optional<ListingError> error;
+  std::vector<ListingNote> notes;
+  std::string stop;
   int lines = 0;
 };
 Read readall(const std::string& text) {
   Read r;
+  test::TempDir dir;
+  Nowhere quiet;
+  PhaseNames names(dir.path() / "phnames.lis", true, quiet);
   std::istringstream in(text);
-  ListingReader reader(in, r.a);
+  Listing listing(in, "test.dat");
+  ListingFacts facts(listing, names, quiet, r.a);
   const auto own = [&](std::string_view& s) { s = r.texts.emplace_back(s); };
-  if (reader.header())
-    for (Phase ph; reader.next(ph);) {
+  try {
+    facts.begin();
+    for (Phase ph; facts.next(ph);) {
       Phase copy = ph;
       own(copy.name);
       for (auto& s : copy.sites)
@@ -92,14 +103,19 @@ Read readall(const std::string& text) {
       }
       r.phases.push_back(std::move(copy));
     }
-  r.error = reader.error();
-  r.lines = reader.lines();
+  } catch (const Stop& stop) {
+    r.stop = stop.message;
+  } catch (const IoFailure& failure) {
+    r.stop = failure.what;
+  }
+  r.notes = facts.notes();
+  r.lines = listing.count();
   return r;
 }
 
-TEST(FromListing, ReadsEverySection) {
+TEST(ListingFacts, ReadsEverySection) {
   const Read r = readall(kListing);
-  ASSERT_FALSE(r.error) << r.error->line << ": " << r.error->text;
+  ASSERT_EQ(r.stop, "");
   const Assessment& a = r.a;
   EXPECT_EQ(r.lines, 47);
   EXPECT_EQ(a.tlow, "298.15");
@@ -152,32 +168,5 @@ TEST(FromListing, ReadsEverySection) {
   EXPECT_EQ(a.functions[1].ident, "UN_ASS");
 }
 
-TEST(FromListing, WhatItCannotReadIsAnErrorAtItsLine) {
-  struct Case {
-    std::string listing;
-    int line;
-    std::string text;
-  };
-  const std::string head = " ELEMENT STABLE\n  1 FE   BCC_A2  1 2 3\n\n SPECIES\n   1 FE  FE\n\n";
-  const Case cases[] = {
-      {" OUTPUT\n\n", 2, "no element table (a line \"ELEMENT ...\") in the listing"},
-      {" ELEMENT STABLE\n  x\n", 2, "error reading element data"},
-      {head + " LIQUID\n    CONSTITUENTS: FE\n\n    G LIQUID  = +3\n", 10,
-       "a parameter line that cannot be read: G LIQUID  = +3"},
-      {head + " LIQUID\n\n", 8, "phase LIQUID: the listing ends before its constituent line"},
-      {head + " LIQUID\n  2 SUBLATTICES, SITES  1:  3\n    CONSTITUENTS: FE\n\n", 10,
-       "phase LIQUID: 2 site counts for 1 sublattices"},
-      {head + " LIQUID\n    CONSTITUENTS: FE\n\n    G(LIQUID,FE;0)\n\n", 11, "a parameter without \"=\""},
-      {head + " LIQUID\n    CONSTITUENTS: FE\n\n SYMBOL STATUS\n   3 GHSERFE  20000000\n\n", 12,
-       "function GHSERFE without an expression"},
-  };
-  for (const Case& c : cases) {
-    const Read r = readall(c.listing);
-    ASSERT_TRUE(r.error) << c.listing;
-    EXPECT_EQ(r.error->line, c.line) << c.listing;
-    EXPECT_EQ(r.error->text, c.text) << c.listing;
-  }
-}
-
 } // namespace
-} // namespace vellum::assessment
+} // namespace vellum

@@ -1,0 +1,57 @@
+// What the reading of a listing finds, told as it is read: the listing's
+// facts for a second reader (the journal) that would otherwise read the
+// listing again by rules of its own. The classic routines read the listing
+// and call these as they meet each part; a run without such a reader
+// passes none.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "driver/base/text.hpp"
+
+namespace vellum {
+
+class Reading {
+public:
+  virtual ~Reading() = default;
+  // A line passed over before a section's header (the lines before the
+  // element table hold the default limits of the functions).
+  virtual void skipped(const Line& line) = 0;
+  // An element row of the element table, at listing line `nlines`.
+  virtual void element(const Line& line, int nlines) = 0;
+  // A row of the species table.
+  virtual void species(const Line& line) = 0;
+  // A phase's name line.
+  virtual void phase(const Line& line) = 0;
+  // A line of the phase's header before its constituent line (its model:
+  // the magnetic contribution and its factors).
+  virtual void header(const Line& line) = 0;
+  // The phase's sublattices: their number and site texts (sublattice n at
+  // n-1; the texts may hold more than `nsub`), and the constituent buffer
+  // the title's formula is made from ("(" then the lists, ")&(" between
+  // sublattices, blanks after its end).
+  virtual void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) = 0;
+  // A parameter begins at listing line `nlines`: its identifier (the text
+  // before its "(") and its phase's part (the text up to the ",").
+  virtual void parameter(std::string_view ident, std::string_view phase, int nlines) = 0;
+  // A constituent of its array and the separator found after it (":" or
+  // "," for more, ";" at the array's end); the order follows the ";".
+  virtual void constituent(std::string_view name, char separator) = 0;
+  virtual void order(std::string_view order) = 0;
+  // The parameter's array goes on past its line: its row has no expression.
+  virtual void unfinished() = 0;
+  // The parameter is not assessed (" ***").
+  virtual void unassessed() = 0;
+  // A function of the function list begins, at listing line `nlines`.
+  virtual void function(std::string_view name, int nlines) = 0;
+  // A temperature range begins, with its limits as the line writes them
+  // (the upper one after "T<").
+  virtual void range(std::string_view low, std::string_view high, int nlines) = 0;
+  // Text of the current expression as it is translated, at line `nlines`.
+  virtual void expression(std::string_view text, int nlines) = 0;
+  // The phase's parameters have ended.
+  virtual void phaseend() = 0;
+};
+
+} // namespace vellum

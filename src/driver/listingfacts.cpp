@@ -1,0 +1,326 @@
+#include "driver/listingfacts.hpp"
+
+#include <algorithm>
+
+#include "driver/base/errors.hpp"
+#include "driver/base/nowhere.hpp"
+
+namespace vellum {
+
+namespace {
+
+bool digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The next blank-separated word of `s` from `i`, which moves past it.
+std::string_view word(std::string_view s, std::size_t& i) {
+  while (i < s.size() && s[i] == ' ')
+    ++i;
+  const std::size_t a = i;
+  while (i < s.size() && s[i] != ' ')
+    ++i;
+  return s.substr(a, i - a);
+}
+
+bool starts(std::string_view s, std::string_view with) {
+  return s.substr(0, with.size()) == with;
+}
+
+// A word that is a number as a listing writes one (the mass, 6.5390E+01,
+// where a reference phase should stand).
+bool numeric(std::string_view w) {
+  std::size_t i = 0;
+  const auto run = [&] {
+    const std::size_t a = i;
+    while (i < w.size() && isdig(w[i]))
+      ++i;
+    return i > a;
+  };
+  if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+    ++i;
+  bool any = run();
+  if (i < w.size() && w[i] == '.') {
+    ++i;
+    any = run() || any;
+  }
+  if (any && i < w.size() && (w[i] == 'E' || w[i] == 'e')) {
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+      ++i;
+    any = run();
+  }
+  return any && i == w.size();
+}
+
+} // namespace
+
+ListingFacts::ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a)
+    : a_(a), nowhere_(std::make_unique<Nowhere>()),
+      doc_(*nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, 0, this}, walk_(ctx_) {}
+
+ListingFacts::~ListingFacts() = default;
+
+void ListingFacts::begin() {
+  walk_.begin();
+}
+
+bool ListingFacts::next(assessment::Phase& ph) {
+  ph.clear();
+  texts_.reset();
+  ph_ = &ph;
+  const bool more = walk_.phase();
+  // The function list's last function ends with the list.
+  ended();
+  ph_ = nullptr;
+  return more;
+}
+
+// FUNCTIONS VALID FOR     298.15<T<  6000.00 K
+void ListingFacts::skipped(const Line& line) {
+  const std::string_view text = line.text();
+  if (!starts(text, "FUNCTIONS VALID FOR"))
+    return;
+  const std::size_t lt = text.find("<T<");
+  if (lt == std::string_view::npos)
+    return;
+  std::size_t i = 19, j = lt + 3;
+  const std::string_view low = word(text.substr(0, lt), i);
+  const std::string_view high = word(text, j);
+  if (!low.empty() && !high.empty()) {
+    a_.tlow = a_.keep(std::string(low));
+    a_.thigh = a_.keep(std::string(high));
+  }
+}
+
+// "  1 CR   BCC_A2   5.1996E+01 ...": the symbol in columns 5-6, as the
+// routines take it, then the reference phase. A row without its reference
+// phase would give the caption its mass.
+void ListingFacts::element(const Line& line, int) {
+  const std::string_view symbol = trimmed(line.cols(5, 6));
+  std::size_t i = 0;
+  const std::string_view rest = line.cols(7, kLineWidth);
+  const std::string_view ref = word(rest, i);
+  if (symbol.empty() || ref.empty() || numeric(ref))
+    throw Stop{"an element without its reference phase: " + quote(line.text())};
+  if (symbol != "VA" && symbol != "/-")
+    a_.elements.push_back({a_.keep(std::string(symbol)), a_.keep(std::string(ref))});
+}
+
+// A row of the species table: number, name, stoichiometry (FE/+2, AL2O3).
+// A row that does not read so gives no species (the routines pass over
+// every row alike).
+void ListingFacts::species(const Line& line) {
+  const std::string_view text = line.text();
+  std::size_t i = 0;
+  const std::string_view n = word(text, i), name = word(text, i);
+  std::string_view st = word(text, i);
+  if (name.empty() || !digits(n))
+    return;
+  if (st.empty())
+    st = name;
+  assessment::Species s;
+  s.name = a_.keep(std::string(name));
+  if (const std::size_t slash = st.find('/'); slash != std::string_view::npos) {
+    s.charge = a_.keep(std::string(st.substr(slash + 1)));
+    st = st.substr(0, slash);
+  }
+  // The formula's elements, the longest symbol of the element table
+  // first.
+  for (std::size_t k = 0; k < st.size();) {
+    std::size_t len = 0;
+    for (const assessment::Element& e : a_.elements)
+      if (e.symbol.size() > len && st.substr(k, e.symbol.size()) == e.symbol)
+        len = e.symbol.size();
+    if (len == 0 && st.substr(k, 2) == "VA")
+      len = 2;
+    if (len == 0) {
+      s.formula.clear();
+      break;
+    }
+    std::size_t j = k + len;
+    while (j < st.size() && ((st[j] >= '0' && st[j] <= '9') || st[j] == '.' || st[j] == '/'))
+      ++j;
+    s.formula.emplace_back(a_.keep(std::string(st.substr(k, len))),
+                           a_.keep(std::string(st.substr(k + len, j - k - len))));
+    k = j;
+  }
+  a_.species.push_back(std::move(s));
+}
+
+void ListingFacts::phase(const Line& line) {
+  std::size_t i = 0;
+  ph_->name = keep(word(line.text(), i));
+  magnetic_function_ = false;
+}
+
+void ListingFacts::header(const Line& line) {
+  const std::string_view text = line.text();
+  if (magnetic_function_) {
+    // The structure factor of the two usual magnetic functions.
+    magnetic_function_ = false;
+    if (starts(text, "+1-.905299383*TAO**(-1)"))
+      ph_->structure = "0.4";
+    else if (starts(text, "+1-.860338755*TAO**(-1)"))
+      ph_->structure = "0.28";
+  } else if (starts(text, "ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING")) {
+    ph_->magnetic = true;
+  } else if (starts(text, "ANTIFERROMAGNETIC FACTOR")) {
+    std::size_t i = 24;
+    ph_->aff = keep(word(text, i));
+    if (word(text, i) == "STRUCTURE" && word(text, i) == "FACTOR")
+      ph_->structure = keep(word(text, i));
+  } else if (text == "Magnetic function below Curie Temperature") {
+    magnetic_function_ = true;
+  }
+}
+
+// The buffer "(CR,NI)&(VA  ": its sublattices up to its first blank, as the
+// title's formula shows them.
+void ListingFacts::constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) {
+  std::string_view list = buffer.substr(1);
+  list = list.substr(0, std::min(list.find(' '), list.size()));
+  for (std::size_t i = 0; i <= list.size();) {
+    const std::size_t j = std::min(list.find(")&(", i), list.size());
+    const std::string_view part = list.substr(i, j - i);
+    std::vector<std::string_view> sub;
+    for (std::size_t k = 0; k <= part.size();) {
+      const std::size_t l = std::min(part.find(',', k), part.size());
+      if (const std::string_view c = part.substr(k, l - k); !c.empty())
+        sub.push_back(keep(c));
+      k = l + 1;
+    }
+    // The site text of the sublattice as the title's subscript gives it;
+    // one sublattice has one site.
+    const std::size_t n = ph_->constituents.size();
+    ph_->sites.push_back(nsub > 1 ? (n < sites.size() ? keep(sites[n]) : std::string_view()) : "1");
+    ph_->constituents.push_back(std::move(sub));
+    i = j + 3;
+  }
+}
+
+void ListingFacts::parameter(std::string_view ident, std::string_view phase, int nlines) {
+  ended();
+  open_ = true;
+  item_ = {};
+  item_.line = nlines;
+  item_.ident = keep(ident);
+  if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
+    item_.species = keep(trimmed(phase.substr(amp + 1)));
+}
+
+void ListingFacts::constituent(std::string_view name, char separator) {
+  array_ += stripped(name);
+  if (separator == ';')
+    item_.array = keep(array_);
+  else
+    array_ += separator;
+}
+
+void ListingFacts::order(std::string_view order) {
+  item_.order = keep(order);
+}
+
+void ListingFacts::unfinished() {
+  unfinished_ = true;
+  if (!array_.empty() && (array_.back() == ':' || array_.back() == ','))
+    array_.pop_back();
+  item_.array = keep(array_);
+  notes_.push_back({item_.line, "the constituent array of " + std::string(item_.ident) +
+                                    " goes on past its line: the parameter has no expression"});
+}
+
+void ListingFacts::unassessed() {
+  item_.unassessed = true;
+}
+
+void ListingFacts::function(std::string_view name, int nlines) {
+  ended();
+  functions_ = true;
+  open_ = true;
+  item_ = {};
+  item_.line = nlines;
+  item_.ident = keep(name);
+}
+
+void ListingFacts::range(std::string_view low, std::string_view high, int nlines) {
+  expressed_ = true;
+  ranges_.push_back({keep(low), keep(high), {}, nlines});
+  if (exprs_.size() < ranges_.size())
+    exprs_.emplace_back();
+  exprs_[ranges_.size() - 1].clear();
+}
+
+void ListingFacts::expression(std::string_view text, int nlines) {
+  text = stripped(text);
+  if (!expressed_ && text.substr(0, 3) == "***") {
+    // "*** UNASSESSED", which the routines mark for a G parameter alone.
+    item_.unassessed = true;
+    return;
+  }
+  expressed_ = true;
+  if (item_.unassessed)
+    return;
+  if (ranges_.empty()) {
+    // An expression without limits is of the default range; an empty one
+    // (a function whose ranges follow) is none yet.
+    if (text.empty())
+      return;
+    range(a_.tlow, a_.thigh, nlines);
+  }
+  exprs_[ranges_.size() - 1] += text;
+}
+
+void ListingFacts::phaseend() {
+  ended();
+}
+
+void ListingFacts::ended() {
+  if (!open_)
+    return;
+  open_ = false;
+  const bool expressed = expressed_, unfinished = unfinished_;
+  expressed_ = unfinished_ = false;
+  array_.clear();
+  if (!item_.unassessed && !unfinished && ranges_.empty()) {
+    if (!expressed) {
+      // The listing ended inside a G parameter's reference-state terms:
+      // the routines write nothing of it.
+      notes_.push_back({item_.line, "the listing ends before the expression of " + std::string(item_.ident) +
+                                        ": the parameter is left out"});
+      return;
+    }
+    // An expression of nothing: an empty range, which the journal shows
+    // as written.
+    range(a_.tlow, a_.thigh, item_.line);
+  }
+  for (std::size_t i = 0; i < ranges_.size(); ++i)
+    ranges_[i].expr = keep(exprs_[i]);
+  if (functions_) {
+    // The gas constant and R*T*ln(P/1E5) are no functions of the
+    // assessment's own.
+    std::string value = ranges_.empty() ? std::string() : exprs_[0];
+    if (!value.empty() && value[0] == '+')
+      value.erase(0, 1);
+    if (value.size() > 4 && value.compare(value.size() - 4, 4, "E+00") == 0)
+      value.resize(value.size() - 4);
+    while (value.find('.') != std::string::npos && value.back() == '0')
+      value.pop_back();
+    const bool usual = ranges_.size() == 1 && ((item_.ident == "R" && value == "8.31451") ||
+                                               (item_.ident == "RTLNP" && exprs_[0] == "+R*T*LN(1E-05*P)"));
+    if (!usual) {
+      item_.first = static_cast<std::uint32_t>(a_.ranges.size());
+      item_.count = static_cast<std::uint32_t>(ranges_.size());
+      a_.ranges.insert(a_.ranges.end(), ranges_.begin(), ranges_.end());
+      a_.functions.push_back(item_);
+    }
+  } else {
+    item_.first = static_cast<std::uint32_t>(ph_->ranges.size());
+    item_.count = static_cast<std::uint32_t>(ranges_.size());
+    ph_->ranges.insert(ph_->ranges.end(), ranges_.begin(), ranges_.end());
+    ph_->parameters.push_back(item_);
+  }
+  ranges_.clear();
+}
+
+} // namespace vellum

@@ -1,0 +1,89 @@
+// The assessment of a listing as the classic routines read it: the
+// element table, the species, each phase's header and parameters and the
+// function list, each told by the routine that reads it. So the journal
+// reads every listing the classic conversion reads, by its very rules, and
+// stops where it stops, with the same message. The routines' document goes
+// nowhere; their phase-name lookups say nothing.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "assessment/assessment.hpp"
+#include "assessment/texts.hpp"
+#include "driver/base/context.hpp"
+#include "driver/sections.hpp"
+
+namespace vellum {
+
+// What the reading says of the listing without stopping, at its line.
+struct ListingNote {
+  int line = 0;
+  std::string text;
+};
+
+class ListingFacts final : public Reading, public assessment::Phases {
+public:
+  // `names`: the phase-name table the routines look their names up in;
+  // `term` hears what the routines say before they stop.
+  ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a);
+  ~ListingFacts() override;
+
+  // The element table and the species. Throws what the routines throw
+  // (Stop, IoFailure), as next() does.
+  void begin();
+  bool next(assessment::Phase& ph) override;
+  // The listing lines read so far.
+  int lines() const { return walk_.lines(); }
+  const std::vector<ListingNote>& notes() const { return notes_; }
+
+  void skipped(const Line& line) override;
+  void element(const Line& line, int nlines) override;
+  void species(const Line& line) override;
+  void phase(const Line& line) override;
+  void header(const Line& line) override;
+  void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) override;
+  void parameter(std::string_view ident, std::string_view phase, int nlines) override;
+  void constituent(std::string_view name, char separator) override;
+  void order(std::string_view order) override;
+  void unfinished() override;
+  void unassessed() override;
+  void function(std::string_view name, int nlines) override;
+  void range(std::string_view low, std::string_view high, int nlines) override;
+  void expression(std::string_view text, int nlines) override;
+  void phaseend() override;
+
+private:
+  // The parameter or function being read is complete.
+  void ended();
+  // A text of the current phase (or, in the function list, of the
+  // assessment).
+  std::string_view keep(std::string_view s) { return functions_ ? a_.keep(std::string(s)) : texts_.keep(s); }
+
+  assessment::Assessment& a_;
+  std::unique_ptr<std::ostream> nowhere_;
+  Document doc_;
+  Context ctx_;
+  Sections walk_;
+  assessment::Phase* ph_ = nullptr;
+  assessment::Texts texts_;
+  std::vector<ListingNote> notes_;
+  // The line after "Magnetic function below Curie Temperature" names the
+  // structure factor.
+  bool magnetic_function_ = false;
+  // In the function list.
+  bool functions_ = false;
+  // The item being read: open, its array so far, whether an expression
+  // began, and its ranges with their texts.
+  bool open_ = false;
+  bool expressed_ = false;
+  bool unfinished_ = false;
+  assessment::Item item_;
+  std::string array_;
+  std::vector<assessment::Range> ranges_;
+  std::vector<std::string> exprs_;
+};
+
+} // namespace vellum
