@@ -24,6 +24,10 @@ convert)
     case "$f" in *.lis | *.tdb | */.keep) continue ;; esac
     cp "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
   done
+  # Small listings in every form the reading takes.
+  for n in 2 4 12; do
+    python3 bench/genlisting.py 3000 "$n" --forms --elements "$n" >"$corpus/seed-forms-$n"
+  done
   ;;
 tdb)
   for f in tests/golden/*/input/*.tdb; do

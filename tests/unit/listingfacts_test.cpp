@@ -168,5 +168,106 @@ TEST(ListingFacts, ReadsEverySection) {
   EXPECT_EQ(a.functions[1].ident, "UN_ASS");
 }
 
+// The forms in which a listing may hold its parts, each read as the
+// classic routines read it.
+TEST(ListingFacts, ReadsEveryFormTheRoutinesRead) {
+  const std::string head = " ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 CR   BCC_A2   5.1996E+01\n"
+                           "  2 NI   FCC_A1   5.8690E+01\n\n SPECIES\n   1 CR    CR\n\n";
+  const Read r = readall(head + " SIGMA\n"
+                                "  3 SUBLATTICES, SITES  8:  4:\n"
+                                "     18\n"
+                                "    CONSTITUENTS: CR,\n"
+                                "      NI : CR :\n"
+                                "      CR,NI\n"
+                                "\n"
+                                "    G(SIGMA,CR:CR:NI;0)-H298(BCC_A2,CR;0)  = 298.15<T< 1000.00: +1*T+1*T**2\n"
+                                "       1000.00<T< 6000.00: +3*T\n"
+                                "    G(SIGMA,NI:CR:CR;0)-H298(FCC_A1,NI;0)\n"
+                                "       -2 H298(BCC_A2,CR;0)  = +5\n"
+                                "    L(SIGMA,CR,NI:CR:CR;0)  = *** UNASSESSED\n"
+                                "    TC(SIGMA,CR:CR:CR;0)  = +10                                                  +99\n"
+                                "\n"
+                                " SYMBOL  STATUS    VALUE/FUNCTION\n"
+                                "   1 GHSERCR  20000000 +2*T\n"
+                                "\n");
+  ASSERT_EQ(r.stop, "");
+  ASSERT_EQ(r.phases.size(), 1u);
+  const Phase& sigma = r.phases[0];
+  // The site counts as the title shows them: the second line of the
+  // sublattice line is not read.
+  EXPECT_EQ(sigma.sites, (std::vector<std::string_view>{"8", "4", ""}));
+  ASSERT_EQ(sigma.constituents.size(), 3u);
+  EXPECT_EQ(sigma.constituents[0], (std::vector<std::string_view>{"CR", "NI"}));
+  EXPECT_EQ(sigma.constituents[2], (std::vector<std::string_view>{"CR", "NI"}));
+  ASSERT_EQ(sigma.parameters.size(), 4u);
+  const auto first = sigma.rangesof(sigma.parameters[0]);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].low, "298.15");
+  EXPECT_EQ(first[0].high, "1000.00");
+  EXPECT_EQ(first[0].expr, "+1*T+1*T**2");
+  EXPECT_EQ(first[1].expr, "+3*T");
+  EXPECT_EQ(sigma.parameters[1].array, "NI:CR:CR");
+  EXPECT_EQ(sigma.rangesof(sigma.parameters[1])[0].expr, "+5");
+  EXPECT_TRUE(sigma.parameters[2].unassessed);
+  EXPECT_EQ(sigma.parameters[2].array, "CR,NI:CR:CR");
+  // What stands past column 80 is not read.
+  EXPECT_EQ(sigma.rangesof(sigma.parameters[3])[0].expr, "+10");
+  ASSERT_EQ(r.a.functions.size(), 1u);
+  EXPECT_EQ(r.a.rangesof(r.a.functions[0])[0].expr, "+2*T");
+}
+
+// Where the classic routines stop or fail, the reading does, with their
+// message; an element row without its reference phase stops it alone.
+TEST(ListingFacts, StopsWhereTheRoutinesStop) {
+  struct Case {
+    std::string listing;
+    std::string stop;
+  };
+  const std::string head = " ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 FE   BCC_A2  5.5847E+01\n\n"
+                           " SPECIES\n   1 FE  FE\n\n";
+  const std::string phase = " LIQUID\n    CONSTITUENTS: FE\n\n";
+  const Case cases[] = {
+      {" OUTPUT\n\n", "test.dat: unexpected end of the listing after line 2"},
+      {" ELEMENT STABLE\n\n", "error reading element data"},
+      {" ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 ZN              6.5390E+01\n",
+       "an element without its reference phase: 1 ZN              6.5390E+01"},
+      {" ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 FE   BCC_A2\n\n SPECIES\n   1 FE  FE\n",
+       "test.dat: unexpected end of the listing after line 7"},
+      {head + " LIQUID\n  2 SUBLATTICES, SITES  1:  3\n\n    CONSTITUENTS: FE\n", "missing constituent line"},
+      {head + " SYMBOL  STATUS\n   1 GHSERFE  20000000 +2*T\n\n",
+       "test.dat: unexpected end of the listing after line 11"},
+      {head + phase + "    G(LIQUID,FE;0)-H298(BCC_A2,FE;0)  = +3*T+(T)\n\n", "never here"},
+      {head + phase + "    G(LIQUID,FE;0)-H298(BCC_A2,FE;0)  = +3*t\n\n", "never here"},
+      {head + phase + "    G(LIQUID,FE;0)-H298(BCC_A2,QQ;0)  = +3*T\n\n", "unkown element"},
+      {head + phase + "    G(LIQUID,FE;0)-H298(BCC_A2,FE;0)  = +3*T\n",
+       "test.dat: unexpected end of the listing after line 12"},
+      {head + phase + "    G(LIQUID,FE;0)-H298(BCC_A2,FE;0)  = +3*T\n\n SYMBOL  STATUS\n   1 GHSERFE  20000000 +2*T\n",
+       "test.dat: unexpected end of the listing after line 15"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(readall(c.listing).stop, c.stop) << c.listing;
+}
+
+// What the classic document leaves without a word is noted.
+TEST(ListingFacts, NotesWhatItCannotShow) {
+  const std::string head = " ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 FE   BCC_A2  5.5847E+01\n\n"
+                           " SPECIES\n   1 FE  FE\n\n LIQUID\n    CONSTITUENTS: FE\n\n";
+  const Read cut = readall(head + "    G(LIQUID,FE;0)-H298(BCC_A2,FE;0)\n");
+  ASSERT_EQ(cut.stop, "");
+  ASSERT_EQ(cut.phases.size(), 1u);
+  EXPECT_TRUE(cut.phases[0].parameters.empty());
+  ASSERT_EQ(cut.notes.size(), 1u);
+  EXPECT_EQ(cut.notes[0].line, 12);
+  EXPECT_EQ(cut.notes[0].text, "the listing ends before the expression of G: the parameter is left out");
+
+  const Read open = readall(head + "    G(LIQUID,FE:\n    TC(LIQUID,FE;0)  = +3\n\n");
+  ASSERT_EQ(open.stop, "");
+  ASSERT_EQ(open.phases[0].parameters.size(), 2u);
+  EXPECT_EQ(open.phases[0].parameters[0].array, "FE");
+  EXPECT_EQ(open.phases[0].parameters[0].count, 0u);
+  ASSERT_EQ(open.notes.size(), 1u);
+  EXPECT_EQ(open.notes[0].text, "the constituent array of G goes on past its line: the parameter has no expression");
+}
+
 } // namespace
 } // namespace vellum
