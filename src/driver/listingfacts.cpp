@@ -199,33 +199,37 @@ void ListingFacts::constituents(int nsub, const std::vector<std::string>& sites,
   }
 }
 
-void ListingFacts::parameter(std::string_view ident, std::string_view phase, int nlines) {
+void ListingFacts::parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) {
   ended();
   open_ = true;
   item_ = {};
   item_.line = nlines;
-  item_.ident = keep(ident);
+  // The texts of the parameter's head are views of one copy of its line.
+  linefrom_ = line.data();
+  line_ = texts_.keep(line.view()).data();
+  item_.ident = ofline(ident);
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
-    item_.species = keep(trimmed(phase.substr(amp + 1)));
+    item_.species = ofline(trimmed(phase.substr(amp + 1)));
+  arraybegin_ = arrayend_ = nullptr;
 }
 
 void ListingFacts::constituent(std::string_view name, char separator) {
-  array_ += stripped(name);
+  name = stripped(name);
+  if (!arraybegin_)
+    arraybegin_ = name.data();
+  arrayend_ = name.data() + name.size();
   if (separator == ';')
-    item_.array = keep(array_);
-  else
-    array_ += separator;
+    item_.array = ofline({arraybegin_, static_cast<std::size_t>(arrayend_ - arraybegin_)});
 }
 
 void ListingFacts::order(std::string_view order) {
-  item_.order = keep(order);
+  item_.order = order.data() >= linefrom_ && order.data() < linefrom_ + kLineWidth ? ofline(order) : order;
 }
 
 void ListingFacts::unfinished() {
   unfinished_ = true;
-  if (!array_.empty() && (array_.back() == ':' || array_.back() == ','))
-    array_.pop_back();
-  item_.array = keep(array_);
+  if (arraybegin_)
+    item_.array = ofline({arraybegin_, static_cast<std::size_t>(arrayend_ - arraybegin_)});
   notes_.push_back({item_.line, "the constituent array of " + std::string(item_.ident) +
                                     " goes on past its line: the parameter has no expression"});
 }
@@ -244,15 +248,26 @@ void ListingFacts::function(std::string_view name, int nlines) {
 }
 
 void ListingFacts::range(std::string_view low, std::string_view high, int nlines) {
+  // Both limits from one copy of the line's text between them.
+  if (!low.empty() && low.data() < high.data()) {
+    const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
+    open(both.substr(0, low.size()), both.substr(static_cast<std::size_t>(high.data() - low.data())), nlines);
+  } else {
+    open(keep(low), keep(high), nlines);
+  }
+}
+
+void ListingFacts::open(std::string_view low, std::string_view high, int nlines) {
   expressed_ = true;
-  ranges_.push_back({keep(low), keep(high), {}, nlines});
+  ranges_.push_back({low, high, {}, nlines});
   if (exprs_.size() < ranges_.size())
     exprs_.emplace_back();
   exprs_[ranges_.size() - 1].clear();
 }
 
 void ListingFacts::expression(std::string_view text, int nlines) {
-  text = stripped(text);
+  while (!text.empty() && text[0] == ' ')
+    text.remove_prefix(1);
   if (!expressed_ && text.substr(0, 3) == "***") {
     // "*** UNASSESSED", which the routines mark for a G parameter alone.
     item_.unassessed = true;
@@ -266,7 +281,7 @@ void ListingFacts::expression(std::string_view text, int nlines) {
     // (a function whose ranges follow) is none yet.
     if (text.empty())
       return;
-    range(a_.tlow, a_.thigh, nlines);
+    open(a_.tlow, a_.thigh, nlines);
   }
   exprs_[ranges_.size() - 1] += text;
 }
@@ -281,7 +296,6 @@ void ListingFacts::ended() {
   open_ = false;
   const bool expressed = expressed_, unfinished = unfinished_;
   expressed_ = unfinished_ = false;
-  array_.clear();
   if (!item_.unassessed && !unfinished && ranges_.empty()) {
     if (!expressed) {
       // The listing ended inside a G parameter's reference-state terms:
@@ -292,7 +306,7 @@ void ListingFacts::ended() {
     }
     // An expression of nothing: an empty range, which the journal shows
     // as written.
-    range(a_.tlow, a_.thigh, item_.line);
+    open(a_.tlow, a_.thigh, item_.line);
   }
   for (std::size_t i = 0; i < ranges_.size(); ++i)
     ranges_[i].expr = keep(exprs_[i]);

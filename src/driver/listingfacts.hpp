@@ -45,7 +45,7 @@ public:
   void phase(const Line& line) override;
   void header(const Line& line) override;
   void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) override;
-  void parameter(std::string_view ident, std::string_view phase, int nlines) override;
+  void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) override;
   void constituent(std::string_view name, char separator) override;
   void order(std::string_view order) override;
   void unfinished() override;
@@ -58,6 +58,10 @@ public:
 private:
   // The parameter or function being read is complete.
   void ended();
+  // A range with its limits kept already.
+  void open(std::string_view low, std::string_view high, int nlines);
+  // A text of the parameter's line as the kept copy of the line holds it.
+  std::string_view ofline(std::string_view s) const { return {line_ + (s.data() - linefrom_), s.size()}; }
   // A text of the current phase (or, in the function list, of the
   // assessment).
   std::string_view keep(std::string_view s) { return functions_ ? a_.keep(std::string(s)) : texts_.keep(s); }
@@ -81,7 +85,12 @@ private:
   bool expressed_ = false;
   bool unfinished_ = false;
   assessment::Item item_;
-  std::string array_;
+  // The parameter's line: where the routines hold it, and its kept copy.
+  const char* linefrom_ = nullptr;
+  const char* line_ = nullptr;
+  // Its array so far: where it begins and ends in the line.
+  const char* arraybegin_ = nullptr;
+  const char* arrayend_ = nullptr;
   std::vector<assessment::Range> ranges_;
   std::vector<std::string> exprs_;
 };

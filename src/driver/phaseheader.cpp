@@ -196,8 +196,11 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
   }
 
-  if (reading)
+  if (reading) {
+    // A reading's document goes nowhere: it needs no title.
     reading->constituents(nsub, ctx.sites, buf);
+    return pending;
+  }
   const std::string f = formula(std::move(buf), nsub, ctx.sites);
   std::string title;
   title.reserve(64 + static_cast<std::size_t>(ctx.quire2.lphtex) + f.size());

@@ -28,8 +28,13 @@ private:
   // Translates the line from column `col` on, the text told to the
   // listing's reader first.
   void translate(int col) {
-    if (ctx_.reading)
-      ctx_.reading->expression(line_.cols(col, kLineWidth), nlines_);
+    if (ctx_.reading) {
+      const std::string_view text = line_.text();
+      const char* const from = line_.data() + (col - 1);
+      const char* const end = text.data() + text.size();
+      ctx_.reading->expression(
+          col <= kLineWidth && from < end ? std::string_view(from, static_cast<std::size_t>(end - from)) : "", nlines_);
+    }
     tr_.translate(line_, col);
   }
   // The limits of a range line as it writes them: the lower one from

@@ -177,8 +177,8 @@ bool Parameters::identify() {
   if (semi && isdig(cur_(semi + 2)))
     longorder(semi);
   if (Reading* r = ctx_.reading) {
-    r->parameter(trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
-    r->order({order_.data(), static_cast<std::size_t>(orderlen_)});
+    r->parameter(cur_, trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
+    r->order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view("0"));
   }
   head();
   p_ = comma + 1;

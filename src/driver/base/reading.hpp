@@ -32,9 +32,11 @@ public:
   // the title's formula is made from ("(" then the lists, ")&(" between
   // sublattices, blanks after its end).
   virtual void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) = 0;
-  // A parameter begins at listing line `nlines`: its identifier (the text
-  // before its "(") and its phase's part (the text up to the ",").
-  virtual void parameter(std::string_view ident, std::string_view phase, int nlines) = 0;
+  // A parameter begins on `line`, listing line `nlines`: its identifier
+  // (the text before its "(") and its phase's part (the text up to the
+  // ","), both texts of `line`, as are the texts told of it until the next
+  // line is read.
+  virtual void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) = 0;
   // A constituent of its array and the separator found after it (":" or
   // "," for more, ";" at the array's end); the order follows the ";".
   virtual void constituent(std::string_view name, char separator) = 0;
@@ -46,9 +48,10 @@ public:
   // A function of the function list begins, at listing line `nlines`.
   virtual void function(std::string_view name, int nlines) = 0;
   // A temperature range begins, with its limits as the line writes them
-  // (the upper one after "T<").
+  // (the upper one after "T<"), texts of one line.
   virtual void range(std::string_view low, std::string_view high, int nlines) = 0;
-  // Text of the current expression as it is translated, at line `nlines`.
+  // Text of the current expression as it is translated, up to the line's
+  // last non-blank column, at line `nlines`.
   virtual void expression(std::string_view text, int nlines) = 0;
   // The phase's parameters have ended.
   virtual void phaseend() = 0;
