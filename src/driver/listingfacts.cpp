@@ -102,7 +102,7 @@ void ListingFacts::element(const Line& line, int) {
   const std::string_view rest = line.cols(7, kLineWidth);
   const std::string_view ref = word(rest, i);
   if (symbol.empty() || ref.empty() || numeric(ref))
-    throw Stop{"an element without its reference phase: " + quote(line.text())};
+    throw Stop{"an element without its reference phase: " + quote(line.text(), line.text().size())};
   if (symbol != "VA" && symbol != "/-")
     a_.elements.push_back({a_.keep(std::string(symbol)), a_.keep(std::string(ref))});
 }

@@ -498,7 +498,8 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   };
   row_.assign(name);
   if (item.unassessed || ranges.empty()) {
-    row_ += " &  & \\textit{not assessed}"sv;
+    // A listing's parameter whose array ran past its line has none.
+    row_ += item.unassessed ? " &  & \\textit{not assessed}"sv : " &  & \\textit{no expression}"sv;
     end(ref);
     return;
   }
