@@ -215,15 +215,17 @@ void ListingFacts::parameter(const Line& line, std::string_view ident, std::stri
 
 void ListingFacts::constituent(std::string_view name, char separator) {
   name = stripped(name);
-  if (!arraybegin_)
-    arraybegin_ = name.data();
-  arrayend_ = name.data() + name.size();
-  if (separator == ';')
+  if (!name.empty()) {
+    if (!arraybegin_)
+      arraybegin_ = name.data();
+    arrayend_ = name.data() + name.size();
+  }
+  if (separator == ';' && arraybegin_)
     item_.array = ofline({arraybegin_, static_cast<std::size_t>(arrayend_ - arraybegin_)});
 }
 
 void ListingFacts::order(std::string_view order) {
-  item_.order = order.data() >= linefrom_ && order.data() < linefrom_ + kLineWidth ? ofline(order) : order;
+  item_.order = order.empty() ? std::string_view("0") : ofline(order);
 }
 
 void ListingFacts::unfinished() {
@@ -249,7 +251,7 @@ void ListingFacts::function(std::string_view name, int nlines) {
 
 void ListingFacts::range(std::string_view low, std::string_view high, int nlines) {
   // Both limits from one copy of the line's text between them.
-  if (!low.empty() && low.data() < high.data()) {
+  if (!low.empty() && !high.empty() && low.data() < high.data()) {
     const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
     open(both.substr(0, low.size()), both.substr(static_cast<std::size_t>(high.data() - low.data())), nlines);
   } else {

@@ -60,8 +60,11 @@ private:
   void ended();
   // A range with its limits kept already.
   void open(std::string_view low, std::string_view high, int nlines);
-  // A text of the parameter's line as the kept copy of the line holds it.
-  std::string_view ofline(std::string_view s) const { return {line_ + (s.data() - linefrom_), s.size()}; }
+  // A text of the parameter's line as the kept copy of the line holds it
+  // (an empty one is empty, wherever it points).
+  std::string_view ofline(std::string_view s) const {
+    return s.empty() ? std::string_view() : std::string_view(line_ + (s.data() - linefrom_), s.size());
+  }
   // A text of the current phase (or, in the function list, of the
   // assessment).
   std::string_view keep(std::string_view s) { return functions_ ? a_.keep(std::string(s)) : texts_.keep(s); }

@@ -178,7 +178,7 @@ bool Parameters::identify() {
     longorder(semi);
   if (Reading* r = ctx_.reading) {
     r->parameter(cur_, trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
-    r->order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view("0"));
+    r->order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view());
   }
   head();
   p_ = comma + 1;

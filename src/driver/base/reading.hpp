@@ -38,7 +38,8 @@ public:
   // line is read.
   virtual void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) = 0;
   // A constituent of its array and the separator found after it (":" or
-  // "," for more, ";" at the array's end); the order follows the ";".
+  // "," for more, ";" at the array's end); the order follows the ";"
+  // (empty for a line without ";": order 0).
   virtual void constituent(std::string_view name, char separator) = 0;
   virtual void order(std::string_view order) = 0;
   // The parameter's array goes on past its line: its row has no expression.
