@@ -210,28 +210,22 @@ void ListingFacts::parameter(const Line& line, std::string_view ident, std::stri
   item_.ident = ofline(ident);
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
     item_.species = ofline(trimmed(phase.substr(amp + 1)));
-  arraybegin_ = arrayend_ = nullptr;
 }
 
-void ListingFacts::constituent(std::string_view name, char separator) {
-  name = stripped(name);
-  if (!name.empty()) {
-    if (!arraybegin_)
-      arraybegin_ = name.data();
-    arrayend_ = name.data() + name.size();
-  }
-  if (separator == ';' && arraybegin_)
-    item_.array = ofline({arraybegin_, static_cast<std::size_t>(arrayend_ - arraybegin_)});
+void ListingFacts::array(std::string_view array) {
+  item_.array = ofline(stripped(array));
 }
 
 void ListingFacts::order(std::string_view order) {
   item_.order = order.empty() ? std::string_view("0") : ofline(order);
 }
 
-void ListingFacts::unfinished() {
+void ListingFacts::unfinished(std::string_view array) {
   unfinished_ = true;
-  if (arraybegin_)
-    item_.array = ofline({arraybegin_, static_cast<std::size_t>(arrayend_ - arraybegin_)});
+  array = stripped(array);
+  while (!array.empty() && (array.back() == ':' || array.back() == ','))
+    array.remove_suffix(1);
+  item_.array = ofline(array);
   notes_.push_back({item_.line, "the constituent array of " + std::string(item_.ident) +
                                     " goes on past its line: the parameter has no expression"});
 }

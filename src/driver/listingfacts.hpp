@@ -46,9 +46,9 @@ public:
   void header(const Line& line) override;
   void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) override;
   void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) override;
-  void constituent(std::string_view name, char separator) override;
+  void array(std::string_view array) override;
   void order(std::string_view order) override;
-  void unfinished() override;
+  void unfinished(std::string_view array) override;
   void unassessed() override;
   void function(std::string_view name, int nlines) override;
   void range(std::string_view low, std::string_view high, int nlines) override;
@@ -91,9 +91,6 @@ private:
   // The parameter's line: where the routines hold it, and its kept copy.
   const char* linefrom_ = nullptr;
   const char* line_ = nullptr;
-  // Its array so far: where it begins and ends in the line.
-  const char* arraybegin_ = nullptr;
-  const char* arrayend_ = nullptr;
   std::vector<assessment::Range> ranges_;
   std::vector<std::string> exprs_;
 };

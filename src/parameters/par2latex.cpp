@@ -98,6 +98,8 @@ private:
   std::array<char, 16> order_{'0'};
   int orderlen_ = 1;
   int headend_ = 0;
+  // The column where the parameter's array begins.
+  int arraystart_ = 0;
 };
 
 bool Parameters::run() {
@@ -114,7 +116,7 @@ bool Parameters::run() {
         // subscript group closed, and the next line is read as a parameter
         // of its own.
         if (ctx_.reading)
-          ctx_.reading->unfinished();
+          ctx_.reading->unfinished(cur_.cols(arraystart_, kLineWidth));
         out_ << "}$";
         writeexact();
         out_.clear();
@@ -182,6 +184,7 @@ bool Parameters::identify() {
   }
   head();
   p_ = comma + 1;
+  arraystart_ = p_;
   return true;
 }
 
@@ -237,8 +240,6 @@ bool Parameters::constituents() {
     } else if (found == ':') {
       sep = ':';
     }
-    if (ctx_.reading)
-      ctx_.reading->constituent(cur_.cols(p_, k - 1), found);
     std::string_view con = cur_.cols(p_, k - 1).substr(0, kNameWidth);
     const int el = findelement(q1_, con);
     if (el >= 0)
@@ -256,6 +257,8 @@ bool Parameters::constituents() {
       }
     out_ << sep;
     p_ = k + 1;
+    if (found == ';' && ctx_.reading)
+      ctx_.reading->array(cur_.cols(arraystart_, k - 1));
     if (found == ';') {
       // On the order's last character, as on a one-character order.
       p_ += orderlen_ - 1;

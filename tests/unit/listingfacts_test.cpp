@@ -186,6 +186,7 @@ TEST(ListingFacts, ReadsEveryFormTheRoutinesRead) {
                                 "       -2 H298(BCC_A2,CR;0)  = +5\n"
                                 "    L(SIGMA,CR,NI:CR:CR;0)  = *** UNASSESSED\n"
                                 "    TC(SIGMA,CR:CR:CR;0)  = +10                                                  +99\n"
+                                "    G(SIGMA, :CR:CR;0)-H298(BCC_A2,CR;0)  = +7\n"
                                 "\n"
                                 " SYMBOL  STATUS    VALUE/FUNCTION\n"
                                 "   1 GHSERCR  20000000 +2*T\n"
@@ -199,7 +200,7 @@ TEST(ListingFacts, ReadsEveryFormTheRoutinesRead) {
   ASSERT_EQ(sigma.constituents.size(), 3u);
   EXPECT_EQ(sigma.constituents[0], (std::vector<std::string_view>{"CR", "NI"}));
   EXPECT_EQ(sigma.constituents[2], (std::vector<std::string_view>{"CR", "NI"}));
-  ASSERT_EQ(sigma.parameters.size(), 4u);
+  ASSERT_EQ(sigma.parameters.size(), 5u);
   const auto first = sigma.rangesof(sigma.parameters[0]);
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].low, "298.15");
@@ -212,6 +213,8 @@ TEST(ListingFacts, ReadsEveryFormTheRoutinesRead) {
   EXPECT_EQ(sigma.parameters[2].array, "CR,NI:CR:CR");
   // What stands past column 80 is not read.
   EXPECT_EQ(sigma.rangesof(sigma.parameters[3])[0].expr, "+10");
+  // An empty constituent stays in the array as written.
+  EXPECT_EQ(sigma.parameters[4].array, ":CR:CR");
   ASSERT_EQ(r.a.functions.size(), 1u);
   EXPECT_EQ(r.a.rangesof(r.a.functions[0])[0].expr, "+2*T");
 }

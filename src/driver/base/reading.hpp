@@ -37,13 +37,14 @@ public:
   // ","), both texts of `line`, as are the texts told of it until the next
   // line is read.
   virtual void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) = 0;
-  // A constituent of its array and the separator found after it (":" or
-  // "," for more, ";" at the array's end); the order follows the ";"
-  // (empty for a line without ";": order 0).
-  virtual void constituent(std::string_view name, char separator) = 0;
+  // The parameter's constituent array, the text between the phase's ","
+  // and the ";" (":" between sublattices, "," within one); the order
+  // follows the ";" (empty for a line without ";": order 0).
+  virtual void array(std::string_view array) = 0;
   virtual void order(std::string_view order) = 0;
-  // The parameter's array goes on past its line: its row has no expression.
-  virtual void unfinished() = 0;
+  // The parameter's array goes on past its line, where it holds `array`:
+  // the parameter has no expression.
+  virtual void unfinished(std::string_view array) = 0;
   // The parameter is not assessed (" ***").
   virtual void unassessed() = 0;
   // A function of the function list begins, at listing line `nlines`.
