@@ -96,6 +96,12 @@ def forms_phase(rng, els, put):
     # A range on the parameter's own line, the next range on the next line.
     put(f"    G({phase},{array};0)-H298({ref},{el};0)  = 298.15<T< 1000.00: +{rng.randint(1, 9)}*T")
     put(f"       1000.00<T< 6000.00: {terms(rng)[0]}")
+    # Reference-state terms with a coefficient and a range that runs past
+    # column 80, where the line is cut: its limit stands, its expression
+    # does not.
+    ref2 = dict(els)[first[-1]]
+    put(f"    G({phase},{array};3)-3 H298({ref},{el};0)-H298({ref2},{first[-1]};0)  = 298.15<T< 1000.00: +1*T+1*T**2")
+    put(f"       1000.00<T< 6000.00: {terms(rng)[0]}")
     # A left side continued on the next line.
     put(f"    G({phase},{array};1)-H298({ref},{el};0)")
     put(f"       -{rng.randint(2, 5)} H298({ref},{el};0)  = {terms(rng)[0]}")

@@ -2,7 +2,8 @@
 # Both styles read a listing alike: on every listing here the journal style
 # completes where the classic style completes and stops where it stops, with
 # the same status and the same error line. The listings: every golden case's
-# and bundled example's, the shared real ones (read in place, when there),
+# and bundled example's, the shared real ones and those made of the shared
+# real databases (read in place, when there),
 # generated ones in every form the reading takes for 2 to 12 elements, and
 # the first N lines of some of them for every N. The one stop of the journal
 # alone is an element row without its reference phase.
@@ -50,6 +51,13 @@ for f in "$root"/tests/golden/*/input/*.dat "$root"/tests/golden/*/input/*.lis "
 done
 for f in "$shared"/listings/*/*/*.dat; do
   [ -f "$f" ] && agree "$f" "$(dirname "$f")/phnames.lis" "${f#"$shared"/}"
+done
+
+# The listings of the shared real databases, as --listing makes them.
+for f in "$shared"/tdb-samples/*.tdb "$shared"/tdb-corpus/*.[tT][dD][bB]; do
+  [ -f "$f" ] || continue
+  "$vellum" --keep-going --listing "$f" >"$work/db.dat" 2>/dev/null
+  agree "$work/db.dat" "" "--listing ${f#"$shared"/}"
 done
 
 gen="$root/bench/genlisting.py"

@@ -451,6 +451,12 @@ const std::string& Writer::limit(std::string_view written) {
 // says so in the log, and lets it stand out on the right.
 void Writer::expression(const assessment::Range& r) {
   if (!typesetter_.read(r.expr, a_.compacted)) {
+    if (style_.aswritten && r.expr.empty()) {
+      // A range line that ends before its expression.
+      style_.aswritten->push_back({r.line, "a range without an expression"});
+      row_ += "\\textit{no expression}"sv;
+      return;
+    }
     if (style_.aswritten) {
       // Its text as it stands, breaking after its signs.
       style_.aswritten->push_back({r.line, "an expression that is no arithmetic is set as written (" +
