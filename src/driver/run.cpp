@@ -232,9 +232,13 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
                    custom ? env.phnames->string() : names.phnames, env.tablechanges);
   ListingFacts facts(lines, quiet, env.out, a);
   std::vector<journal::Malformed> aswritten;
+  // The reading's notes, in the listing's order, once: when the document
+  // is made or the run ends early.
+  bool told = false;
   const auto notes = [&] {
-    if (!env.err)
+    if (told || !env.err)
       return;
+    told = true;
     std::vector<ListingNote> all = facts.notes();
     for (const journal::Malformed& m : aswritten)
       all.push_back({m.line, m.text});
