@@ -736,8 +736,9 @@ std::string uprightspecies(std::string_view name) {
 
 // A species that would look like another: its formula followed by the rest
 // of its name, where its name begins with elements of its formula and goes
-// on (C2H4O1_OXIRANE); its name upright otherwise.
-std::string apartform(const assessment::Assessment& a, std::string_view name) {
+// on (C2H4O1_OXIRANE); its notation `form` where its name is all formula
+// (C2H4O1 beside C2H4O1_OXIRANE); its name upright otherwise.
+std::string apartform(const assessment::Assessment& a, std::string_view name, const std::string& form) {
   const assessment::Species* sp = a.findspecies(name);
   if (sp && !sp->formula.empty()) {
     std::size_t end = 0;
@@ -747,6 +748,8 @@ std::string apartform(const assessment::Assessment& a, std::string_view name) {
       putname(out, name.substr(end));
       return out + "}" + chargeform(sp->charge);
     }
+    if (end == name.size() || name.size() - end == namecharge(name).size())
+      return form;
   }
   return uprightspecies(name);
 }
@@ -786,7 +789,7 @@ void Chemistry::phase(const assessment::Phase& ph) {
       for (std::size_t k = i; j - i > 1 && k < j; ++k) {
         if (isel(seen[k].name))
           continue;
-        std::string form = make(seen[k].name);
+        std::string form = make(seen[k]);
         auto at = std::find_if(apart_.begin(), apart_.end(), [&](const auto& x) { return x.first == seen[k].name; });
         if (at == apart_.end())
           at = apart_.insert(apart_.end(), {std::string(seen[k].name), std::string()});
@@ -797,14 +800,14 @@ void Chemistry::phase(const assessment::Phase& ph) {
     }
     return any;
   };
-  if (!mark([&](std::string_view name) { return apartform(a_, name); }))
+  if (!mark([&](const Seen& x) { return apartform(a_, x.name, *x.form); }))
     return;
   // Those that still look like another: their names.
   for (Seen& x : seen)
     for (const auto& [n, form] : apart_)
       if (n == x.name)
         x.form = &form;
-  mark([](std::string_view name) { return uprightspecies(name); });
+  mark([](const Seen& x) { return uprightspecies(x.name); });
 }
 
 std::string Chemistry::array(std::string_view array) {

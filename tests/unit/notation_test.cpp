@@ -249,12 +249,12 @@ TEST(Notation, ConstituentsThatWouldLookAlikeInAPhaseAreToldApart) {
   for (const auto& [in, out] : apart)
     EXPECT_EQ(chem.of(in), out) << in;
   EXPECT_EQ(chem.array("C2H4O1_OXIRANE,ALO"), "\\mathrm{C_{2}H_{4}O\\_OXIRANE}{,}\\mathrm{ALO}");
-  // Two that differ only after the formula's own digits: their names.
+  // A name that is all formula keeps it beside one that goes on.
   assessment::Phase two;
   two.constituents = {{"C2H4O1_ACETALDEHYDE", "C2H4O1"}, {"ALO"}};
   chem.phase(two);
   EXPECT_EQ(chem.of("C2H4O1_ACETALDEHYDE"), "\\mathrm{C_{2}H_{4}O\\_ACETALDEHYDE}");
-  EXPECT_EQ(chem.of("C2H4O1"), "\\mathrm{C2H4O1}");
+  EXPECT_EQ(chem.of("C2H4O1"), "\\mathrm{C_{2}H_{4}O}");
   EXPECT_EQ(chem.of("ALO"), "\\mathrm{AlO}");
   // A phase where they do not meet: each as its formula.
   assessment::Phase one;
