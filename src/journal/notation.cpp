@@ -758,6 +758,21 @@ std::string apartform(const assessment::Assessment& a, std::string_view name, co
 
 void Chemistry::phase(const assessment::Phase& ph) {
   apart_.clear();
+  if (alike_ < 0) {
+    // Whether any two of the assessment's species and elements look alike
+    // at all: mostly none do, and no phase need be looked at.
+    std::vector<const std::string*> forms;
+    for (const assessment::Species& sp : a_.species)
+      forms.push_back(&plain(sp.name));
+    for (const assessment::Element& el : a_.elements)
+      forms.push_back(&plain(el.symbol));
+    std::sort(forms.begin(), forms.end(), [](const std::string* x, const std::string* y) { return *x < *y; });
+    alike_ = std::adjacent_find(forms.begin(), forms.end(), [](const std::string* x, const std::string* y) {
+               return x != y && *x == *y;
+             }) != forms.end();
+  }
+  if (alike_ == 0)
+    return;
   // Each constituent once, with its notation, in the order of the
   // notations: those alike stand side by side.
   struct Seen {

@@ -146,6 +146,9 @@ private:
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> made_;
   // The phase's constituents told apart, by name.
   std::vector<std::pair<std::string, std::string>> apart_;
+  // Whether some species or elements of the assessment look alike (-1:
+  // not known yet); a phase's constituents can only where they do.
+  int alike_ = -1;
 };
 
 // The symbol of a parameter in math: its kind's letter with its own

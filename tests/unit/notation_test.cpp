@@ -216,8 +216,7 @@ TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
       {mk("THETA", "", "AL", "0"), "\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}}"},
       {mk("LNTH", "", "AL", "0"), "\\ln\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}}"},
       {mk("GD", "", "AL", "0"), "\\Delta G^{\\mathrm{fcc}}_{\\mathrm{d},\\,\\mathrm{Al}}"},
-      {mk("LNTH", "", "AL,FE", "1"),
-       "{}^{1}\\ln\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}{,}\\mathrm{Fe}}"},
+      {mk("LNTH", "", "AL,FE", "1"), "{}^{1}\\ln\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}{,}\\mathrm{Fe}}"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(symbol(chem, c.item, "\\mathrm{fcc}"), c.symbol) << c.item.ident << "(" << c.item.array << ")";
