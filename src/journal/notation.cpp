@@ -1,6 +1,8 @@
 #include "journal/notation.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 

@@ -168,8 +168,10 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
 // An expression in math, one piece per top-level term: the first without
 // "+", each further one beginning with its sign. A line of the expression
 // breaks only between pieces. Terms with a zero coefficient are left out;
-// an expression of none is "0". A typesetter keeps its room from
-// expression to expression.
+// an expression of none is "0". LN and LOG (read as the natural logarithm)
+// are \ln, EXP \exp, SQRT a root, any other function its upright name with
+// its parentheses; a quotient followed by a product is set in parentheses,
+// (a/b)\,c. A typesetter keeps its room from expression to expression.
 class Typesetter {
 public:
   Typesetter();
