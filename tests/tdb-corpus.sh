@@ -7,7 +7,9 @@
 #    any PHASE says so (status 1);
 #  - nothing is lost without a word: every PARAMETER and PHASE command of the
 #    file, counted here on its own text, is in the listing or named by a
-#    report (one by one, or in a count).
+#    report (one by one, or in a count);
+#  - in its journal document no two rows of one phase have one symbol and
+#    different values.
 # Prints one line per database that falls short, then a summary line.
 #   tdb-corpus.sh VELLUM SOURCE_DIR
 #   tdb-corpus.sh --one VELLUM DATABASE OUTDIR   (one database, used by the above)
@@ -85,6 +87,24 @@ account() {
   ' "$reports"
 }
 
+# The symbols of a journal document that two rows of one phase share with
+# different values, one a line: in the parameters' table a group row begins
+# a phase, a row of a parameter begins with its symbol in "$".
+alike_symbols() {
+  awk '
+    /^\\endlastfoot/ && !table { table = 1; next }
+    !table { next }
+    /^\\end\{longtable\}/ { exit }
+    /^\\multicolumn/ { delete seen; next }
+    /^\$/ {
+      at = index($0, " & ")
+      symbol = substr($0, 1, at - 1); rest = substr($0, at)
+      if ((symbol in seen) && seen[symbol] != rest) print symbol
+      else if (!(symbol in seen)) seen[symbol] = rest
+    }
+  ' "$1"
+}
+
 compiles() {
   local dir=$1 doc=$2
   [ -n "${PDFLATEX:-}" ] || return 0
@@ -141,6 +161,14 @@ one() {
   read -r lp np lph nph <<<"$listed"
   if [ "$cp" -ne $((lp + np)) ] || [ "$cph" -ne $((lph + nph)) ]; then
     report "FALLS SHORT: $cp PARAMETER commands, $lp listed and $np named in reports; $cph PHASE commands, $lph listed and $nph named"
+    return
+  fi
+  # Rows alike in the journal document.
+  (cd "$work" && "$vellum" --style journal $keep "$name" </dev/null >terminal.txt 2>reports.txt)
+  local alike
+  alike=$(alike_symbols "$work/$stem.tex" | head -3 | tr '\n' ' ')
+  if [ -n "$alike" ]; then
+    report "FALLS SHORT: journal rows of one phase alike with different values: $alike"
     return
   fi
   echo "ok ${keep:-complete}" >"$out/$name.result"

@@ -1,6 +1,8 @@
 #include "journal/notation.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -168,9 +170,11 @@ struct Typesetter::Frame {
   bool pendingzero = false;
   // Its one term so far is a lone variable or number without a sign.
   bool simple = false;
-  // The term: where it begins (its sign's place), its sign, whether a
-  // factor of its own is zero, its factors, the last one's kind.
-  std::size_t mark = 0;
+  // The term: where it begins (its sign's place) and where its factors
+  // do, its sign, whether a factor of its own is zero, its factors, the
+  // last one's kind, whether a division ends it so far.
+  std::size_t mark = 0, body = 0;
+  bool divided = false;
   bool neg = false, zero = false;
   int factors = 0;
   Kind last = None;
@@ -181,6 +185,8 @@ struct Typesetter::Frame {
   // A call being read (its arguments are the sums above), or a group.
   Kind opening = None;
   std::size_t callstart = 0, callopen = 0;
+  char callclose = ')';
+  bool callbare = false;
   int args = 0;
   bool argsimple = false;
   // A call whose bare argument is made so if the term ends after it.
@@ -234,20 +240,25 @@ public:
     f.runs = 0;
     f.opening = None;
     f.barecall = false;
+    f.divided = false;
     if (f.kept > 0)
       out_ += f.top ? (neg ? "- "sv : "+ "sv) : (neg ? " - "sv : " + "sv);
     else if (neg)
       out_ += '-';
+    f.body = out_.size();
   }
   void termflip() {
     Frame& f = *f_;
     // A term's sign is written as the first's while no term before it is
     // kept.
     if (f.kept == 0) {
-      if (f.neg)
+      if (f.neg) {
         out_.erase(f.mark);
-      else
+        --f.body;
+      } else {
         out_.insert(f.mark, '-');
+        ++f.body;
+      }
     } else {
       out_.set(f.mark + (f.top ? 0 : 1), f.neg ? '+' : '-');
     }
@@ -319,32 +330,40 @@ public:
   void callbegin(std::string_view text, bool divides) {
     Frame& f = begin(Call, divides);
     f.callstart = out_.size();
-    if (named(text, "LN"))
+    // LOG is read as the natural logarithm: it is set as LN. The
+    // operators' one argument may stand bare (\ln T); any other function
+    // keeps its parentheses, a root its radical.
+    f.callclose = ')';
+    f.callbare = true;
+    if (named(text, "LN") || named(text, "LOG")) {
       out_ += "\\ln"sv;
-    else if (named(text, "LOG"))
-      out_ += "\\log"sv;
-    else if (named(text, "EXP"))
+    } else if (named(text, "EXP")) {
       out_ += "\\exp"sv;
-    else {
+    } else if (named(text, "SQRT")) {
+      out_ += "\\sqrt"sv;
+      f.callclose = '}';
+      f.callbare = false;
+    } else {
       out_ += "\\operatorname{"sv;
       putname(out_, text);
       out_ += '}';
+      f.callbare = false;
     }
     f.callopen = out_.size();
-    out_ += '(';
+    out_ += f.callclose == '}' ? '{' : '(';
     f.opening = Call;
     f.args = 0;
     f.argsimple = false;
   }
   void callend(bool powered) {
     Frame& f = *f_;
-    out_ += ')';
+    out_ += f.callclose;
     f.opening = None;
     f.lastpowered = powered;
     if (powered) {
       out_.insert(f.callstart, '(');
       out_ += ')';
-    } else if (f.args == 1 && f.argsimple) {
+    } else if (f.callbare && f.args == 1 && f.argsimple) {
       f.barecall = true;
     }
   }
@@ -389,10 +408,20 @@ private:
     Frame& f = *f_;
     flushrun(f);
     f.barecall = false;
-    if (divides)
+    if (!divides && f.divided) {
+      // a/b*c is (a/b)*c: the quotient so far in parentheses, so that
+      // the factor is not read as a divisor.
+      out_.insert(f.body, '(');
+      out_ += ')';
+      f.last = Group;
+      f.divided = false;
+    }
+    if (divides) {
       out_ += '/';
-    else if (f.factors > 0)
+      f.divided = true;
+    } else if (f.factors > 0) {
       joint(f.last, kind);
+    }
     ++f.factors;
     f.last = kind;
     f.lastpowered = false;
@@ -475,41 +504,126 @@ std::string symbolcase(std::string_view sym) {
   return s;
 }
 
-// Reads `base` as element symbols of `known`, each with its amount: the
-// text inside \mathrm (FeO_{3/2}); empty when it does not read so.
-std::string elementsof(std::string_view base, const std::vector<std::string_view>& known) {
-  const auto isknown = [&](std::string_view s) {
-    return std::any_of(known.begin(), known.end(), [&](std::string_view k) {
-      if (k.size() != s.size())
-        return false;
-      for (std::size_t i = 0; i < k.size(); ++i)
-        if (capital(k[i]) != capital(s[i]))
-          return false;
-      return true;
-    });
+// Whether two symbols are one, in either case.
+bool samesymbol(std::string_view x, std::string_view y) {
+  if (x.size() != y.size())
+    return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (capital(x[i]) != capital(y[i]))
+      return false;
+  return true;
+}
+
+// The amount of an element as written (empty for 1, 1.5, 3/2); negative
+// when it is no number.
+double amountof(std::string_view w) {
+  if (w.empty())
+    return 1;
+  const std::size_t slash = w.find('/');
+  const auto value = [](std::string_view t) {
+    if (t.empty() || t.find_first_not_of("0123456789.") != std::string_view::npos)
+      return -1.0;
+    return std::strtod(std::string(t).c_str(), nullptr);
   };
-  std::string out;
+  if (slash == std::string_view::npos)
+    return value(w);
+  const double n = value(w.substr(0, slash)), d = value(w.substr(slash + 1));
+  return n < 0 || d <= 0 ? -1 : n / d;
+}
+
+// `base` read from its start as element symbols of `known`, each with its
+// amount, as far as it reads so: the text inside \mathrm (FeO_{3/2}), the
+// amount of each symbol and where the reading stopped.
+struct Reading {
+  std::string inner;
+  std::vector<std::pair<std::string_view, double>> amounts;
+  std::size_t end = 0;
+};
+
+Reading readelements(std::string_view base, const std::vector<std::string_view>& known) {
+  const auto isknown = [&](std::string_view s) {
+    return std::any_of(known.begin(), known.end(), [&](std::string_view k) { return samesymbol(k, s); });
+  };
+  Reading r;
   std::size_t i = 0;
-  while (i < base.size()) {
-    if (!letter(base[i]))
-      return "";
+  while (i < base.size() && letter(base[i])) {
     std::size_t len = 0;
     if (i + 1 < base.size() && letter(base[i + 1]) && isknown(base.substr(i, 2)))
       len = 2;
     else if (isknown(base.substr(i, 1)))
       len = 1;
     else
-      return "";
-    out += symbolcase(base.substr(i, len));
+      break;
+    const std::string_view sym = base.substr(i, len);
+    r.inner += symbolcase(sym);
     i += len;
     const std::size_t a = i;
     while (i < base.size() && (digit(base[i]) || base[i] == '.' || base[i] == '/'))
       ++i;
     std::string_view amount = base.substr(a, i - a);
+    r.amounts.emplace_back(sym, amountof(amount));
     if (!amount.empty() && amount != "1")
-      out += "_{" + (amount[0] == '.' ? "0" + std::string(amount) : std::string(amount)) + "}";
+      r.inner += "_{" + (amount[0] == '.' ? "0" + std::string(amount) : std::string(amount)) + "}";
+    r.end = i;
   }
-  return out;
+  return r;
+}
+
+// Reads `base` as element symbols of `known`, each with its amount: the
+// text inside \mathrm; empty when it does not read so whole.
+std::string elementsof(std::string_view base, const std::vector<std::string_view>& known) {
+  Reading r = readelements(base, known);
+  return r.end == base.size() ? std::move(r.inner) : std::string();
+}
+
+using Amounts = std::vector<std::pair<std::string_view, double>>;
+
+// Whether two lists of elements and amounts make one stoichiometry, each
+// element's amounts added up; an amount that is no number makes none.
+bool samestoichiometry(const Amounts& x, const Amounts& y) {
+  const auto total = [](const Amounts& list, std::string_view el) {
+    double t = 0;
+    for (const auto& [e, n] : list)
+      if (samesymbol(e, el)) {
+        if (n < 0)
+          return -1.0;
+        t += n;
+      }
+    return t;
+  };
+  const auto covers = [&](const Amounts& a, const Amounts& b) {
+    for (const auto& [el, n] : a) {
+      const double ta = total(a, el), tb = total(b, el);
+      if (ta < 0 || tb < 0 || std::abs(ta - tb) > 1e-9 * std::max(ta, tb))
+        return false;
+    }
+    return true;
+  };
+  return covers(x, y) && covers(y, x);
+}
+
+// The text inside \mathrm of a species with a formula: its name read as
+// its formula's elements where that gives the formula's stoichiometry, the
+// formula itself otherwise. `end`: where the name's reading stopped.
+std::string speciesinner(const assessment::Species& sp, std::string_view base, std::size_t* end = nullptr) {
+  std::vector<std::string_view> known;
+  Amounts formula;
+  for (const auto& [el, amount] : sp.formula) {
+    known.push_back(el);
+    formula.emplace_back(el, amountof(amount));
+  }
+  Reading r = readelements(base, known);
+  if (end)
+    *end = r.end;
+  if (r.end == base.size() && samestoichiometry(r.amounts, formula))
+    return std::move(r.inner);
+  std::string inner;
+  for (const auto& [el, amount] : sp.formula) {
+    inner += symbolcase(el);
+    if (const std::string n = amount.empty() ? "1" : cleannumber(amount); n != "1")
+      inner += "_{" + n + "}";
+  }
+  return inner;
 }
 
 } // namespace
@@ -581,36 +695,136 @@ std::string chemical(const assessment::Assessment& a, std::string_view name) {
   if (name == "*")
     return "*";
   const assessment::Species* sp = a.findspecies(name);
-  std::string_view charge = sp && !sp->charge.empty() ? sp->charge : namecharge(name);
   std::string_view base = name;
   if (const std::string_view c = namecharge(name); !c.empty())
     base = name.substr(0, name.size() - c.size());
-  std::vector<std::string_view> known;
   if (sp && !sp->formula.empty())
-    for (const auto& [el, amount] : sp->formula)
-      known.push_back(el);
-  else
-    for (const assessment::Element& el : a.elements)
-      known.push_back(el.symbol);
-  std::string inner = elementsof(base, known);
-  if (inner.empty() && sp && !sp->formula.empty()) {
-    // The name is no formula of its elements: the formula itself.
-    for (const auto& [el, amount] : sp->formula) {
-      inner += symbolcase(el);
-      if (!amount.empty() && amount != "1")
-        inner += "_{" + cleannumber(amount) + "}";
-    }
-  }
+    return "\\mathrm{" + speciesinner(*sp, base) + "}" + chargeform(sp->charge);
+  const std::string_view charge = sp && !sp->charge.empty() ? sp->charge : namecharge(name);
+  std::vector<std::string_view> known;
+  for (const assessment::Element& el : a.elements)
+    known.push_back(el.symbol);
+  const std::string inner = elementsof(base, known);
   if (inner.empty())
     return uprightname(base) + chargeform(charge);
   return "\\mathrm{" + inner + "}" + chargeform(charge);
 }
 
-const std::string& Chemistry::of(std::string_view name) {
+const std::string& Chemistry::plain(std::string_view name) {
   auto it = made_.find(name);
   if (it == made_.end())
     it = made_.emplace(std::string(name), chemical(a_, name)).first;
   return it->second;
+}
+
+namespace {
+
+// A species name upright, its signs kept from spacing as operators.
+std::string uprightspecies(std::string_view name) {
+  std::string out = "\\mathrm{";
+  for (char c : name) {
+    if (c == '+' || c == '-') {
+      out += '{';
+      out += c;
+      out += '}';
+    } else if (letter(c) || digit(c)) {
+      out += c;
+    } else {
+      escape(out, c, true);
+    }
+  }
+  return out + "}";
+}
+
+// A species that would look like another: its formula followed by the rest
+// of its name, where its name begins with elements of its formula and goes
+// on (C2H4O1_OXIRANE); its notation `form` where its name is all formula
+// (C2H4O1 beside C2H4O1_OXIRANE); its name upright otherwise.
+std::string apartform(const assessment::Assessment& a, std::string_view name, const std::string& form) {
+  const assessment::Species* sp = a.findspecies(name);
+  if (sp && !sp->formula.empty()) {
+    std::size_t end = 0;
+    const std::string inner = speciesinner(*sp, name, &end);
+    if (end > 0 && end < name.size()) {
+      std::string out = "\\mathrm{" + inner;
+      putname(out, name.substr(end));
+      return out + "}" + chargeform(sp->charge);
+    }
+    if (end == name.size() || name.size() - end == namecharge(name).size())
+      return form;
+  }
+  return uprightspecies(name);
+}
+
+} // namespace
+
+void Chemistry::phase(const assessment::Phase& ph) {
+  apart_.clear();
+  if (alike_ < 0) {
+    // Whether any two of the assessment's species and elements look alike
+    // at all: mostly none do, and no phase need be looked at.
+    std::vector<const std::string*> forms;
+    for (const assessment::Species& sp : a_.species)
+      forms.push_back(&plain(sp.name));
+    for (const assessment::Element& el : a_.elements)
+      forms.push_back(&plain(el.symbol));
+    std::sort(forms.begin(), forms.end(), [](const std::string* x, const std::string* y) { return *x < *y; });
+    alike_ = std::adjacent_find(forms.begin(), forms.end(), [](const std::string* x, const std::string* y) {
+               return x != y && *x == *y;
+             }) != forms.end();
+  }
+  if (alike_ == 0)
+    return;
+  // Each constituent once, with its notation, in the order of the
+  // notations: those alike stand side by side.
+  struct Seen {
+    std::string_view name;
+    const std::string* form;
+  };
+  std::vector<Seen> seen;
+  for (const auto& sub : ph.constituents)
+    for (std::string_view c : sub)
+      if (std::none_of(seen.begin(), seen.end(), [&](const Seen& x) { return x.name == c; }))
+        seen.push_back({c, &plain(c)});
+  if (seen.size() < 2)
+    return;
+  // Room for all: the forms `seen` points to do not move.
+  apart_.reserve(seen.size());
+  const auto isel = [&](std::string_view name) {
+    return std::any_of(a_.elements.begin(), a_.elements.end(),
+                       [&](const assessment::Element& e) { return samesymbol(e.symbol, name); });
+  };
+  // Marks those of a run of one notation that are no element, with the
+  // form `make` gives them; whether any was marked.
+  const auto mark = [&](auto&& make) {
+    std::stable_sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return *x.form < *y.form; });
+    bool any = false;
+    for (std::size_t i = 0; i < seen.size();) {
+      std::size_t j = i + 1;
+      while (j < seen.size() && *seen[j].form == *seen[i].form)
+        ++j;
+      for (std::size_t k = i; j - i > 1 && k < j; ++k) {
+        if (isel(seen[k].name))
+          continue;
+        std::string form = make(seen[k]);
+        auto at = std::find_if(apart_.begin(), apart_.end(), [&](const auto& x) { return x.first == seen[k].name; });
+        if (at == apart_.end())
+          at = apart_.insert(apart_.end(), {std::string(seen[k].name), std::string()});
+        at->second = std::move(form);
+        any = true;
+      }
+      i = j;
+    }
+    return any;
+  };
+  if (!mark([&](const Seen& x) { return apartform(a_, x.name, *x.form); }))
+    return;
+  // Those that still look like another: their names.
+  for (Seen& x : seen)
+    for (const auto& [n, form] : apart_)
+      if (n == x.name)
+        x.form = &form;
+  mark([](const Seen& x) { return uprightspecies(x.name); });
 }
 
 std::string Chemistry::array(std::string_view array) {
@@ -648,7 +862,9 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
       {"TC", "T", "\\mathrm{C}"},
       {"BMAGN", "\\beta", ""},
       {"BM", "\\beta", ""},
-      {"THETA", "\\theta", ""},
+      {"THETA", "\\theta", "\\mathrm{E}"},
+      {"LNTH", "\\ln\\theta", "\\mathrm{E}"},
+      {"GD", "\\Delta G", "\\mathrm{d}"},
       {"V0", "V", "0"},
       {"VA", "V", "\\mathrm{A}"},
       {"VC", "V", "\\mathrm{C}"},
@@ -668,9 +884,12 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
   }
   const bool interaction = p.interaction();
   const bool g = kind && (kind->ident == "G" || kind->ident == "L");
-  if (!interaction && g) {
+  // An order of 0 (or none) goes without saying but for an interaction's;
+  // an end member's is its °.
+  const bool zero = p.order.find_first_not_of('0') == std::string_view::npos;
+  if (!interaction && g && zero) {
     out += "{}^{\\circ}"sv;
-  } else if (interaction || (!p.order.empty() && p.order != "0")) {
+  } else if (interaction || !zero) {
     out += "{}^{"sv;
     putname(out, p.order);
     out += '}';

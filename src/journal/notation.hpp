@@ -26,8 +26,11 @@ std::string mathnumber(std::string_view written);
 
 // A constituent in chemical notation (math): element symbols in their case,
 // Va, charges as superscripts, amounts as subscripts without 1
-// (\mathrm{Fe}^{2+}, \mathrm{CO_{2}}). A name it cannot read as elements is
-// set upright as it stands.
+// (\mathrm{Fe}^{2+}, \mathrm{CO_{2}}). A species is set from its
+// stoichiometry: as its name is written where the name reads as that
+// stoichiometry (FeO_{3/2}, CH_{3}COOH), from its formula otherwise (FE2+ of
+// FE/+2 is Fe^{2+}). A name of no species is read as elements, and set
+// upright as it stands where it cannot be.
 std::string chemical(const assessment::Assessment& a, std::string_view name);
 
 // A text written piece by piece, whose appends are a few instructions: the
@@ -116,14 +119,36 @@ struct TextHash {
 class Chemistry {
 public:
   explicit Chemistry(const assessment::Assessment& a) : a_(a) {}
-  const std::string& of(std::string_view name);
+  const std::string& of(std::string_view name) {
+    if (!apart_.empty())
+      for (const auto& [n, form] : apart_)
+        if (n == name)
+          return form;
+    return plain(name);
+  }
   // A constituent array: ":" between sublattices, "," within.
   std::string array(std::string_view array);
+  // Until the next call, the constituents of `ph` that would look alike
+  // are told apart: by the formula followed by the rest of the name
+  // (C_{2}H_{4}O\_OXIRANE), or by the name upright where no rest tells
+  // them apart (AL1O1 and ALO). An element keeps its symbol.
+  void phase(const assessment::Phase& ph);
+  // Each constituent as its notation again.
+  void nophase() { apart_.clear(); }
+  // Some constituent of the phase is told apart: its notation is not the
+  // one of() gives elsewhere.
+  bool apart() const { return !apart_.empty(); }
 
 private:
+  const std::string& plain(std::string_view name);
   const assessment::Assessment& a_;
   // By the name's own copy: the names a phase's texts hold go with it.
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> made_;
+  // The phase's constituents told apart, by name.
+  std::vector<std::pair<std::string, std::string>> apart_;
+  // Whether some species or elements of the assessment look alike (-1:
+  // not known yet); a phase's constituents can only where they do.
+  int alike_ = -1;
 };
 
 // The symbol of a parameter in math: its kind's letter with its own
@@ -143,8 +168,10 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
 // An expression in math, one piece per top-level term: the first without
 // "+", each further one beginning with its sign. A line of the expression
 // breaks only between pieces. Terms with a zero coefficient are left out;
-// an expression of none is "0". A typesetter keeps its room from
-// expression to expression.
+// an expression of none is "0". LN and LOG (read as the natural logarithm)
+// are \ln, EXP \exp, SQRT a root, any other function its upright name with
+// its parentheses; a quotient followed by a product is set in parentheses,
+// (a/b)\,c. A typesetter keeps its room from expression to expression.
 class Typesetter {
 public:
   Typesetter();

@@ -283,6 +283,7 @@ private:
   };
   static constexpr std::size_t kArraySlots = 4096;
   std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(kArraySlots);
+  Array apartarray_;
   std::optional<ModelKey> lastmodel_;
   std::string lastmodeltext_;
   Made<std::string> limits_, keys_;
@@ -422,6 +423,13 @@ const Writer::Array& Writer::array(std::string_view array) {
   // place: a table of all of a large source's arrays, searched at random,
   // costs more in the processor's caches than making an array's notation
   // from its constituents' (which Chemistry keeps).
+  if (chem_.apart()) {
+    // The phase tells some of its constituents apart: its arrays are its
+    // own, never kept for another phase.
+    apartarray_.latex = chem_.array(array);
+    apartarray_.width = looks(apartarray_.latex);
+    return apartarray_;
+  }
   MadeArray& m = madearrays_[std::hash<std::string_view>{}(array) % kArraySlots];
   if (!m.made || !same(m.key, array)) {
     m.made = true;
@@ -685,6 +693,7 @@ void Writer::run(assessment::Phases& phases) {
     while (phases.next(ph)) {
       const std::string& form = names_.of(ph.name);
       const double formwidth = looks(form);
+      chem_.phase(ph);
       if (!firstgroup)
         rowsdoc.exact("\\addlinespace");
       firstgroup = false;
@@ -718,6 +727,7 @@ void Writer::run(assessment::Phases& phases) {
     }
     rowsdoc.finish();
   }
+  chem_.nophase();
   head("Parameter", caption(), cols);
   scratch_.seekg(0);
   doc_.include(scratch_);

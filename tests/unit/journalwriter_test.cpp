@@ -167,5 +167,43 @@ TEST(JournalWriter, WideTermsAreMeasured) {
       << d;
 }
 
+TEST(JournalWriter, ConstituentsAlikeInTheirPhaseAreToldApartThere) {
+  Assessment a;
+  a.elements = {{"C", "GRAPHITE"}, {"H", "GAS"}, {"O", "GAS"}};
+  a.species = {{"C2H4O1_ACETALDEHYDE", {{"C", "2"}, {"H", "4"}, {"O", ""}}, ""},
+               {"C2H4O1_OXIRANE", {{"C", "2"}, {"H", "4"}, {"O", ""}}, ""}};
+  std::vector<assessment::Phase> phases(3);
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    assessment::Phase& ph = phases[i];
+    ph.name = i == 1 ? "GAS" : "ONE";
+    ph.sites = {"1"};
+    ph.constituents = {{"C2H4O1_OXIRANE"}};
+    if (i == 1)
+      ph.constituents[0].insert(ph.constituents[0].begin(), "C2H4O1_ACETALDEHYDE");
+    for (std::string_view c : ph.constituents[0])
+      ph.parameters.push_back(item("G", c, ph.ranges, {{"298.15", "6000", "+1"}}));
+  }
+  const std::string d = write(a, phases).doc;
+  const std::string acet = "\\mathrm{C_{2}H_{4}O\\_ACETALDEHYDE}", oxi = "\\mathrm{C_{2}H_{4}O\\_OXIRANE}",
+                    plain = "\\mathrm{C_{2}H_{4}O}";
+  // The group rows: the gas's formula tells its two apart.
+  EXPECT_NE(d.find("$(" + acet + "{,}\\allowbreak " + oxi + ")$"), std::string::npos) << d;
+  EXPECT_EQ(d.find("$(" + oxi + ")$"), std::string::npos) << d;
+  // The rows: the gas's two symbols differ; the other phases' one is the
+  // formula alone, before the gas and after it.
+  std::vector<std::size_t> rows;
+  for (std::size_t at = d.find("G^{", d.find("\\endlastfoot")); at != std::string::npos; at = d.find("G^{", at + 1))
+    rows.push_back(at);
+  ASSERT_EQ(rows.size(), 4u) << d;
+  const auto sub = [&](std::size_t row) {
+    const std::size_t from = d.find("}_{", rows[row]) + 3, to = d.find("}$ &", from);
+    return d.substr(from, to - from);
+  };
+  EXPECT_EQ(sub(0), plain);
+  EXPECT_EQ(sub(1), acet);
+  EXPECT_EQ(sub(2), oxi);
+  EXPECT_EQ(sub(3), plain);
+}
+
 } // namespace
 } // namespace vellum::journal

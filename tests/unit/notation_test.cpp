@@ -57,8 +57,18 @@ TEST(Notation, ProductsPowersAndFunctions) {
       {"+GHSERAL/3", "\\mathrm{GHSERAL}/3"},
       {"+50*T/(1+T/1000)", "50\\,T/(1 + T/1000)"},
       {"+EXP(12.5-1E+4/T)", "\\exp(12.5 - 10^{4}/T)"},
-      {"+LOG(T)*T", "\\log(T)\\,T"},
+      // LOG is read as the natural logarithm: it is set as LN is.
+      {"+LOG(T)*T", "\\ln(T)\\,T"},
+      {"+T*LOG(T)", "T \\ln T"},
+      {"+log(1E-05*P)", "\\ln(10^{-5}\\,P)"},
+      // Any other function keeps its parentheses, its name upright; SQRT
+      // is a root.
       {"+GEIN(300/T)", "\\operatorname{GEIN}(300/T)"},
+      {"+GEIN(401)", "\\operatorname{GEIN}(401)"},
+      {"+3*T*GEIN(T)", "3\\,T \\operatorname{GEIN}(T)"},
+      {"+SQRT(T)", "\\sqrt{T}"},
+      {"+2*SQRT(1+T)", "2 \\sqrt{1 + T}"},
+      {"+SQRT(T)**3", "(\\sqrt{T})^{3}"},
       {"+UN_ASS", "\\mathrm{UN\\_ASS}"},
       {"+1.5E+03**2", "(1.5\\cdot 10^{3})^{2}"},
       {"+LN(T)**2", "(\\ln(T))^{2}"},
@@ -74,6 +84,32 @@ TEST(Notation, ProductsPowersAndFunctions) {
       {"+LN(T)/2", "\\ln(T)/2"},
       {"+T**LN(T)", "T^{\\ln T}"},
       {"+T**(-1)*P**-(2)", "T^{-1}\\,P^{-(2)}"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(typeset(in), out) << in;
+}
+
+TEST(Notation, ADivisionFollowedByAProductKeepsItsOrder) {
+  // a/b*c is (a/b)*c: the quotient in parentheses before the next factor.
+  const std::pair<const char*, const char*> cases[] = {
+      {"+GA/GB*T", "(\\mathrm{GA}/\\mathrm{GB})\\,T"},
+      {"+3/T*2", "(3/T)\\,2"},
+      {"+GA/GB*T**2", "(\\mathrm{GA}/\\mathrm{GB})\\,T^{2}"},
+      {"+2*T/3*T*T", "(2\\,T/3)\\,T^{2}"},
+      {"+T/T*T", "(T/T)\\,T"},
+      {"+1/T*LN(T)", "(1/T) \\ln T"},
+      {"+A/B*C/D*E", "((\\mathrm{A}/\\mathrm{B})\\,\\mathrm{C}/\\mathrm{D})\\,\\mathrm{E}"},
+      // The sign stays before the parenthesis, also when a factor turns it.
+      {"-3/T*2", "-(3/T)\\,2"},
+      {"+3/T*-2", "-(3/T)\\,2"},
+      {"+1+3/T*-2", "1 | - (3/T)\\,2"},
+      {"+LN(1/T*P)", "\\ln((1/T)\\,P)"},
+      // A division alone or last stays as written.
+      {"+GA*GB/T", "\\mathrm{GA}\\cdot \\mathrm{GB}/T"},
+      {"+3/T**2", "3/T^{2}"},
+      // A zero quotient's term is still left out.
+      {"+1+0/T*2", "1"},
+      {"+0/T*2", "0"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(typeset(in), out) << in;
@@ -104,7 +140,13 @@ Assessment system() {
                {"FEO3/2", {{"FE", ""}, {"O", "1.5"}}, ""},
                {"CO2", {{"C", ""}, {"O", "2"}}, ""},
                {"C1O2", {{"C", ""}, {"O", "2"}}, ""},
-               {"ALFEX", {{"AL", ""}, {"FE", ""}}, ""}};
+               {"ALFEX", {{"AL", ""}, {"FE", ""}}, ""},
+               {"FE2+", {{"FE", ""}}, "+2"},
+               {"O2-", {{"O", ""}}, "-2"},
+               {"O2", {{"O", "2"}}, ""},
+               {"FEO1.5", {{"FE", ""}, {"O", "1.5"}}, ""},
+               {"CH3COOH", {{"C", "2"}, {"H", "4"}, {"O", "2"}}, ""},
+               {"AL2", {{"AL", "2"}}, ""}};
   return a;
 }
 
@@ -121,6 +163,14 @@ TEST(Notation, ChemicalNotation) {
       {"CO", "\\mathrm{Co}"},
       {"NA+", "\\mathrm{NA}^{+}"}, // no element Na in the system
       {"ALFEX", "\\mathrm{AlFe}"}, // the formula, where the name does not read
+      // The species' stoichiometry, not its name: no dimer, no peroxide.
+      {"FE2+", "\\mathrm{Fe}^{2+}"},
+      {"O2-", "\\mathrm{O}^{2-}"},
+      {"O2", "\\mathrm{O_{2}}"},
+      {"FEO1.5", "\\mathrm{FeO_{1.5}}"},
+      // A name of the same stoichiometry is set as written.
+      {"CH3COOH", "\\mathrm{CH_{3}COOH}"},
+      {"AL2", "\\mathrm{Al_{2}}"},
       {"/-", "\\mathrm{e}^{-}"},
       {"*", "*"},
       {"WEIRD_ONE", "\\mathrm{WEIRD\\_ONE}"},
@@ -157,10 +207,61 @@ TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
       {mk("V0", "", "FE:VA", "0"), "V^{\\mathrm{fcc}}_{0,\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("HMVA", "", "FE:VA", "0"), "\\mathrm{HMVA}^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
       {mk("MQ", "AL", "FE:VA", "0"), "\\mathrm{MQ}^{\\mathrm{fcc}}_{\\mathrm{Al},\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
-      {mk("GD", "", "FE:VA", "11"), "{}^{11}\\mathrm{GD}^{\\mathrm{fcc}}_{\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      {mk("GD", "", "FE:VA", "11"), "{}^{11}\\Delta G^{\\mathrm{fcc}}_{\\mathrm{d},\\,\\mathrm{Fe}{:}\\mathrm{Va}}"},
+      // An end member of another order than 0 shows it.
+      {mk("G", "", "AL", "1"), "{}^{1}G^{\\mathrm{fcc}}_{\\mathrm{Al}}"},
+      {mk("G", "", "AL", "2"), "{}^{2}G^{\\mathrm{fcc}}_{\\mathrm{Al}}"},
+      {mk("G", "", "AL", ""), "{}^{\\circ}G^{\\mathrm{fcc}}_{\\mathrm{Al}}"},
+      // The Einstein and two-state models' kinds.
+      {mk("THETA", "", "AL", "0"), "\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}}"},
+      {mk("LNTH", "", "AL", "0"), "\\ln\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}}"},
+      {mk("GD", "", "AL", "0"), "\\Delta G^{\\mathrm{fcc}}_{\\mathrm{d},\\,\\mathrm{Al}}"},
+      {mk("LNTH", "", "AL,FE", "1"), "{}^{1}\\ln\\theta^{\\mathrm{fcc}}_{\\mathrm{E},\\,\\mathrm{Al}{,}\\mathrm{Fe}}"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(symbol(chem, c.item, "\\mathrm{fcc}"), c.symbol) << c.item.ident << "(" << c.item.array << ")";
+}
+
+TEST(Notation, ConstituentsThatWouldLookAlikeInAPhaseAreToldApart) {
+  Assessment a;
+  a.elements = {{"AL", "FCC_A1"}, {"C", "GRAPHITE"}, {"H", "GAS"}, {"O", "GAS"}};
+  a.species = {{"C2H4O1_ACETALDEHYDE", {{"C", "2"}, {"H", "4"}, {"O", ""}}, ""},
+               {"C2H4O1_OXIRANE", {{"C", "2"}, {"H", "4"}, {"O", ""}}, ""},
+               {"C2H4O1", {{"C", "2"}, {"H", "4"}, {"O", ""}}, ""},
+               {"AL1O1", {{"AL", ""}, {"O", ""}}, ""},
+               {"ALO", {{"AL", ""}, {"O", ""}}, ""},
+               {"C1O2", {{"C", ""}, {"O", "2"}}, ""}};
+  Chemistry chem(a);
+  assessment::Phase gas;
+  gas.constituents = {{"C2H4O1_ACETALDEHYDE", "C2H4O1_OXIRANE", "AL1O1", "ALO", "C1O2", "AL", "O"}};
+  chem.phase(gas);
+  const std::pair<const char*, const char*> apart[] = {
+      // The formula and the rest of the name; the name where no rest tells.
+      {"C2H4O1_ACETALDEHYDE", "\\mathrm{C_{2}H_{4}O\\_ACETALDEHYDE}"},
+      {"C2H4O1_OXIRANE", "\\mathrm{C_{2}H_{4}O\\_OXIRANE}"},
+      {"AL1O1", "\\mathrm{AL1O1}"},
+      {"ALO", "\\mathrm{ALO}"},
+      // The others as ever.
+      {"C1O2", "\\mathrm{CO_{2}}"},
+      {"AL", "\\mathrm{Al}"},
+  };
+  for (const auto& [in, out] : apart)
+    EXPECT_EQ(chem.of(in), out) << in;
+  EXPECT_EQ(chem.array("C2H4O1_OXIRANE,ALO"), "\\mathrm{C_{2}H_{4}O\\_OXIRANE}{,}\\mathrm{ALO}");
+  // A name that is all formula keeps it beside one that goes on.
+  assessment::Phase two;
+  two.constituents = {{"C2H4O1_ACETALDEHYDE", "C2H4O1"}, {"ALO"}};
+  chem.phase(two);
+  EXPECT_EQ(chem.of("C2H4O1_ACETALDEHYDE"), "\\mathrm{C_{2}H_{4}O\\_ACETALDEHYDE}");
+  EXPECT_EQ(chem.of("C2H4O1"), "\\mathrm{C_{2}H_{4}O}");
+  EXPECT_EQ(chem.of("ALO"), "\\mathrm{AlO}");
+  // A phase where they do not meet: each as its formula.
+  assessment::Phase one;
+  one.constituents = {{"C2H4O1_OXIRANE", "AL1O1"}, {"VA"}};
+  chem.phase(one);
+  EXPECT_EQ(chem.of("C2H4O1_OXIRANE"), "\\mathrm{C_{2}H_{4}O}");
+  EXPECT_EQ(chem.of("AL1O1"), "\\mathrm{AlO}");
+  EXPECT_EQ(chem.array("C2H4O1_OXIRANE:VA"), "\\mathrm{C_{2}H_{4}O}{:}\\mathrm{Va}");
 }
 
 TEST(Notation, TextEscapes) {
