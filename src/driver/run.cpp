@@ -238,13 +238,13 @@ Outcome journalrun(Environment& env, const FileNames& names, bool database, std:
   if (samefile(listpath, docpath))
     throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   Sink sink(env, docpath, names.document);
-  const auto scratch = journalscratch(env);
+  const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(sink.stream(), names.document);
   const auto table = phasenames(env, names);
   journal::PhaseForms forms(*table);
   journal::Style style;
   style.fragment = env.fragment;
-  const auto malformed = journal::writejournal(a, *phases, forms, out, *scratch, style);
+  const auto malformed = journal::writejournal(a, *phases, forms, out, *scratch, *others, style);
   // A listing is known good only once it was read to its end.
   if (reader && reader->error())
     return stopped(*reader->error());
