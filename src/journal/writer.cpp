@@ -882,9 +882,12 @@ void Writer::run(assessment::Phases& phases) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
         const double width = symbol(p, ranks[i] >= kInteraction, form, formwidth, arr);
-        const Family fam = family(p.ident);
+        // G and L, T_C and BMAGN told by their rank already.
+        const int kind = ranks[i] % kInteraction;
+        const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
         Columns& c = fam == Family::Other ? ocols : cols;
-        if (fam != Family::Gibbs &&
+        // A kind mostly the row before's.
+        if (fam != Family::Gibbs && !(!c.kinds.empty() && same(c.kinds.back(), p.ident)) &&
             std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return same(k, p.ident); }))
           c.kinds.emplace_back(p.ident);
         if (fam == Family::Other && !othergroup) {
