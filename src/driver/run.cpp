@@ -176,14 +176,14 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 std::optional<journal::Malformed> writejournal(Environment& env, const FileNames& names, Sink& sink,
                                                const assessment::Assessment& a, assessment::Phases& phases,
                                                std::vector<journal::Malformed>* aswritten) {
-  const auto scratch = journalscratch(env);
+  const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(sink.stream(), names.document);
   const auto table = phasenames(env, names);
   journal::PhaseForms forms(*table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
-  const auto malformed = journal::writejournal(a, phases, forms, out, *scratch, style);
+  const auto malformed = journal::writejournal(a, phases, forms, out, *scratch, *others, style);
   if (!malformed)
     out.finish();
   return malformed;

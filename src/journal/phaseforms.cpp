@@ -37,7 +37,72 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kCommon 
     {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"},
 }};
 
+bool isletter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The commands whose argument sets its own letters (a font, a text), and
+// the declarations that set every letter after them.
+bool setsargument(std::string_view cmd) {
+  static constexpr std::string_view kCommands[] = {
+      "mathrm", "mathit", "mathbf", "mathsf", "mathtt", "mathcal", "mathbb",     "mathfrak", "mathup",      "text",
+      "textrm", "textit", "textbf", "textsf", "texttt", "textup",  "textnormal", "mbox",     "operatorname"};
+  for (std::string_view c : kCommands)
+    if (c == cmd)
+      return true;
+  return false;
+}
+bool declares(std::string_view cmd) {
+  return cmd == "rm" || cmd == "it" || cmd == "bf" || cmd == "sf" || cmd == "tt" || cmd == "cal";
+}
+
 } // namespace
+
+std::string uprightletters(std::string_view form) {
+  std::string out;
+  const std::size_t n = form.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = form[i];
+    if (c == '\\') {
+      std::size_t j = i + 1;
+      while (j < n && isletter(form[j]))
+        ++j;
+      if (j == i + 1 && j < n)
+        ++j; // a command of one character other than a letter: \#, \,
+      const std::string_view cmd = form.substr(i + 1, j - i - 1);
+      out += form.substr(i, j - i);
+      i = j;
+      if (declares(cmd)) {
+        out += form.substr(i);
+        break;
+      }
+      if (setsargument(cmd) && i < n) {
+        // Its argument as it stands: a group, or one character.
+        std::size_t k = i + 1;
+        if (form[i] == '{')
+          for (int depth = 1; k < n && depth > 0; ++k)
+            depth += form[k] == '{' ? 1 : form[k] == '}' ? -1 : 0;
+        out += form.substr(i, k - i);
+        i = k;
+      }
+      continue;
+    }
+    if (isletter(c)) {
+      std::size_t j = i;
+      while (j < n && (isletter(form[j]) || (form[j] >= '0' && form[j] <= '9')))
+        ++j;
+      out += "\\mathrm{";
+      out += form.substr(i, j - i);
+      out += '}';
+      i = j;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
 
 std::string builtinform(std::string_view name) {
   const std::size_t hash = name.find('#');
@@ -53,7 +118,8 @@ const std::string& PhaseForms::of(std::string_view name) {
     return it->second;
   std::string form;
   if (const std::string* hit = table_.find(name)) {
-    form = *hit;
+    // In math, as the classic document sets it upright.
+    form = uprightletters(*hit);
   } else if (form = builtinform(name); form.empty()) {
     std::string key(name);
     if (key.size() < static_cast<std::size_t>(kNameWidth))

@@ -15,6 +15,12 @@ namespace vellum::journal {
 // empty when the table lacks it.
 std::string builtinform(std::string_view name);
 
+// A form of the user's table with its letters upright, as the classic
+// document's \rm sets them: each run of letters (and the digits after it)
+// in \mathrm, the command names (\sigma, \theta) and what a font or text
+// command sets left as they stand (fcc is \mathrm{fcc}, \gamma' stays).
+std::string uprightletters(std::string_view form);
+
 class PhaseForms {
 public:
   explicit PhaseForms(PhaseNames& table) : table_(table) {}

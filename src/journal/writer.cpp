@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assessment/formula.hpp"
+#include "assessment/grammar.hpp"
 #include "driver/base/recent.hpp"
 #include "driver/base/text.hpp"
 #include "journal/notation.hpp"
@@ -215,16 +217,62 @@ std::string breakable(std::string_view key) {
 template <class V> using Made = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // One table's columns: the widest-looking cells of each, and the reference
-// keys already among them.
+// keys already among them; and what its caption says: whether its
+// expressions name the gas constant R or RTLNP, and the kinds of its rows
+// that are no Gibbs energies, in the order met.
 struct Columns {
   Widest names, limits, refs;
   Made<bool> keys; // the reference keys measured
+  bool r = false, rtlnp = false;
+  std::vector<std::string> kinds;
 };
+
+// Whether two short texts are the same, compared in place: a key or an
+// array mostly differs from another of its size in its last characters.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  if (a.data() == b.data())
+    return true; // one text (a database's words are kept once)
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
+// What a parameter's kind is. The Gibbs energies (G, L and the two-state
+// model's GD, in J/mol) and the magnetic model's quantities (T_C and the
+// Neel temperature NT in K, the moment beta without a unit) make table 1;
+// every other kind (THETA, the volume model's V0, VA, VC, VK, the
+// viscosity ETA, ...) a table of its own.
+enum class Family { Gibbs, Magnetic, Other };
+Family family(std::string_view id) {
+  if (same(id, "G") || same(id, "L") || same(id, "GD"))
+    return Family::Gibbs;
+  if (same(id, "TC") || same(id, "BMAGN") || same(id, "BM") || same(id, "NT"))
+    return Family::Magnetic;
+  return Family::Other;
+}
+
+// The unit of a kind that is no Gibbs energy, as the caption says it:
+// empty when the kind's unit is not known (it is the database's).
+std::string_view unitof(std::string_view id) {
+  if (same(id, "TC") || same(id, "NT") || same(id, "THETA"))
+    return "in K";
+  if (same(id, "BMAGN") || same(id, "BM"))
+    return "dimensionless";
+  if (same(id, "V0"))
+    return "in m$^{3}$/mol";
+  if (same(id, "ETA"))
+    return "in Pa\\,s";
+  return "";
+}
 
 class Writer {
 public:
-  Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, const Style& style)
-      : a_(a), names_(names), doc_(doc), scratch_(scratch), style_(style), chem_(a) {
+  Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
+         const Style& style)
+      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style), chem_(a) {
     tlow_ = cleannumber(a.tlow);
     thigh_ = cleannumber(a.thigh);
   }
@@ -235,7 +283,15 @@ public:
 
 private:
   std::string systemname() const;
-  std::string caption();
+  std::string caption(const Columns& cols);
+  std::string othercaption(const Columns& cols);
+  // What the caption of a table whose expressions are `cols`' says of R
+  // and RTLNP: empty when they name neither.
+  std::string gasconstants(const Columns& cols);
+  // Notes in `cols` whether `expr` names R or RTLNP.
+  void gasnames(std::string_view expr, Columns& cols);
+  // The symbol of a kind alone, without phase and array.
+  std::string kindsymbol(std::string_view ident);
   std::string formula(const Phase& ph);
   const std::string& model(const Phase& ph);
   // What a phase's model is said from.
@@ -267,7 +323,7 @@ private:
   const Assessment& a_;
   PhaseForms& names_;
   Document& doc_;
-  std::iostream& scratch_;
+  std::iostream &scratch_, &others_;
   const Style& style_;
   Chemistry chem_;
   bool refs_ = false;
@@ -316,6 +372,7 @@ private:
   Buffer row_, sym_;
   RecentLooks looks_;
   Typesetter typesetter_;
+  assessment::Formula reader_; // an expression's names, where its text does not tell them
   std::optional<Malformed> malformed_;
 };
 
@@ -334,7 +391,7 @@ std::string Writer::systemname() const {
   return s;
 }
 
-std::string Writer::caption() {
+std::string Writer::caption(const Columns& cols) {
   std::string c = "Parameters of the " + systemname() +
                   " system. Gibbs energies in J/mol of formula unit, $T$ in K, $P$ in Pa, referred to the "
                   "enthalpies of the elements in their reference states at 298.15~K";
@@ -345,7 +402,145 @@ std::string Writer::caption() {
     states +=
         (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" + names_.of(e.refphase) + "$";
   }
-  return c + states + ".";
+  c += states + ".";
+  // The magnetic model's quantities, each symbol once.
+  std::vector<std::string> said;
+  std::string units;
+  for (const std::string& kind : cols.kinds) {
+    std::string sym = kindsymbol(kind);
+    if (std::find(said.begin(), said.end(), sym) != said.end())
+      continue;
+    units += (units.empty() ? " $" : ", $") + sym + "$ " + std::string(unitof(kind));
+    said.push_back(std::move(sym));
+  }
+  if (!units.empty())
+    c += units + ".";
+  if (const std::string gas = gasconstants(cols); !gas.empty())
+    c += " " + gas + ".";
+  return c;
+}
+
+// The caption of the table of the kinds that are no Gibbs energies nor
+// magnetic: each kind's unit where it is known.
+std::string Writer::othercaption(const Columns& cols) {
+  std::vector<std::string> said;
+  std::string known, unknown;
+  for (const std::string& kind : cols.kinds) {
+    std::string sym = kindsymbol(kind);
+    if (std::find(said.begin(), said.end(), sym) != said.end())
+      continue;
+    if (const std::string_view unit = unitof(kind); !unit.empty())
+      known += (known.empty() ? "$" : ", $") + sym + "$ " + std::string(unit);
+    else
+      unknown += (unknown.empty() ? "$" : ", $") + sym + "$";
+    said.push_back(std::move(sym));
+  }
+  std::string c = "Other parameters of the " + systemname() + " system, $T$ in K, $P$ in Pa: " + known;
+  if (!unknown.empty())
+    c += (known.empty() ? "" : "; ") + unknown + " in units as in the database";
+  c += ".";
+  if (const std::string gas = gasconstants(cols); !gas.empty())
+    c += " " + gas + ".";
+  return c;
+}
+
+std::string Writer::kindsymbol(std::string_view ident) {
+  Item k;
+  k.ident = ident;
+  Buffer b;
+  putsymbolhead(b, chem_, k, "");
+  std::string s(b.view());
+  // The head ends in the subscript the array would complete: its own
+  // subscript closed, or none.
+  if (s.size() >= 3 && s.compare(s.size() - 3, 3, ",\\,") == 0) {
+    s.resize(s.size() - 3);
+    s += '}';
+  } else if (s.size() >= 2 && s.compare(s.size() - 2, 2, "_{") == 0) {
+    s.resize(s.size() - 2);
+  } else {
+    s += '}';
+  }
+  return s;
+}
+
+void Writer::gasnames(std::string_view expr, Columns& cols) {
+  if (cols.r && cols.rtlnp)
+    return;
+  using assessment::kClasses;
+  const auto namechar = [](char c) {
+    return (kClasses.of[static_cast<unsigned char>(c)] &
+            (assessment::kDigit | assessment::kLetter | assessment::kUnderscore)) != 0;
+  };
+  // Each name that begins with a capital R, told by the text around it;
+  // read by the grammar only where a blank or a line end may join it to
+  // what stands beside it.
+  for (std::size_t i = expr.find('R'); i != std::string_view::npos; i = expr.find('R', i + 1)) {
+    if (i > 0 && namechar(expr[i - 1]))
+      continue;
+    std::size_t j = i + 1;
+    while (j < expr.size() && namechar(expr[j]))
+      ++j;
+    if ((i > 0 && assessment::dropped(expr[i - 1])) || (j < expr.size() && assessment::dropped(expr[j]))) {
+      reader_.read(expr, a_.compacted);
+      for (const std::string_view n : reader_.names()) {
+        cols.r = cols.r || n == "R";
+        cols.rtlnp = cols.rtlnp || n == "RTLNP";
+      }
+      return;
+    }
+    // A name, or a function called.
+    if (j == expr.size() || expr[j] != '(') {
+      const std::string_view word = expr.substr(i, j - i);
+      cols.r = cols.r || word == "R";
+      cols.rtlnp = cols.rtlnp || word == "RTLNP";
+    }
+    i = j - 1;
+  }
+}
+
+std::string Writer::gasconstants(const Columns& cols) {
+  const auto own = [&](std::string_view name) -> const Item* {
+    for (const Item& f : a_.functions)
+      if (f.ident == name)
+        return &f;
+    return nullptr;
+  };
+  // A function's one range in math, breakable between its terms; empty
+  // when it has more ranges (its rows in the functions' table say them).
+  const auto typeset = [&](const Item& f) {
+    std::string out;
+    const auto ranges = a_.rangesof(f);
+    if (ranges.size() != 1 || !typesetter_.read(ranges[0].expr, a_.compacted))
+      return out;
+    for (const std::string_view piece : typesetter_.pieces())
+      out += (out.empty() ? "" : "$\\allowbreak${}") + std::string(piece);
+    return out;
+  };
+  bool r = cols.r;
+  std::string rtlnp;
+  if (cols.rtlnp) {
+    if (const Item* f = own("RTLNP")) {
+      const std::string e = typeset(*f);
+      rtlnp = e.empty() ? "$\\mathrm{RTLNP}$ as in the functions' table" : "$\\mathrm{RTLNP} = " + e + "$";
+      // Its definition names R mostly.
+      Columns defined;
+      for (const assessment::Range& range : a_.rangesof(*f))
+        gasnames(range.expr, defined);
+      r = r || defined.r;
+    } else {
+      rtlnp = "$\\mathrm{RTLNP} = R\\,T\\ln(P/10^{5}\\,\\mathrm{Pa})$";
+      r = true;
+    }
+  }
+  std::string out;
+  if (r) {
+    const Item* f = own("R");
+    const std::string e = f ? typeset(*f) : "8.31451";
+    out = e.empty() ? "$R$ as in the functions' table" : "$R = " + e + "$~J/(mol\\,K)";
+  }
+  if (!rtlnp.empty())
+    out += (out.empty() ? "" : "; ") + rtlnp;
+  return out;
 }
 
 // The phase's sublattice formula with its site counts, a line able to break
@@ -403,19 +598,6 @@ const std::string& Writer::model(const Phase& ph) {
   lastmodel_ = std::move(key);
   lastmodeltext_ = std::move(out);
   return lastmodeltext_;
-}
-
-// Whether two short texts are the same, compared in place: a key or an
-// array mostly differs from another of its size in its last characters.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  if (a.data() == b.data())
-    return true; // one text (a database's words are kept once)
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i])
-      return false;
-  return true;
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
@@ -526,6 +708,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i)
       row_.clear();
+    gasnames(ranges[i].expr, cols);
     row_ += " & "sv;
     if (!plain) {
       const std::size_t at = row_.size();
@@ -681,10 +864,15 @@ void Writer::run(assessment::Phases& phases) {
 
   // Table 1's rows, phase by phase, to the scratch stream: a group row,
   // then the end members (G first, then the other kinds) and the
-  // interactions, each in the source's order.
-  Columns cols;
+  // interactions, each in the source's order. The rows of the kinds that
+  // are no Gibbs energies nor magnetic go to the other scratch stream, for
+  // a table of their own after the functions, with a group row for each
+  // phase that has some.
+  Columns cols, ocols;
+  bool others = false;
   {
     Document rowsdoc(scratch_, "the parameters' table");
+    Document othersdoc(others_, "the other parameters' table");
     assessment::Phase ph;
     std::vector<std::size_t> order;
     std::vector<int> ranks;
@@ -700,7 +888,9 @@ void Writer::run(assessment::Phases& phases) {
       std::string group = "$" + form + "$\\quad " + formula(ph);
       if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
-      rowsdoc.exact(span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*");
+      group = span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*";
+      rowsdoc.exact(group);
+      bool othergroup = false;
       // What was kept of the phase before, whose texts are gone.
       for (Head& h : heads_)
         h.made = false;
@@ -722,13 +912,28 @@ void Writer::run(assessment::Phases& phases) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
         const double width = symbol(p, ranks[i] >= kInteraction, form, formwidth, arr);
-        rows(rowsdoc, &ph, p, sym_, width, cols);
+        // G and L, T_C and BMAGN told by their rank already.
+        const int kind = ranks[i] % kInteraction;
+        const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
+        Columns& c = fam == Family::Other ? ocols : cols;
+        // A kind mostly the row before's.
+        if (fam != Family::Gibbs && !(!c.kinds.empty() && same(c.kinds.back(), p.ident)) &&
+            std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return same(k, p.ident); }))
+          c.kinds.emplace_back(p.ident);
+        if (fam == Family::Other && !othergroup) {
+          if (others)
+            othersdoc.exact("\\addlinespace");
+          othersdoc.exact(group);
+          others = othergroup = true;
+        }
+        rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, width, c);
       }
     }
     rowsdoc.finish();
+    othersdoc.finish();
   }
   chem_.nophase();
-  head("Parameter", caption(), cols);
+  head("Parameter", caption(cols), cols);
   scratch_.seekg(0);
   doc_.include(scratch_);
   tail();
@@ -737,6 +942,8 @@ void Writer::run(assessment::Phases& phases) {
     Columns fcols;
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
+      for (const assessment::Range& r : a_.rangesof(f))
+        gasnames(r.expr, fcols);
       names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");
       fcols.names.add(names.back());
       if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
@@ -746,8 +953,10 @@ void Writer::run(assessment::Phases& phases) {
       for (const assessment::Range& r : a_.rangesof(f))
         fcols.limits.add(limit(r.low) + "--" + limit(r.high));
     }
-    head("Function", "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.",
-         fcols);
+    std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
+    if (const std::string gas = gasconstants(fcols); !gas.empty())
+      c += " " + gas + ".";
+    head("Function", c, fcols);
     // The rows measure the keys they cite: those of the head were measured
     // already.
     Columns unused;
@@ -755,6 +964,12 @@ void Writer::run(assessment::Phases& phases) {
     lastrefs_.clear();
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
       rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
+    tail();
+  }
+  if (others) {
+    head("Parameter", othercaption(ocols), ocols);
+    others_.seekg(0);
+    doc_.include(others_);
     tail();
   }
   references();
@@ -765,8 +980,8 @@ void Writer::run(assessment::Phases& phases) {
 } // namespace
 
 std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
-                                      std::iostream& scratch, const Style& style) {
-  Writer w(a, names, doc, scratch, style);
+                                      std::iostream& scratch, std::iostream& others, const Style& style) {
+  Writer w(a, names, doc, scratch, others, style);
   w.run(phases);
   return w.malformed();
 }

@@ -1,8 +1,10 @@
 // The journal document: the assessment as a paper's tables. Table 1 holds
-// the parameters, a group row per phase; table 2 the functions; then the
-// references cited. The phases come one at a time; the rows of table 1 go
-// to a scratch stream first, since the widths of its columns, which LaTeX
-// measures before the table, are known only once every row is made.
+// the parameters that are Gibbs energies or magnetic, a group row per
+// phase; table 2 the functions; a table after them the other kinds; then
+// the references cited. The phases come one at a time; the rows of the
+// parameters' tables go to scratch streams first, since the widths of
+// their columns, which LaTeX measures before the table, and what their
+// captions say are known only once every row is made.
 #pragma once
 
 #include <iostream>
@@ -33,9 +35,11 @@ struct Style {
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through
-// `scratch` (empty, read and written); the first expression it cannot read
-// (a listing's reader does not read them) is returned.
+// `scratch` and `others` (empty, read and written: the rows of table 1 and
+// those of the kinds that are no Gibbs energies nor magnetic); the first
+// expression it cannot read (a listing's reader does not read them) is
+// returned.
 std::optional<Malformed> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
-                                      Document& doc, std::iostream& scratch, const Style& style);
+                                      Document& doc, std::iostream& scratch, std::iostream& others, const Style& style);
 
 } // namespace vellum::journal

@@ -42,9 +42,9 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
     Document doc(out, "x.tex");
     Style style;
     style.fragment = fragment;
-    std::stringstream scratch;
+    std::stringstream scratch, others;
     Listed listed(phases);
-    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, style));
+    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, style));
     doc.finish();
   }
   return {out.str(), term.str()};
@@ -203,6 +203,98 @@ TEST(JournalWriter, ConstituentsAlikeInTheirPhaseAreToldApartThere) {
   EXPECT_EQ(sub(1), acet);
   EXPECT_EQ(sub(2), oxi);
   EXPECT_EQ(sub(3), plain);
+}
+
+// The caption line of the table whose caption begins with `start`; empty
+// when there is none.
+std::string captionof(const std::string& d, const std::string& start) {
+  const std::size_t at = d.find("\\caption{" + start);
+  if (at == std::string::npos)
+    return "";
+  return d.substr(at, d.find('\n', at) - at);
+}
+
+TEST(JournalWriter, CaptionsSayWhatRAndRtlnpAre) {
+  const std::string r = "$R = 8.31451$~J/(mol\\,K)";
+  const std::string rtlnp = "$\\mathrm{RTLNP} = R\\,T\\ln(P/10^{5}\\,\\mathrm{Pa})$";
+  struct Case {
+    const char* what;
+    std::string parameter, function;
+    std::vector<std::array<std::string_view, 3>> own; // the source's R or RTLNP: name, expression
+    std::string parameters, functions;                // what the captions end with
+  };
+  const Case cases[] = {
+      {"RTLNP in a parameter", "+F7491T+RTLNP", "-7976.15", {}, " " + r + "; " + rtlnp + ".", "Pa."},
+      {"R in a parameter", "+3*R*T", "-7976.15", {}, " " + r + ".", "Pa."},
+      {"R written with blanks", "+3* R *T", "-7976.15", {}, " " + r + ".", "Pa."},
+      {"names that only hold R", "+GHSERAL+RTLNPX+AR*T+R2", "-R_1", {}, "hcp}$.", "Pa."},
+      {"a name joined across a blank", "+GHSE R*T", "+1", {}, "hcp}$.", "Pa."},
+      {"R in a function", "+1", "+1.5*R*T", {}, "hcp}$.", "Pa. " + r + "."},
+      {"the source's own R", "+R*T", "+1", {{"R", "+8.314", ""}}, " $R = 8.314$~J/(mol\\,K).", "Pa."},
+      {"the source's own RTLNP",
+       "+RTLNP",
+       "+1",
+       {{"RTLNP", "+R*T*LN(P/101325)", ""}},
+       " " + r + "; $\\mathrm{RTLNP} = R\\,T \\ln(P/101325)$.",
+       "Pa. " + r + "."},
+  };
+  for (const Case& c : cases) {
+    Sample s = sample();
+    s.phases[0].ranges[s.phases[0].parameters[0].first].expr = c.parameter;
+    s.phases[0].parameters.erase(s.phases[0].parameters.begin() + 1); // no TC: its units are said
+    s.a.ranges[s.a.functions[0].first].expr = c.function;
+    for (const auto& [name, expr, unused] : c.own)
+      s.a.functions.push_back(item(name, "", s.a.ranges, {{"298.15", "6000", expr}}));
+    const std::string d = write(s.a, s.phases).doc;
+    const std::string table1 = captionof(d, "Parameters"), table2 = captionof(d, "Functions");
+    ASSERT_FALSE(table1.empty()) << c.what << "\n" << d;
+    EXPECT_EQ(table1.substr(table1.size() - std::min(table1.size(), c.parameters.size() + 3)), c.parameters + "}\\\\")
+        << c.what;
+    EXPECT_EQ(table2.substr(table2.size() - std::min(table2.size(), c.functions.size() + 3)), c.functions + "}\\\\")
+        << c.what;
+  }
+}
+
+TEST(JournalWriter, KindsOtherThanGibbsEnergiesSayTheirUnitsInATableOfTheirOwn) {
+  Sample s = sample();
+  assessment::Phase& liq = s.phases[0];
+  liq.parameters.push_back(item("BMAGN", "AL", liq.ranges, {{"298.15", "6000", "+0.5"}}));
+  liq.parameters.push_back(item("GD", "AL", liq.ranges, {{"298.15", "6000", "+100"}}));
+  liq.parameters.push_back(item("V0", "AL", liq.ranges, {{"298.15", "6000", "+1E-05"}}));
+  liq.parameters.push_back(item("THETA", "ZN", liq.ranges, {{"298.15", "6000", "+300"}}));
+  liq.parameters.push_back(item("VA", "ZN", liq.ranges, {{"298.15", "6000", "+6.9E-05*T"}}));
+  liq.parameters.push_back(item("ETA", "AL", liq.ranges, {{"298.15", "6000", "+0.001"}}));
+  liq.parameters.push_back(item("V0", "ZN", liq.ranges, {{"298.15", "6000", "+9E-06"}}));
+  const std::string d = write(s.a, s.phases).doc;
+  EXPECT_NE(captionof(d, "Parameters").find("hcp}$. $T_{\\mathrm{C}}$ in K, $\\beta$ dimensionless.}"),
+            std::string::npos)
+      << d;
+  const std::string other = captionof(d, "Other");
+  EXPECT_EQ(other, "\\caption{Other parameters of the Al--\\allowbreak{}Zn system, $T$ in K, $P$ in Pa: $V_{0}$ in "
+                   "m$^{3}$/mol, $\\theta_{\\mathrm{E}}$ in K, $\\mathrm{ETA}$ in Pa\\,s; $V_{\\mathrm{A}}$ in units as in the "
+                   "database.}\\\\");
+  // The Gibbs energies and the magnetic kinds in table 1, the others after
+  // the functions, under their phase's group row.
+  const std::size_t functions = d.find("\\caption{Functions");
+  const std::size_t gd = d.find("$\\Delta G^{\\mathrm{Liquid}}_{\\mathrm{d},\\,\\mathrm{Al}}$ &  & $100$");
+  const std::size_t beta = d.find("$\\beta^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $0.5$");
+  const std::size_t group = d.find("{\\raggedright $\\mathrm{Liquid}$", d.find("\\caption{Other"));
+  const std::size_t v0 = d.find("$V^{\\mathrm{Liquid}}_{0,\\,\\mathrm{Al}}$ &  & $10^{-5}$");
+  const std::size_t theta = d.find("$\\theta^{\\mathrm{Liquid}}_{\\mathrm{E},\\,\\mathrm{Zn}}$ &  & $300$");
+  const std::size_t refs = d.find("\\section*{References}");
+  ASSERT_NE(gd, std::string::npos) << d;
+  ASSERT_NE(beta, std::string::npos) << d;
+  ASSERT_NE(group, std::string::npos) << d;
+  ASSERT_NE(v0, std::string::npos) << d;
+  ASSERT_NE(theta, std::string::npos) << d;
+  EXPECT_LT(gd, functions);
+  EXPECT_LT(beta, functions);
+  EXPECT_LT(functions, group);
+  EXPECT_LT(group, v0);
+  EXPECT_LT(v0, theta);
+  EXPECT_LT(theta, refs);
+  // No table of other kinds when there are none.
+  EXPECT_EQ(captionof(write(sample().a, sample().phases).doc, "Other"), "");
 }
 
 } // namespace
