@@ -40,7 +40,9 @@ void elements(Context& ctx, Line& line, int& nlines) {
     } else {
       q2.leltex.push_back(1);
     }
-    phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
+    // A reading has no document to set the forms in.
+    if (!ctx.reading)
+      phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
   }
 
   indexelements(q1, q2);

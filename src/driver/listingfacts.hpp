@@ -3,7 +3,7 @@
 // function list, each told by the routine that reads it. So the journal
 // reads every listing the classic conversion reads, by its very rules, and
 // stops where it stops, with the same message. The routines' document goes
-// nowhere; their phase-name lookups say nothing.
+// nowhere; they look no phase name up.
 #pragma once
 
 #include <memory>
@@ -26,8 +26,9 @@ struct ListingNote {
 
 class ListingFacts final : public Reading, public assessment::Phases {
 public:
-  // `names`: the phase-name table the routines look their names up in;
-  // `term` hears what the routines say before they stop.
+  // `names`: the phase-name table of the routines' context, in which a
+  // reading looks nothing up; `term` hears what the routines say before
+  // they stop.
   ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a);
   ~ListingFacts() override;
 

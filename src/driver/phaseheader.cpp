@@ -141,7 +141,9 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
   Reading* const reading = ctx.reading;
   if (reading)
     reading->phase(line);
-  phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex);
+  // A reading has no document to set the phase's form in.
+  if (!reading)
+    phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex);
   int nsub = 1;
   bool sublattices = false;
   for (;;) {

@@ -13,7 +13,6 @@
 #include "driver/base/context.hpp"
 #include "driver/elements.hpp"
 #include "driver/listingfacts.hpp"
-#include "driver/base/nowhere.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/phaseheader.hpp"
 #include "driver/sections.hpp"
@@ -171,15 +170,15 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
   return io;
 }
 
-// The journal document of `a` and its phases, through a scratch file; the
-// first expression it cannot read, when `aswritten` does not take it.
-std::optional<journal::Malformed> writejournal(Environment& env, const FileNames& names, Sink& sink,
+// The journal document of `a` and its phases, through scratch files, its
+// phases named through `table`; the first expression it cannot read, when
+// `aswritten` does not take it.
+std::optional<journal::Malformed> writejournal(Environment& env, const FileNames& names, Sink& sink, PhaseNames& table,
                                                const assessment::Assessment& a, assessment::Phases& phases,
                                                std::vector<journal::Malformed>* aswritten) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(sink.stream(), names.document);
-  const auto table = phasenames(env, names);
-  journal::PhaseForms forms(*table);
+  journal::PhaseForms forms(table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
@@ -207,7 +206,7 @@ Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& 
   if (samefile(listpath, docpath))
     throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   Sink sink(env, docpath, names.document);
-  if (const auto malformed = writejournal(env, names, sink, a, phases, nullptr))
+  if (const auto malformed = writejournal(env, names, sink, *phasenames(env, names), a, phases, nullptr))
     return {kStopped,
             "vellum: " + names.listing + ":" + std::to_string(malformed->line) + ": " +
                 quote(malformed->text, malformed->text.size()),
@@ -224,13 +223,10 @@ Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& 
 Outcome journallisting(Environment& env, const FileNames& names, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
   assessment::Assessment a;
-  // The routines' own lookups of the phase names say nothing: the journal
-  // names its phases itself.
-  Nowhere nowhere;
-  const bool custom = env.phnames.has_value();
-  PhaseNames quiet(env.workdir / (custom ? env.phnames->string() : names.phnames), !custom, nowhere,
-                   custom ? env.phnames->string() : names.phnames, env.tablechanges);
-  ListingFacts facts(lines, quiet, env.out, a);
+  // The journal names the phases itself: the routines' reading looks no
+  // name up.
+  const auto table = phasenames(env, names);
+  ListingFacts facts(lines, *table, env.out, a);
   std::vector<journal::Malformed> aswritten;
   // The reading's notes, in the listing's order, once: when the document
   // is made or the run ends early.
@@ -252,7 +248,7 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     if (samefile(listpath, docpath))
       throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
     Sink sink(env, docpath, names.document);
-    writejournal(env, names, sink, a, facts, &aswritten);
+    writejournal(env, names, sink, *table, a, facts, &aswritten);
     notes();
     sink.commit();
   } catch (...) {

@@ -76,7 +76,9 @@ Read readall(const std::string& text) {
   Read r;
   test::TempDir dir;
   Nowhere quiet;
-  PhaseNames names(dir.path() / "phnames.lis", true, quiet);
+  // The reading looks no phase name up: the table would report each.
+  std::ostringstream lookups;
+  PhaseNames names(dir.path() / "phnames.lis", true, lookups);
   std::istringstream in(text);
   Listing listing(in, "test.dat");
   ListingFacts facts(listing, names, quiet, r.a);
@@ -108,6 +110,7 @@ Read readall(const std::string& text) {
   } catch (const IoFailure& failure) {
     r.stop = failure.what;
   }
+  EXPECT_EQ(lookups.str(), "");
   r.notes = facts.notes();
   r.lines = listing.count();
   return r;
