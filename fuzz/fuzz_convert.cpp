@@ -29,9 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   env.journal = true;
   const vellum::Outcome journal = vellum::convert(env, "fuzz.dat");
   // Both styles read a listing alike: the same completion, the same stop.
-  // The journal alone stops on an element row without its reference phase.
-  const bool norefphase = journal.status == vellum::kStopped &&
-                          journal.message.find(": an element without its reference phase: ") != std::string::npos;
+  // The journal alone stops on an element row without its symbol or its
+  // reference phase.
+  const bool norefphase =
+      journal.status == vellum::kStopped &&
+      (journal.message.find(": an element without its reference phase: ") != std::string::npos ||
+       journal.message.find(": an element row without its symbol in columns 5-6: ") != std::string::npos);
   if (!norefphase && (classic.status != journal.status || classic.message != journal.message)) {
     std::fprintf(stderr, "the styles differ:\n classic %d %s\n journal %d %s\n", classic.status,
                  classic.message.c_str(), journal.status, journal.message.c_str());

@@ -6,7 +6,7 @@
 # real databases (read in place, when there),
 # generated ones in every form the reading takes for 2 to 12 elements, and
 # the first N lines of some of them for every N. The one stop of the journal
-# alone is an element row without its reference phase.
+# alone is an element row without its symbol or its reference phase.
 #   styles-agree.sh VELLUM PROJECT_DIR
 set -u
 vellum=$(realpath "$1")
@@ -34,7 +34,8 @@ agree() {
   local c j
   c=$(errline "$work/run/classic.err")
   j=$(errline "$work/run/journal.err")
-  if [ "$journal" = 1 ] && [[ "$j" == *": an element without its reference phase: "* ]]; then
+  if [ "$journal" = 1 ] && [[ "$j" == *": an element without its reference phase: "* ||
+    "$j" == *": an element row without its symbol in columns 5-6: "* ]]; then
     return 0
   fi
   if [ "$classic" != "$journal" ] || [ "$c" != "$j" ]; then

@@ -94,15 +94,18 @@ void ListingFacts::skipped(const Line& line) {
 }
 
 // "  1 CR   BCC_A2   5.1996E+01 ...": the symbol in columns 5-6, as the
-// routines take it, then the reference phase. A row without its reference
-// phase would give the caption its mass.
+// routines take it, then the reference phase. A row without either would
+// give the caption a blank or the element's mass.
 void ListingFacts::element(const Line& line, int) {
   const std::string_view symbol = trimmed(line.cols(5, 6));
   std::size_t i = 0;
   const std::string_view rest = line.cols(7, kLineWidth);
   const std::string_view ref = word(rest, i);
-  if (symbol.empty() || ref.empty() || numeric(ref))
-    throw Stop{"an element without its reference phase: " + quote(line.text(), line.text().size())};
+  const std::string_view row = line.text();
+  if (symbol.empty())
+    throw Stop{"an element row without its symbol in columns 5-6: " + quote(row, row.size())};
+  if (ref.empty() || numeric(ref))
+    throw Stop{"an element without its reference phase: " + quote(row, row.size())};
   if (symbol != "VA" && symbol != "/-")
     a_.elements.push_back({a_.keep(std::string(symbol)), a_.keep(std::string(ref))});
 }

@@ -237,6 +237,8 @@ TEST(ListingFacts, StopsWhereTheRoutinesStop) {
       {" ELEMENT STABLE\n\n", "error reading element data"},
       {" ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 ZN              6.5390E+01\n",
        "an element without its reference phase: 1 ZN              6.5390E+01"},
+      {" ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n1 ZN   HCP_ZN\n",
+       "an element row without its symbol in columns 5-6: 1 ZN   HCP_ZN"},
       {" ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 FE   BCC_A2\n\n SPECIES\n   1 FE  FE\n",
        "test.dat: unexpected end of the listing after line 7"},
       {head + " LIQUID\n  2 SUBLATTICES, SITES  1:  3\n\n    CONSTITUENTS: FE\n", "missing constituent line"},
