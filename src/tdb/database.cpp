@@ -648,8 +648,25 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   db.parameters.push_back(par);
 }
 
+// A phase amended by a type definition's words (code GES keyword target
+// kind ...); false when the kind is none that is typeset.
+bool amend(Phase& p, const std::vector<std::string>& w) {
+  if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
+    p.magnetic = true;
+    p.aff = w.size() > 5 ? w[5] : "";
+    p.structure = w.size() > 6 ? w[6] : "";
+    return true;
+  }
+  if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
+    p.dispart = phasename(w[5]);
+    return true;
+  }
+  return false;
+}
+
 // A type definition, applied once every phase is read (it may come before
-// or after its PHASE).
+// or after its PHASE). Its target is a phase, or "@": every phase whose
+// PHASE lists the definition's type code.
 void applytype(int line, const std::string& body, Database& db) {
   std::vector<std::string> w;
   std::string cur;
@@ -666,28 +683,46 @@ void applytype(int line, const std::string& body, Database& db) {
     w.push_back(cur);
   if (w.size() >= 2 && w[1] == "SEQ")
     return;
-  if (w.size() >= 4 && w[1] == "GES" && (w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION")) {
-    Phase* p = db.phase(phasename(w[3]));
-    if (!p) {
-      db.notes.push_back({line, "type definition for phase " + quote(w[3]) + ", which is not defined; ignored"});
-      return;
-    }
-    if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
-      p->magnetic = true;
-      p->aff = w.size() > 5 ? w[5] : "";
-      p->structure = w.size() > 6 ? w[6] : "";
-      return;
-    }
-    if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
-      p->dispart = phasename(w[5]);
-      return;
-    }
-  }
   std::string text;
   for (const std::string& x : w)
     text += (text.empty() ? "" : " ") + x;
   if (text.size() > 40)
     text = text.substr(0, 40) + "...";
+  if (w.size() >= 4 && w[1] == "GES") {
+    bool known = !w[2].empty() && abbreviates(w[2], "AMEND_PHASE_DESCRIPTION");
+    if (!known && !w[2].empty() && abbreviates(w[2], "AMENED_PHASE_DESCRIPTION")) {
+      // A misspelling that a public database writes.
+      db.notes.push_back({line, "type definition " + quote(w[0]) + ": " + quote(w[2]) + " read as AMEND_PHASE_DESCRIPTION"});
+      known = true;
+    }
+    if (!known) {
+      db.notes.push_back({line, "type definition " + quote(w[0]) + ": the keyword " + quote(w[2]) +
+                                    " after GES is not AMEND_PHASE_DESCRIPTION; not used"});
+      return;
+    }
+    if (w[3] == "@") {
+      std::size_t named = 0, amended = 0;
+      for (Phase& p : db.phases)
+        if (w[0].size() == 1 && holds(p.types, w[0][0])) {
+          ++named;
+          amended += amend(p, w);
+        }
+      if (named == 0) {
+        db.notes.push_back({line, "type definition " + quote(w[0]) + ": no PHASE lists its type code; not used"});
+        return;
+      }
+      if (amended)
+        return;
+    } else {
+      Phase* p = db.phase(phasename(w[3]));
+      if (!p) {
+        db.notes.push_back({line, "type definition for phase " + quote(w[3]) + ", which is not defined; ignored"});
+        return;
+      }
+      if (amend(*p, w))
+        return;
+    }
+  }
   db.notes.push_back({line, "type definition " + text + " is not used"});
 }
 
