@@ -76,6 +76,7 @@ private:
   // then counted or said as it must be).
   std::uint32_t place(const Parameter& par);
   void lengths();
+  const std::string& unlisted(std::uint32_t at, const std::string* array);
 
   static constexpr std::uint32_t kOut = UINT32_MAX;
   Database& db_;
@@ -89,6 +90,9 @@ private:
   std::unordered_map<const std::string*, LeftPhase> leftphases_;
   std::vector<const std::string*> leftorder_;
   std::unordered_map<const std::string*, ArrayVerdict> arrays_;
+  // Per kept phase, the first constituent of each array met that the phase
+  // does not list in that sublattice (empty when it lists them all).
+  std::vector<std::unordered_map<const std::string*, std::string>> unlisted_;
   // A phase's parameters mostly follow each other: its place is looked up
   // once for them.
   const std::string* lastphase_ = nullptr;
@@ -273,7 +277,39 @@ std::uint32_t Selection::place(const Parameter& par) {
                      quote(ph.name) + " " + std::to_string(ph.sites.size()));
     return kOut;
   }
+  if (!par.mobility) {
+    if (const std::string& c = unlisted(lastat_, par.array); !c.empty()) {
+      leftout(par, c);
+      return kOut;
+    }
+  }
   return lastat_;
+}
+
+// Why an array names a constituent that the phase does not list in that
+// sublattice (the wildcard "*" stands for any); empty when it names none.
+// Judged once for each phase and array.
+const std::string& Selection::unlisted(std::uint32_t at, const std::string* array) {
+  if (unlisted_.size() < sys_.phases.size())
+    unlisted_.resize(sys_.phases.size());
+  auto [it, fresh] = unlisted_[at].try_emplace(array);
+  if (fresh) {
+    const Phase& ph = *sys_.phases[at].phase;
+    // The ionic liquid's neutral species stand alone, in an array of one
+    // sublattice: they are constituents of its second.
+    const bool neutral = ph.ionic && ph.constituents.size() == 2 && array->find(':') == std::string::npos;
+    std::size_t sub = neutral ? 1 : 0;
+    constituents(*array, [&](std::string_view c, bool colon) {
+      if (it->second.empty() && c != "*" && sub < ph.constituents.size()) {
+        const auto& listed = ph.constituents[sub];
+        if (std::find(listed.begin(), listed.end(), c) == listed.end())
+          it->second = "its phase " + quote(ph.name) + " has no constituent " + quote(c) +
+                       (ph.constituents.size() > 1 ? " in sublattice " + std::to_string(sub + 1) : std::string());
+      }
+      sub += colon;
+    });
+  }
+  return it->second;
 }
 
 // Parameters of kept phases whose constituents are all kept: each phase's

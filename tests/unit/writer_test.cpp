@@ -35,7 +35,7 @@ TEST(Writer, ReferenceTermsRangesAndLongLines) {
     expr += "+123456.789*T*LN(T)";
   }
   list.pop_back();
-  big += " PHASE P % 3 .25 .5 .25 !\n CONSTITUENT P :" + list + ":" + list + ": AA,VA : !\n";
+  big += " PHASE P % 3 .25 .5 .25 !\n CONSTITUENT P :" + list + ",AA:" + list + ",CC: AA,VA : !\n";
   big += " PARAMETER G(P,AALONGSPECIESNAME:BBLONGSPECIESNAME:AA;0) 298.15 " + expr + "; 6000 N !\n";
   big += " PARAMETER G(P,AA:CC:VA;1) 300 +1; 700 Y +2; 6000 N !\n";
   const Prepared q = prepared(big, "big.tdb");
