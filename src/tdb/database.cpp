@@ -143,6 +143,14 @@ const Decimal* doubled(std::string_view w, Database& db) {
   return second == std::string_view::npos ? nullptr : db.limit(w.substr(0, second));
 }
 
+// The commas a word begins with: ",," (or more) stands for a default limit.
+std::size_t commas(std::string_view w) {
+  std::size_t k = 0;
+  while (k < w.size() && w[k] == ',')
+    ++k;
+  return k;
+}
+
 // "low expr; high Y expr; ... high N [ref]".
 Ranged ranged(Cursor& c, Database& db, int start) {
   Ranged r;
@@ -174,7 +182,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::string_view w = c.word();
     const std::size_t semi = c.body().find(';', at);
     if (w.rfind(",,", 0) == 0) {
-      c.seek(at + 2);
+      c.seek(at + commas(w));
     } else if (const Decimal* d = db.limit(w);
                d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
       r.low = d;
@@ -202,7 +210,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::size_t hp = c.pos();
     const std::string_view w = c.word();
     if (w.rfind(",,", 0) == 0) {
-      c.seek(hp + 2);
+      c.seek(hp + commas(w));
     } else if (const Decimal* d = db.limit(w)) {
       range.high = d;
     } else if (w.empty() || w[0] == 'Y' || w[0] == 'N') {
@@ -232,13 +240,36 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   }
 }
 
-// The reference key after a definition's last "N"; empty when there is
-// none.
-std::string_view referencekey(Cursor& c) {
-  if (c.peek() != 'N')
+// The reference key after a definition's last "N" (or after its last
+// limit, when the N is missing); empty when there is none. The first word
+// that can be a key is the key: text that cannot (a range's end written
+// again, "; 6000.00 N", or a stray ",") and words after the key are
+// ignored, with a note.
+std::string_view referencekey(Cursor& c, Database& db) {
+  if (c.peek() == 'N')
+    c.seek(c.pos() + 1);
+  if (c.end())
     return {};
-  c.seek(c.pos() + 1);
-  return c.word();
+  std::string_view key;
+  std::string stray;
+  int line = 0;
+  // Inside a range's end written again, from its ";" to its "N".
+  bool range = false;
+  while (!c.end()) {
+    const int at = c.line();
+    const std::string_view w = c.word();
+    range = range ? w != "N" : w[0] == ';';
+    if (!range && key.empty() && w[0] != ';' && w[0] != ',' && w != "N") {
+      key = w;
+      continue;
+    }
+    if (stray.empty())
+      line = at;
+    stray += (stray.empty() ? "" : " ") + std::string(w);
+  }
+  if (!stray.empty())
+    db.notes.push_back({line, "text after the last range that is no reference key ignored: " + quote(stray)});
+  return key;
 }
 
 // The entries of a reference list. Either each key is followed by its text
@@ -406,7 +437,7 @@ void function(Cursor& c, Database& db) {
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
-  if (const std::string_view key = referencekey(c); !key.empty())
+  if (const std::string_view key = referencekey(c, db); !key.empty())
     f.ref = db.names.intern(key);
   increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
@@ -640,7 +671,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
   // Mostly the key of the parameter before.
-  if (const std::string_view key = referencekey(c); !key.empty())
+  if (const std::string_view key = referencekey(c, db); !key.empty())
     par.ref = last.ref.intern(db, key);
   // Mostly one range between the limits of the last.
   if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))

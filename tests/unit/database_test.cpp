@@ -195,6 +195,41 @@ TEST(Database, TypeDefinitionsForEveryPhaseOfTheirCode) {
     }
 }
 
+// The reference key after the last range; text there that is no key is
+// noted with its line, never taken for the key.
+TEST(Database, TextAfterTheLastRange) {
+  struct Case {
+    const char* tail; // after "PARAMETER G(L,AL;0) 298.15 +1;"
+    const char* key;
+    const char* note; // "" for none
+  };
+  const Case cases[] = {
+      {" 6000 N REF1 !", "REF1", ""},
+      {" 6000 N !", "", ""},
+      {" 6000 N ; 6000.00 N REF:POV14 !", "REF:POV14", "1: text after the last range that is no reference key ignored: ; 6000.00 N"},
+      {" 6000 N\n ; 6000.00  N\nREF:POV14 !", "REF:POV14",
+       "2: text after the last range that is no reference key ignored: ; 6000.00 N"},
+      {" 6000 N REF:TEST KOZE10 !", "REF:TEST", "1: text after the last range that is no reference key ignored: KOZE10"},
+      {" 6000 N ; 6000 !", "", "1: text after the last range that is no reference key ignored: ; 6000"},
+      {" 6000 99DUP !", "99DUP", ""},
+      {" 6000 N  5783!", "5783", ""},
+      {" 6000 N REF 68 !", "REF", "1: text after the last range that is no reference key ignored: 68"},
+      {",,,   N 01DUP !", "01DUP", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<Report> error;
+    const Database db = read(std::string(" PARAMETER G(L,AL;0) 298.15 +1;") + c.tail + "\n", error);
+    ASSERT_FALSE(error) << error->text;
+    ASSERT_EQ(db.parameters.size(), 1u);
+    EXPECT_EQ(db.parameters[0].ref ? *db.parameters[0].ref : "", c.key) << c.tail;
+    std::string notes;
+    for (const Report& n : db.notes)
+      if (n.text.find("reference key") != std::string::npos)
+        notes += std::to_string(n.line) + ": " + n.text;
+    EXPECT_EQ(notes, c.note) << c.tail;
+  }
+}
+
 TEST(Database, SyntaxErrorsStopWithTheirLine) {
   struct Case {
     std::string text;
