@@ -272,6 +272,172 @@ std::string_view referencekey(Cursor& c, Database& db) {
   return key;
 }
 
+// A reference list whose texts are quoted: each key is followed by its
+// text in quotes, which may span lines. What does not fit that form is
+// kept where it most likely belongs, with a note: text outside quotes
+// (with the entry before it, or with its own key), a quote that does not
+// close (its text runs to the end of the list, or to a line that begins a
+// new entry, "KEY 'TEXT"), a key without a text and a text without a key.
+template <class Fold> void quoted(const Statement& st, Database& db, const Fold& fold) {
+  const std::string_view s = st.owncase;
+  const auto lineat = [&](std::size_t at) {
+    return st.line + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
+  const auto upper = [](std::string_view w) {
+    std::string u;
+    for (char ch : w)
+      u += upcase(ch);
+    return u;
+  };
+  // A line that begins a new entry: a word, blanks, and a quote that opens
+  // a text.
+  const auto beginsentry = [&](std::size_t at) {
+    while (at < s.size() && s[at] == ' ')
+      ++at;
+    const std::size_t w = at;
+    while (at < s.size() && !space(at) && s[at] != '\'')
+      ++at;
+    if (at == w || at >= s.size() || s[at] != ' ')
+      return false;
+    while (at < s.size() && s[at] == ' ')
+      ++at;
+    return at + 1 < s.size() && s[at] == '\'' && !space(at + 1);
+  };
+  struct Word {
+    std::size_t at, end;
+    int line;
+  };
+  std::vector<Word> run; // the words since the last text
+  const std::size_t first = db.references.size();
+  int closed = 0;        // the line where the last text closed
+  const auto shown = [&](std::size_t a, std::size_t e) { return quote(stripped(s.substr(a, e - a)), 60); };
+  const auto current = [&]() -> std::pair<std::string, std::string>* {
+    return db.references.size() > first ? &db.references.back() : nullptr;
+  };
+  // Text outside quotes, from a to e, kept with the entry before it.
+  const auto stray = [&](std::size_t a, std::size_t e, int line) {
+    if (auto* entry = current()) {
+      db.notes.push_back({line, "reference " + entry->first + ": text outside quotes " + shown(a, e) + " kept with its text"});
+      fold(entry->second, s.substr(a, e - a));
+    } else {
+      db.notes.push_back({line, "reference list: text outside quotes before its first entry ignored: " + shown(a, e)});
+    }
+  };
+  // The words of the run on lines of their own: each line an entry, its
+  // first word the key, the rest its text (outside quotes).
+  const auto entries = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to;) {
+      std::size_t e = k + 1;
+      while (e < to && run[e].line == run[k].line)
+        ++e;
+      std::string key = upper(s.substr(run[k].at, run[k].end - run[k].at));
+      std::string text;
+      if (e > k + 1) {
+        db.notes.push_back({run[k].line, "reference " + key + ": text outside quotes " +
+                                             shown(run[k + 1].at, run[e - 1].end) + " taken for its text"});
+        fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
+      } else {
+        db.notes.push_back({run[k].line, "reference " + key + " has no text"});
+      }
+      db.references.emplace_back(std::move(key), std::move(text));
+      k = e;
+    }
+  };
+  // The run before a text, a stray closing quote or the end: the words on
+  // the line where the last text closed belong to it.
+  const auto settle = [&](char next, std::size_t at) {
+    std::size_t k = 0;
+    while (k < run.size() && closed && run[k].line == closed)
+      ++k;
+    // A text that follows on that line has the last of them for its key.
+    if (k == run.size() && k > 0 && next == '\'')
+      --k;
+    if (k > 0)
+      stray(run[0].at, run[k - 1].end, run[0].line);
+    if (k == run.size()) {
+      run.clear();
+      return;
+    }
+    if (next == ')') {
+      // A quote that closes text never opened: the text of the entry before.
+      stray(run[k].at, at, run[k].line);
+    } else if (next == '\'') {
+      // The last line's first word is the text's key.
+      std::size_t last = run.size() - 1;
+      while (last > k && run[last - 1].line == run.back().line)
+        --last;
+      entries(k, last);
+      std::string key = upper(s.substr(run[last].at, run[last].end - run[last].at));
+      std::string text;
+      if (last + 1 < run.size()) {
+        db.notes.push_back({run[last].line, "reference " + key + ": text outside quotes " +
+                                                shown(run[last + 1].at, run.back().end) + " kept with its text"});
+        fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
+      }
+      db.references.emplace_back(std::move(key), std::move(text));
+    } else {
+      entries(k, run.size());
+    }
+    run.clear();
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    if (space(i)) {
+      ++i;
+      continue;
+    }
+    if (s[i] != '\'') {
+      const std::size_t a = i;
+      while (!space(i) && s[i] != '\'')
+        ++i;
+      const std::string key = upper(s.substr(a, i - a));
+      // The header "NUMBER SOURCE" is no entry.
+      if (!(run.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
+        run.push_back({a, i, lineat(a)});
+      continue;
+    }
+    if (i > 0 && !space(i - 1) && space(i + 1)) {
+      settle(')', i);
+      closed = lineat(i);
+      ++i;
+      continue;
+    }
+    // A text, to its closing quote; a quote that does not close ends at
+    // the end of the list, or before a line that begins an entry.
+    const int opened = lineat(i);
+    const bool keyed = !run.empty();
+    settle('\'', i);
+    std::size_t end = s.find('\'', i + 1);
+    bool unclosed = end == std::string_view::npos;
+    for (std::size_t nl = s.find('\n', i + 1); nl < std::min(end, s.size()); nl = s.find('\n', nl + 1))
+      if (beginsentry(nl + 1)) {
+        end = nl;
+        unclosed = true;
+        break;
+      }
+    if (unclosed && end == std::string_view::npos)
+      end = s.size();
+    if (!keyed) {
+      if (auto* entry = current()) {
+        db.notes.push_back({opened, "reference list: a text without a key " + shown(i + 1, end) +
+                                        " kept with the text of " + entry->first});
+        fold(entry->second, s.substr(i + 1, end - i - 1));
+      } else {
+        db.notes.push_back({opened, "reference list: a text without a key ignored: " + shown(i + 1, end)});
+      }
+    } else {
+      fold(current()->second, s.substr(i + 1, end - i - 1));
+    }
+    if (unclosed)
+      db.notes.push_back({opened, "reference " + (current() ? current()->first : std::string("list")) +
+                                      ": its quote does not close; its text is taken " +
+                                      (end < s.size() ? "to the end of its line" : "to the end of the list")});
+    closed = unclosed ? 0 : lineat(end);
+    i = unclosed ? end : end + 1;
+  }
+  settle('\0', s.size());
+}
+
 // The entries of a reference list. Either each key is followed by its text
 // in quotes ("REF1 'A. Author, Calphad 15 (1991)'"), or each entry is a line:
 // its key, then its text, continued on the lines that stand further in. A
@@ -292,40 +458,12 @@ void references(const Statement& st, Database& db) {
       if (ch != ' ' || (!text.empty() && text.back() != ' '))
         text += ch;
     }
+    while (!text.empty() && text.back() == ' ')
+      text.pop_back();
   };
   if (s.find('\'') != std::string_view::npos) {
-    std::size_t i = 0;
-    const auto word = [&] {
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
-        ++i;
-      const std::size_t a = i;
-      while (i < s.size() && s[i] != ' ' && s[i] != '\n' && s[i] != '\'')
-        ++i;
-      return s.substr(a, i - a);
-    };
-    for (;;) {
-      const std::string_view key = word();
-      if (key.empty()) {
-        if (i < s.size() && s[i] == '\'') {
-          const std::size_t close = s.find('\'', i + 1); // a text without a key
-          i = close == std::string_view::npos ? s.size() : close + 1;
-          continue;
-        }
-        return;
-      }
-      if (upper(key) == "NUMBER" || upper(key) == "SOURCE")
-        continue;
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
-        ++i;
-      std::string text;
-      if (i < s.size() && s[i] == '\'') {
-        const std::size_t close = s.find('\'', i + 1);
-        const std::size_t end = close == std::string_view::npos ? s.size() : close;
-        fold(text, s.substr(i + 1, end - i - 1));
-        i = close == std::string_view::npos ? s.size() : close + 1;
-      }
-      db.references.emplace_back(upper(key), std::move(text));
-    }
+    quoted(st, db, fold);
+    return;
   }
   std::size_t indent = std::string_view::npos; // of the entries' lines
   for (std::size_t a = 0; a < s.size();) {

@@ -100,6 +100,54 @@ TEST(Assess, ReferenceListsOfLines) {
   EXPECT_EQ(a.references[2].text, "unary A.T. Dinsdale, SGTE Data of pure elements");
 }
 
+// A reference list that is not well formed loses no text without a note:
+// each entry keeps the texts that belong to it, and what is out of form is
+// noted with its line.
+TEST(Assess, ReferenceListsNotWellFormed) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* list; // after "LIST_OF_REFERENCES" on line 1
+    Entries entries;
+    std::vector<const char*> notes;
+  };
+  const Case cases[] = {
+      {"\n R1 'First author, Journal,'\n    rest of the text'\n R2 'Second text'\n",
+       {{"R1", "First author, Journal, rest of the text"}, {"R2", "Second text"}},
+       {"3: reference R1: text outside quotes rest of the text kept with its text"}},
+      {"\n REF0 'This Work\n PUR1 'PURE1 - SGTE,\n      Calphad 15.'\n",
+       {{"REF0", "This Work"}, {"PUR1", "PURE1 - SGTE, Calphad 15."}},
+       {"2: reference REF0: its quote does not close; its text is taken to the end of its line"}},
+      {"\n 91DIN 'Dinsdale'\n 10HAL 'Hallstedt,\n   Calphad 34.\n",
+       {{"91DIN", "Dinsdale"}, {"10HAL", "Hallstedt, Calphad 34."}},
+       {"3: reference 10HAL: its quote does not close; its text is taken to the end of the list"}},
+      {"\n A 'McKinnon (1993)'.\n B 'y'\n",
+       {{"A", "McKinnon (1993) ."}, {"B", "y"}},
+       {"2: reference A: text outside quotes . kept with its text"}},
+      {"\n 90DIN  90Din 'Data'\n",
+       {{"90DIN", "90Din Data"}},
+       {"2: reference 90DIN: text outside quotes 90Din kept with its text"}},
+      {"\n NUMBER SOURCE\n REF1\n   1 'PURE4'\n",
+       {{"REF1", ""}, {"1", "PURE4"}},
+       {"3: reference REF1 has no text"}},
+      {"\n A 'x' 'y'\n B 'z' C 'w'\n",
+       {{"A", "x y"}, {"B", "z"}, {"C", "w"}},
+       {"2: reference list: a text without a key y kept with the text of A"}},
+      {"\n A 'x'\n B without quotes\n",
+       {{"A", "x"}, {"B", "without quotes"}},
+       {"3: reference B: text outside quotes without quotes taken for its text"}},
+  };
+  for (const Case& c : cases) {
+    std::optional<Report> error;
+    const Database db = readdatabase(std::string(" LIST_OF_REFERENCES") + c.list + " !\n", error);
+    ASSERT_FALSE(error) << error->text;
+    EXPECT_EQ(db.references, c.entries) << c.list;
+    const std::string notes = said(db.notes);
+    for (const char* want : c.notes)
+      EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
+    EXPECT_EQ(db.notes.size(), c.notes.size()) << notes;
+  }
+}
+
 TEST(Assess, JournalRunsTakeNoListingForms) {
   // What a listing cannot hold stops a classic run; the journal typesets it.
   Request journal;
