@@ -466,12 +466,16 @@ void references(const Statement& st, Database& db) {
     return;
   }
   std::size_t indent = std::string_view::npos; // of the entries' lines
+  const std::size_t first = db.references.size();
+  std::vector<int> lines; // of this list's entries
+  int n = st.line - 1;
   for (std::size_t a = 0; a < s.size();) {
     std::size_t e = s.find('\n', a);
     if (e == std::string_view::npos)
       e = s.size();
     const std::string_view line = s.substr(a, e - a);
     a = e + 1;
+    ++n;
     const std::size_t at = line.find_first_not_of(' ');
     if (at == std::string_view::npos)
       continue;
@@ -488,7 +492,11 @@ void references(const Statement& st, Database& db) {
     std::string text;
     fold(text, rest);
     db.references.emplace_back(key, std::move(text));
+    lines.push_back(n);
   }
+  for (std::size_t k = first; k < db.references.size(); ++k)
+    if (db.references[k].second.empty())
+      db.notes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
 }
 
 // Each range's limits increase; a range that does not is kept as written,

@@ -132,6 +132,9 @@ TEST(Assess, ReferenceListsNotWellFormed) {
       {"\n A 'x' 'y'\n B 'z' C 'w'\n",
        {{"A", "x y"}, {"B", "z"}, {"C", "w"}},
        {"2: reference list: a text without a key y kept with the text of A"}},
+      {"\n A text of A\n B\n C text of C\n     continued\n", // no quotes: an entry a line
+       {{"A", "text of A"}, {"B", ""}, {"C", "text of C continued"}},
+       {"3: reference B has no text"}},
       {"\n A 'x'\n B without quotes\n",
        {{"A", "x"}, {"B", "without quotes"}},
        {"3: reference B: text outside quotes without quotes taken for its text"}},
