@@ -7,7 +7,9 @@
 #    any PHASE says so (status 1);
 #  - nothing is lost without a word: every PARAMETER and PHASE command of the
 #    file, counted here on its own text, is in the listing or named by a
-#    report (one by one, or in a count).
+#    report (one by one, or in a count);
+#  - each fault class of the database wing that a database shows is dealt
+#    with, in the listing and in the journal's document (see faults below).
 # Prints one line per database that falls short, then a summary line.
 #   tdb-corpus.sh VELLUM SOURCE_DIR
 #   tdb-corpus.sh --one VELLUM DATABASE OUTDIR   (one database, used by the above)
@@ -262,7 +264,7 @@ one() {
     return
   fi
   local fault
-  fault=$(faults "$db" "$work/listing.txt" "$work/listreports.txt" "$work/$stem.tex" "$work/jreports.txt")
+  fault=$(faults "$db" "$work/listing.txt" "$work/listreports.txt" "$work/$stem.tex" "$work/jreports.txt" | paste -sd ';' -)
   if [ -n "$fault" ]; then
     report "FALLS SHORT: $fault"
     return
