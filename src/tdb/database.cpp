@@ -280,8 +280,19 @@ std::string_view referencekey(Cursor& c, Database& db) {
 // new entry, "KEY 'TEXT"), a key without a text and a text without a key.
 template <class Fold> void quoted(const Statement& st, Database& db, const Fold& fold) {
   const std::string_view s = st.owncase;
+  // The line of a place in the list; the places asked for mostly follow
+  // each other, so the line ends are counted on from the last one.
+  std::size_t lastat = 0;
+  int lastline = st.line;
   const auto lineat = [&](std::size_t at) {
-    return st.line + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    if (at < lastat) {
+      lastat = 0;
+      lastline = st.line;
+    }
+    lastline += static_cast<int>(std::count(s.begin() + static_cast<std::ptrdiff_t>(lastat),
+                                            s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    lastat = at;
+    return lastline;
   };
   const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
   const auto upper = [](std::string_view w) {
