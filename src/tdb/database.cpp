@@ -329,10 +329,10 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
   // Text outside quotes, from a to e, kept with the entry before it.
   const auto stray = [&](std::size_t a, std::size_t e, int line) {
     if (auto* entry = current()) {
-      db.notes.push_back({line, "reference " + entry->first + ": text outside quotes " + shown(a, e) + " kept with its text"});
+      db.notes.push_back({line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
       fold(entry->second, s.substr(a, e - a));
     } else {
-      db.notes.push_back({line, "reference list: text outside quotes before its first entry ignored: " + shown(a, e)});
+      db.notes.push_back({line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
     }
   };
   // The words of the run on lines of their own: each line an entry, its
@@ -345,8 +345,8 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       std::string key = upper(s.substr(run[k].at, run[k].end - run[k].at));
       std::string text;
       if (e > k + 1) {
-        db.notes.push_back({run[k].line, "reference " + key + ": text outside quotes " +
-                                             shown(run[k + 1].at, run[e - 1].end) + " taken for its text"});
+        db.notes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
+                                             shown(run[k + 1].at, run[e - 1].end)});
         fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
       } else {
         db.notes.push_back({run[k].line, "reference " + key + " has no text"});
@@ -357,12 +357,13 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
   };
   // The run before a text, a stray closing quote or the end: the words on
   // the line where the last text closed belong to it.
-  const auto settle = [&](char next, std::size_t at) {
+  enum class Next { Text, Close, End };
+  const auto settle = [&](Next next, std::size_t at) {
     std::size_t k = 0;
     while (k < run.size() && closed && run[k].line == closed)
       ++k;
     // A text that follows on that line has the last of them for its key.
-    if (k == run.size() && k > 0 && next == '\'')
+    if (k == run.size() && k > 0 && next == Next::Text)
       --k;
     if (k > 0)
       stray(run[0].at, run[k - 1].end, run[0].line);
@@ -370,10 +371,10 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       run.clear();
       return;
     }
-    if (next == ')') {
+    if (next == Next::Close) {
       // A quote that closes text never opened: the text of the entry before.
       stray(run[k].at, at, run[k].line);
-    } else if (next == '\'') {
+    } else if (next == Next::Text) {
       // The last line's first word is the text's key.
       std::size_t last = run.size() - 1;
       while (last > k && run[last - 1].line == run.back().line)
@@ -382,8 +383,8 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       std::string key = upper(s.substr(run[last].at, run[last].end - run[last].at));
       std::string text;
       if (last + 1 < run.size()) {
-        db.notes.push_back({run[last].line, "reference " + key + ": text outside quotes " +
-                                                shown(run[last + 1].at, run.back().end) + " kept with its text"});
+        db.notes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
+                                                shown(run[last + 1].at, run.back().end)});
         fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
       }
       db.references.emplace_back(std::move(key), std::move(text));
@@ -408,7 +409,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       continue;
     }
     if (i > 0 && !space(i - 1) && space(i + 1)) {
-      settle(')', i);
+      settle(Next::Close, i);
       closed = lineat(i);
       ++i;
       continue;
@@ -417,7 +418,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
     // the end of the list, or before a line that begins an entry.
     const int opened = lineat(i);
     const bool keyed = !run.empty();
-    settle('\'', i);
+    settle(Next::Text, i);
     std::size_t end = s.find('\'', i + 1);
     bool unclosed = end == std::string_view::npos;
     for (std::size_t nl = s.find('\n', i + 1); nl < std::min(end, s.size()); nl = s.find('\n', nl + 1))
@@ -430,11 +431,11 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       end = s.size();
     if (!keyed) {
       if (auto* entry = current()) {
-        db.notes.push_back({opened, "reference list: a text without a key " + shown(i + 1, end) +
-                                        " kept with the text of " + entry->first});
+        db.notes.push_back(
+            {opened, "reference list: a text without a key, kept with that of " + entry->first + ": " + shown(i + 1, end)});
         fold(entry->second, s.substr(i + 1, end - i - 1));
       } else {
-        db.notes.push_back({opened, "reference list: a text without a key ignored: " + shown(i + 1, end)});
+        db.notes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
       }
     } else {
       fold(current()->second, s.substr(i + 1, end - i - 1));
@@ -446,7 +447,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
     closed = unclosed ? 0 : lineat(end);
     i = unclosed ? end : end + 1;
   }
-  settle('\0', s.size());
+  settle(Next::End, s.size());
 }
 
 // The entries of a reference list. Either each key is followed by its text

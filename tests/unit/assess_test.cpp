@@ -113,7 +113,7 @@ TEST(Assess, ReferenceListsNotWellFormed) {
   const Case cases[] = {
       {"\n R1 'First author, Journal,'\n    rest of the text'\n R2 'Second text'\n",
        {{"R1", "First author, Journal, rest of the text"}, {"R2", "Second text"}},
-       {"3: reference R1: text outside quotes rest of the text kept with its text"}},
+       {"3: reference R1: text outside quotes, kept with its text: rest of the text"}},
       {"\n REF0 'This Work\n PUR1 'PURE1 - SGTE,\n      Calphad 15.'\n",
        {{"REF0", "This Work"}, {"PUR1", "PURE1 - SGTE, Calphad 15."}},
        {"2: reference REF0: its quote does not close; its text is taken to the end of its line"}},
@@ -122,22 +122,22 @@ TEST(Assess, ReferenceListsNotWellFormed) {
        {"3: reference 10HAL: its quote does not close; its text is taken to the end of the list"}},
       {"\n A 'McKinnon (1993)'.\n B 'y'\n",
        {{"A", "McKinnon (1993) ."}, {"B", "y"}},
-       {"2: reference A: text outside quotes . kept with its text"}},
+       {"2: reference A: text outside quotes, kept with its text: ."}},
       {"\n 90DIN  90Din 'Data'\n",
        {{"90DIN", "90Din Data"}},
-       {"2: reference 90DIN: text outside quotes 90Din kept with its text"}},
+       {"2: reference 90DIN: text outside quotes, kept with its text: 90Din"}},
       {"\n NUMBER SOURCE\n REF1\n   1 'PURE4'\n",
        {{"REF1", ""}, {"1", "PURE4"}},
        {"3: reference REF1 has no text"}},
       {"\n A 'x' 'y'\n B 'z' C 'w'\n",
        {{"A", "x y"}, {"B", "z"}, {"C", "w"}},
-       {"2: reference list: a text without a key y kept with the text of A"}},
+       {"2: reference list: a text without a key, kept with that of A: y"}},
       {"\n A text of A\n B\n C text of C\n     continued\n", // no quotes: an entry a line
        {{"A", "text of A"}, {"B", ""}, {"C", "text of C continued"}},
        {"3: reference B has no text"}},
       {"\n A 'x'\n B without quotes\n",
        {{"A", "x"}, {"B", "without quotes"}},
-       {"3: reference B: text outside quotes without quotes taken for its text"}},
+       {"3: reference B: text outside quotes, taken for its text: without quotes"}},
   };
   for (const Case& c : cases) {
     std::optional<Report> error;
