@@ -289,8 +289,8 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       lastat = 0;
       lastline = st.line;
     }
-    lastline += static_cast<int>(std::count(s.begin() + static_cast<std::ptrdiff_t>(lastat),
-                                            s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    lastline += static_cast<int>(
+        std::count(s.begin() + static_cast<std::ptrdiff_t>(lastat), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     lastat = at;
     return lastline;
   };
@@ -321,15 +321,21 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
   };
   std::vector<Word> run; // the words since the last text
   const std::size_t first = db.references.size();
-  int closed = 0;        // the line where the last text closed
-  const auto shown = [&](std::size_t a, std::size_t e) { return quote(stripped(s.substr(a, e - a)), 60); };
+  int closed = 0; // the line where the last text closed
+  // A piece of the list for a note, on one line.
+  const auto shown = [&](std::size_t a, std::size_t e) {
+    std::string t;
+    fold(t, s.substr(a, e - a));
+    return quote(t, 60);
+  };
   const auto current = [&]() -> std::pair<std::string, std::string>* {
     return db.references.size() > first ? &db.references.back() : nullptr;
   };
   // Text outside quotes, from a to e, kept with the entry before it.
   const auto stray = [&](std::size_t a, std::size_t e, int line) {
     if (auto* entry = current()) {
-      db.notes.push_back({line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
+      db.notes.push_back(
+          {line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
       fold(entry->second, s.substr(a, e - a));
     } else {
       db.notes.push_back({line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
@@ -431,8 +437,8 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       end = s.size();
     if (!keyed) {
       if (auto* entry = current()) {
-        db.notes.push_back(
-            {opened, "reference list: a text without a key, kept with that of " + entry->first + ": " + shown(i + 1, end)});
+        db.notes.push_back({opened, "reference list: a text without a key, kept with that of " + entry->first + ": " +
+                                        shown(i + 1, end)});
         fold(entry->second, s.substr(i + 1, end - i - 1));
       } else {
         db.notes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
@@ -881,7 +887,8 @@ void applytype(int line, const std::string& body, Database& db) {
     bool known = !w[2].empty() && abbreviates(w[2], "AMEND_PHASE_DESCRIPTION");
     if (!known && !w[2].empty() && abbreviates(w[2], "AMENED_PHASE_DESCRIPTION")) {
       // A misspelling that a public database writes.
-      db.notes.push_back({line, "type definition " + quote(w[0]) + ": " + quote(w[2]) + " read as AMEND_PHASE_DESCRIPTION"});
+      db.notes.push_back(
+          {line, "type definition " + quote(w[0]) + ": " + quote(w[2]) + " read as AMEND_PHASE_DESCRIPTION"});
       known = true;
     }
     if (!known) {

@@ -93,6 +93,11 @@ private:
   // Per kept phase, the first constituent of each array met that the phase
   // does not list in that sublattice (empty when it lists them all).
   std::vector<std::unordered_map<const std::string*, std::string>> unlisted_;
+  // The phase and array judged last (a phase's parameters of one array
+  // mostly follow each other), and that judgement.
+  std::uint32_t unlistedat_ = kOut;
+  const std::string* unlistedarray_ = nullptr;
+  const std::string* unlistedlast_ = nullptr;
   // A phase's parameters mostly follow each other: its place is looked up
   // once for them.
   const std::string* lastphase_ = nullptr;
@@ -290,9 +295,14 @@ std::uint32_t Selection::place(const Parameter& par) {
 // sublattice (the wildcard "*" stands for any); empty when it names none.
 // Judged once for each phase and array.
 const std::string& Selection::unlisted(std::uint32_t at, const std::string* array) {
+  if (at == unlistedat_ && array == unlistedarray_)
+    return *unlistedlast_;
   if (unlisted_.size() < sys_.phases.size())
     unlisted_.resize(sys_.phases.size());
   auto [it, fresh] = unlisted_[at].try_emplace(array);
+  unlistedat_ = at;
+  unlistedarray_ = array;
+  unlistedlast_ = &it->second;
   if (fresh) {
     const Phase& ph = *sys_.phases[at].phase;
     // The ionic liquid's neutral species stand alone, in an array of one
