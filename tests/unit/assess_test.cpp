@@ -149,6 +149,31 @@ TEST(Assess, ReferenceListsNotWellFormed) {
   }
 }
 
+// A magnetic model given to "@" reaches both styles: the listing's
+// magnetic lines and the journal's phase.
+TEST(Assess, AMagneticModelForEveryPhaseOfItsCodeInBothStyles) {
+  const std::string text = " ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT FE BCC_A2 1 2 3 !\n"
+                           " PHASE BCC_A2 %B 2 1 3 !\n CONSTITUENT BCC_A2 :AL,FE:VA: !\n"
+                           " TYPE_DEFINITION B GES A_P_D @ MAGNETIC -1.0 0.4 !\n"
+                           " PARAMETER G(BCC_A2,FE:VA;0) 298.15 +1; 6000 N !\n"
+                           " PARAMETER TC(BCC_A2,FE:VA;0) 298.15 +1043; 6000 N !\n";
+  const test::Prepared p = test::prepared(text);
+  ASSERT_EQ(p.verdict.kind, Verdict::Complete) << said(p.verdict.reports);
+  EXPECT_NE(p.listing.find(" BCC_A2\n                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU\n"
+                           "                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING\n"
+                           "       ANTIFERROMAGNETIC FACTOR -1.0  STRUCTURE FACTOR 0.4\n"),
+            std::string::npos)
+      << p.listing;
+  const auto c = own(text);
+  assessment::Assessment a = assess(*c);
+  ChosenPhases phases(*c, a);
+  assessment::Phase ph;
+  ASSERT_TRUE(phases.next(ph));
+  EXPECT_TRUE(ph.magnetic);
+  EXPECT_EQ(ph.aff, "-1.0");
+  EXPECT_EQ(ph.structure, "0.4");
+}
+
 TEST(Assess, JournalRunsTakeNoListingForms) {
   // What a listing cannot hold stops a classic run; the journal typesets it.
   Request journal;
