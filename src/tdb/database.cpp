@@ -60,6 +60,7 @@ public:
   std::size_t pos() const { return i_; }
   void seek(std::size_t p) { i_ = p; }
   int line() const { return st_.lineat(i_); }
+  int lineat(std::size_t at) const { return st_.lineat(at); }
   const std::string& body() const { return s_; }
   [[noreturn]] void fail(const std::string& what) const { throw Syntax{line(), what}; }
 
@@ -256,7 +257,7 @@ std::string_view referencekey(Cursor& c, Database& db) {
   // Inside a range's end written again, from its ";" to its "N".
   bool range = false;
   while (!c.end()) {
-    const int at = c.line();
+    const std::size_t at = c.pos();
     const std::string_view w = c.word();
     range = range ? w != "N" : w[0] == ';';
     if (!range && key.empty() && w[0] != ';' && w[0] != ',' && w != "N") {
@@ -264,7 +265,7 @@ std::string_view referencekey(Cursor& c, Database& db) {
       continue;
     }
     if (stray.empty())
-      line = at;
+      line = c.lineat(at);
     stray += (stray.empty() ? "" : " ") + std::string(w);
   }
   if (!stray.empty())
@@ -878,14 +879,9 @@ void applytype(int line, const std::string& body, Database& db) {
     w.push_back(cur);
   if (w.size() >= 2 && w[1] == "SEQ")
     return;
-  std::string text;
-  for (const std::string& x : w)
-    text += (text.empty() ? "" : " ") + x;
-  if (text.size() > 40)
-    text = text.substr(0, 40) + "...";
   if (w.size() >= 4 && w[1] == "GES") {
-    bool known = !w[2].empty() && abbreviates(w[2], "AMEND_PHASE_DESCRIPTION");
-    if (!known && !w[2].empty() && abbreviates(w[2], "AMENED_PHASE_DESCRIPTION")) {
+    bool known = w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION" || abbreviates(w[2], "AMEND_PHASE_DESCRIPTION");
+    if (!known && abbreviates(w[2], "AMENED_PHASE_DESCRIPTION")) {
       // A misspelling that a public database writes.
       db.notes.push_back(
           {line, "type definition " + quote(w[0]) + ": " + quote(w[2]) + " read as AMEND_PHASE_DESCRIPTION"});
@@ -919,6 +915,11 @@ void applytype(int line, const std::string& body, Database& db) {
         return;
     }
   }
+  std::string text;
+  for (const std::string& x : w)
+    text += (text.empty() ? "" : " ") + x;
+  if (text.size() > 40)
+    text = text.substr(0, 40) + "...";
   db.notes.push_back({line, "type definition " + text + " is not used"});
 }
 

@@ -158,6 +158,8 @@ Keyword keyword(std::string_view word, bool& ambiguous) {
 }
 
 bool abbreviates(std::string_view word, std::string_view key) {
+  if (word.empty())
+    return false;
   std::string w;
   for (char c : word)
     w += c == '-' ? '_' : upcase(c);

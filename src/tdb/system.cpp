@@ -53,7 +53,31 @@ struct LeftPhase {
 struct ArrayVerdict {
   Verdict verdict = Verdict::In;
   std::uint32_t sublattices = 1;
+  // The kept phase it was last held against, and why that phase does not
+  // have it (a constituent not listed in its sublattice; empty when none).
+  std::uint32_t heldagainst = UINT32_MAX;
+  std::string unlisted;
 };
+
+// Why an array names a constituent that its phase does not list in that
+// sublattice (the wildcard "*" stands for any); empty when it names none.
+std::string unlisted(const Phase& ph, std::string_view array) {
+  // The ionic liquid's neutral species stand alone, in an array of one
+  // sublattice: they are constituents of its second.
+  const bool neutral = ph.ionic && ph.constituents.size() == 2 && array.find(':') == std::string_view::npos;
+  std::size_t sub = neutral ? 1 : 0;
+  std::string why;
+  constituents(array, [&](std::string_view c, bool colon) {
+    if (why.empty() && c != "*" && sub < ph.constituents.size()) {
+      const auto& listed = ph.constituents[sub];
+      if (std::find(listed.begin(), listed.end(), c) == listed.end())
+        why = "its phase " + quote(ph.name) + " has no constituent " + quote(c) +
+              (ph.constituents.size() > 1 ? " in sublattice " + std::to_string(sub + 1) : std::string());
+    }
+    sub += colon;
+  });
+  return why;
+}
 
 class Selection {
 public:
@@ -69,14 +93,13 @@ public:
 
 private:
   Verdict verdict(std::string_view c) const;
-  const ArrayVerdict& judge(const std::string* text);
+  ArrayVerdict& judge(const std::string* text);
   void leave(const std::string* name, int line, std::string why);
   void leftout(const Parameter& par, const std::string& why);
   // Where a parameter goes: the index of its kept phase, or none (it is
   // then counted or said as it must be).
   std::uint32_t place(const Parameter& par);
   void lengths();
-  const std::string& unlisted(std::uint32_t at, const std::string* array);
 
   static constexpr std::uint32_t kOut = UINT32_MAX;
   Database& db_;
@@ -90,14 +113,6 @@ private:
   std::unordered_map<const std::string*, LeftPhase> leftphases_;
   std::vector<const std::string*> leftorder_;
   std::unordered_map<const std::string*, ArrayVerdict> arrays_;
-  // Per kept phase, the first constituent of each array met that the phase
-  // does not list in that sublattice (empty when it lists them all).
-  std::vector<std::unordered_map<const std::string*, std::string>> unlisted_;
-  // The phase and array judged last (a phase's parameters of one array
-  // mostly follow each other), and that judgement.
-  std::uint32_t unlistedat_ = kOut;
-  const std::string* unlistedarray_ = nullptr;
-  const std::string* unlistedlast_ = nullptr;
   // A phase's parameters mostly follow each other: its place is looked up
   // once for them.
   const std::string* lastphase_ = nullptr;
@@ -230,7 +245,7 @@ void Selection::phases() {
   }
 }
 
-const ArrayVerdict& Selection::judge(const std::string* text) {
+ArrayVerdict& Selection::judge(const std::string* text) {
   auto [it, fresh] = arrays_.try_emplace(text);
   if (fresh) {
     ArrayVerdict& a = it->second;
@@ -264,7 +279,7 @@ std::uint32_t Selection::place(const Parameter& par) {
       ++left->second.parameters;
     return kOut;
   }
-  const ArrayVerdict& array = judge(par.array);
+  ArrayVerdict& array = judge(par.array);
   if (array.verdict == Verdict::Outside)
     return kOut;
   if (array.verdict != Verdict::In) {
@@ -283,43 +298,17 @@ std::uint32_t Selection::place(const Parameter& par) {
     return kOut;
   }
   if (!par.mobility) {
-    if (const std::string& c = unlisted(lastat_, par.array); !c.empty()) {
-      leftout(par, c);
+    // An array is mostly met in one phase only.
+    if (array.heldagainst != lastat_) {
+      array.heldagainst = lastat_;
+      array.unlisted = unlisted(*sys_.phases[lastat_].phase, *par.array);
+    }
+    if (!array.unlisted.empty()) {
+      leftout(par, array.unlisted);
       return kOut;
     }
   }
   return lastat_;
-}
-
-// Why an array names a constituent that the phase does not list in that
-// sublattice (the wildcard "*" stands for any); empty when it names none.
-// Judged once for each phase and array.
-const std::string& Selection::unlisted(std::uint32_t at, const std::string* array) {
-  if (at == unlistedat_ && array == unlistedarray_)
-    return *unlistedlast_;
-  if (unlisted_.size() < sys_.phases.size())
-    unlisted_.resize(sys_.phases.size());
-  auto [it, fresh] = unlisted_[at].try_emplace(array);
-  unlistedat_ = at;
-  unlistedarray_ = array;
-  unlistedlast_ = &it->second;
-  if (fresh) {
-    const Phase& ph = *sys_.phases[at].phase;
-    // The ionic liquid's neutral species stand alone, in an array of one
-    // sublattice: they are constituents of its second.
-    const bool neutral = ph.ionic && ph.constituents.size() == 2 && array->find(':') == std::string::npos;
-    std::size_t sub = neutral ? 1 : 0;
-    constituents(*array, [&](std::string_view c, bool colon) {
-      if (it->second.empty() && c != "*" && sub < ph.constituents.size()) {
-        const auto& listed = ph.constituents[sub];
-        if (std::find(listed.begin(), listed.end(), c) == listed.end())
-          it->second = "its phase " + quote(ph.name) + " has no constituent " + quote(c) +
-                       (ph.constituents.size() > 1 ? " in sublattice " + std::to_string(sub + 1) : std::string());
-      }
-      sub += colon;
-    });
-  }
-  return it->second;
 }
 
 // Parameters of kept phases whose constituents are all kept: each phase's
