@@ -10,6 +10,10 @@
 #    report (one by one, or in a count);
 #  - in its journal document no two rows of one phase have one symbol and
 #    different values.
+#  - each fault class of the database wing that a database shows is dealt
+#    with, in the listing and in the journal's document (see faults below).
+#  - in its journal document phase names are upright, and R and RTLNP,
+#    where a table uses them, are said in its caption.
 # Prints one line per database that falls short, then a summary line.
 #   tdb-corpus.sh VELLUM SOURCE_DIR
 #   tdb-corpus.sh --one VELLUM DATABASE OUTDIR   (one database, used by the above)
@@ -105,6 +109,141 @@ alike_symbols() {
   ' "$1"
 }
 
+# The database's text as commands: "$" comments dropped, one command a
+# record (ended by "!"), its keyword first (reference text after a "!" on
+# its line passed over).
+commands() {
+  sed -e 's/\r$//' -e 's/\$.*//' "$1" | awk '
+    BEGIN { RS = "!" }
+    {
+      n = split($0, lines, "\n"); text = ""; found = 0
+      for (i = 1; i <= n; i++) {
+        if (!found) {
+          if (split(lines[i], w, /[ \t]+/) == 0) continue
+          first = w[1] == "" ? w[2] : w[1]
+          if (i == 1 && NR > 1 && toupper(first) !~ /^(PHA|TYPE|PAR|FUN|ELE|SPE|CON|LIST|ADD)/) continue
+          found = 1
+        }
+        text = text " " lines[i]
+      }
+      gsub(/[ \t]+/, " ", text); sub(/^ /, "", text)
+      if (text != "") print toupper(text)
+    }'
+}
+
+# The phases that a type definition for "@" gives a magnetic model: those
+# whose PHASE lists its type code. One name a line.
+atmagnetic() {
+  commands "$1" | awk '
+    $1 ~ /^TYPE[_-]DEF/ && $3 == "GES" && $5 == "@" && $6 ~ /^MAGNETIC/ { codes[$2] = 1 }
+    $1 ~ /^PHA(S|SE)?$/ { name = $2; sub(/:.*/, "", name); if ($3 !~ /^[0-9.]/) types[name] = $3 }
+    END { for (p in types) for (c in codes) if (index(types[p], c)) { print p; break } }'
+}
+
+# A listing's phases, "NAME MAGNETIC" (1 when its magnetic lines are there).
+listedmagnetic() {
+  awk '/EXCESS MODEL IS/ { name = prev; sub(/^ +/, "", name); getline nxt; print name, (nxt ~ /MAGNETIC ORDERING/) ? 1 : 0 }
+       { prev = $0 }' "$1"
+}
+
+# Each fault class of the database wing, checked on what a run made of a
+# database: prints what falls short, nothing when all holds.
+#  - every phase given a magnetic model by "@" shows it in the listing, and
+#    the journal's group rows carry as many magnetic models as the listing;
+#  - no parameter of the listing names a constituent that its phase does
+#    not list in that sublattice (the wildcard aside);
+#  - a reference list's text outside quotes, or a quote that does not
+#    close, has a note on a line of that list at or before it;
+#  - a range's end written again after the last one ("N ; 6000.00 N") has
+#    its note, and no Ref. cell of the journal is such text;
+#  - every function listed but R and RTLNP is used by an item listed.
+faults() {
+  local db=$1 listing=$2 reports=$3 journal=$4 jreports=$5
+  local missing listed rows
+  missing=$(atmagnetic "$db" | sort | join - <(listedmagnetic "$listing" | sort) | awk '$2 == 0 { print $1 }' | head -3)
+  [ -z "$missing" ] || echo "phases magnetic by @ without their magnetic lines: $missing"
+  listed=$(listedmagnetic "$listing" | awk '$2 == 1' | wc -l)
+  # (the group rows of the parameters' table: a table of other kinds
+  # repeats a phase's group row)
+  rows=$(awk '/\\end\{longtable\}/ { exit } { n += gsub(/magnetic contribution/, "") } END { print n + 0 }' "$journal")
+  [ "$listed" -eq "$rows" ] || echo "$listed magnetic phases listed, $rows in the journal's group rows"
+  awk '
+    /^ *[0-9]+ SUBLATTICES/ { next }
+    /^    CONSTITUENTS: / { cons = substr($0, 19); incons = 1; next }
+    incons && /^ *$/ { incons = 0; sub(/[ :]+$/, "", cons); nsub = split(cons, subs, / *: */); for (k in set) delete set[k]
+                       for (i = 1; i <= nsub; i++) { m = split(subs[i], cs, /,/); for (j = 1; j <= m; j++) { gsub(/ /, "", cs[j]); set[i, cs[j]] = 1 } }
+                       next }
+    incons { cons = cons " " $0; next }
+    /^    [^ ]+\(/ {
+      head = $1; sub(/^[^(]*\(/, "", head); sub(/\).*/, "", head); sub(/;.*/, "", head); sub(/^[^,]*,/, "", head)
+      na = split(head, arr, /:/)
+      for (i = 1; i <= na; i++) {
+        m = split(arr[i], cs, /,/)
+        for (j = 1; j <= m; j++) {
+          if (cs[j] == "*") continue
+          at = (na == 1 && nsub == 2 && !((1, cs[j]) in set)) ? 2 : i
+          if (!((at, cs[j]) in set)) { print "a parameter of a constituent its phase lacks: " $1; exit }
+        }
+      }
+    }' "$listing"
+  sed -e 's/\r$//' "$db" | awk -v reports="$reports" '
+    BEGIN { while ((getline l < reports) > 0) if (match(l, /:[0-9]+: note: reference /)) noted[substr(l, RSTART + 1, RLENGTH - 19) + 0] = 1 }
+    function notedin(a, b,    k) { for (k = a; k <= b; k++) if (k in noted) return 1; return 0 }
+    { sub(/\$.*/, "") }
+    !inlist && toupper($1) ~ /^(LIST_OF_REF|ADD_REF|LIST_OF_REFERENCES|ADD_REFERENCES)/ { inlist = 1; start = NR; odd = 0; seg = ""; segat = NR; sub(/^[ \t]*[^ \t]+/, "") }
+    inlist {
+      line = $0; done = 0
+      if (index(line, "!")) { line = substr(line, 1, index(line, "!") - 1); done = 1 }
+      n = length(line)
+      for (i = 1; i <= n; i++) {
+        ch = substr(line, i, 1)
+        if (ch == "\047") {
+          if (!odd) { w = split(seg, ws, /[ \t]+/); c = 0; for (k = 1; k <= w; k++) if (ws[k] != "" && toupper(ws[k]) != "NUMBER" && toupper(ws[k]) != "SOURCE") c++
+                      if (quoted && c != 1 && !notedin(start, NR)) { print "reference list of line " start ": text outside quotes by line " NR " without a note"; exit } }
+          odd = !odd; quoted = 1; seg = ""; continue
+        }
+        if (!odd) seg = seg ch
+      }
+      seg = seg " "
+      if (done) {
+        if (quoted && odd && !notedin(start, NR)) { print "reference list of line " start ": a quote that does not close, without a note"; exit }
+        w = split(seg, ws, /[ \t]+/); c = 0; for (k = 1; k <= w; k++) if (ws[k] != "") c++
+        if (quoted && !odd && c > 0 && !notedin(start, NR)) { print "reference list of line " start ": text outside quotes at its end without a note"; exit }
+        inlist = 0; quoted = 0
+      }
+    }'
+  grep -nE 'N[ \t]+;[ \t]*[0-9][0-9.]*[ \t]+N' "$db" | cut -d: -f1 | while read -r l; do
+    grep -q ":$l: note: text after the last range" "$reports" || echo "line $l: a range's end after the last one without its note"
+  done | head -1
+  ! grep -qE '& [;,][^&]*\\\\$' "$journal" || echo "a Ref. cell of the journal is not a reference key"
+  awk '
+    /^ SYMBOL  STATUS/ { infun = 1; next }
+    infun && match($0, /^ *[0-9*]+ [^ ]+ +[0-9]+/) { split($0, w, / +/); own[NR] = w[3]; if (w[2] > 2) items[w[3]] = NR }
+    { n = split($0, ws, /[^A-Z0-9_]+/); for (i = 1; i <= n; i++) if (ws[i] != "" && !(NR in own && own[NR] == ws[i])) used[ws[i]] = 1 }
+    END { for (f in items) if (!(f in used)) { print "function " f " listed, used by nothing listed"; exit } }' "$listing"
+}
+
+# The journal's own facts, checked on its document: prints what falls
+# short, nothing when all holds.
+#  - phase names are upright: in a table's rows no letter follows "^{" (a
+#    phase's superscript) or a group row's "\raggedright $" (its name);
+#  - a table whose rows use RTLNP says in its caption what RTLNP is.
+journal_faults() {
+  awk '
+    /\\begin\{longtable\}/ { table++; uses = 0; said = 0; next }
+    /\\caption\{/ && index($0, "\\mathrm{RTLNP} =") { said = 1 }
+    /\\endlastfoot/ { rows = 1; next }
+    /\\end\{longtable\}/ {
+      if (uses && !said) { print "table " table " uses RTLNP without saying what it is"; exit }
+      rows = 0; next
+    }
+    rows && /\\raggedright \$[A-Za-z]/ { print "a group row with an italic phase name: " substr($0, 1, 100); exit }
+    rows && /\^\{[A-Za-z]/ { print "a row with an italic superscript: " substr($0, 1, 100); exit }
+    # (a row of the functions table that defines RTLNP is no use of it)
+    rows && index($0, "\\mathrm{RTLNP}") && index($0, "$\\mathrm{RTLNP}$ &") != 1 { uses = 1 }
+  ' "$1"
+}
+
 compiles() {
   local dir=$1 doc=$2
   [ -n "${PDFLATEX:-}" ] || return 0
@@ -163,12 +302,25 @@ one() {
     report "FALLS SHORT: $cp PARAMETER commands, $lp listed and $np named in reports; $cph PHASE commands, $lph listed and $nph named"
     return
   fi
-  # Rows alike in the journal document.
-  (cd "$work" && "$vellum" --style journal $keep "$name" </dev/null >terminal.txt 2>reports.txt)
+  # Each fault class, the journal's document beside the listing.
+  (cd "$work" && "$vellum" --style journal --keep-going "$name" </dev/null >jterminal.txt 2>jreports.txt)
+  if [ ! -f "$work/$stem.tex" ]; then
+    report "FALLS SHORT: no journal document: $(tail -1 "$work/jreports.txt" | cut -c1-200)"
+    return
+  fi
   local alike
   alike=$(alike_symbols "$work/$stem.tex" | head -3 | tr '\n' ' ')
   if [ -n "$alike" ]; then
     report "FALLS SHORT: journal rows of one phase alike with different values: $alike"
+    return
+  fi
+  local fault
+  fault=$({
+    faults "$db" "$work/listing.txt" "$work/listreports.txt" "$work/$stem.tex" "$work/jreports.txt"
+    journal_faults "$work/$stem.tex"
+  } | paste -sd ';' -)
+  if [ -n "$fault" ]; then
+    report "FALLS SHORT: $fault"
     return
   fi
   echo "ok ${keep:-complete}" >"$out/$name.result"

@@ -69,6 +69,8 @@ public:
         }
     }
     out_.leftfunctions = bad_;
+    if (!out_.leftparameters.empty())
+      keptonly(used);
     for (std::size_t i = 0; i < db_.functions.size(); ++i) {
       const Function& f = db_.functions[i];
       if (reached_[i] && !(listingown(f.name) && usual(f)))
@@ -79,6 +81,34 @@ public:
   }
 
 private:
+  // With parameters left out, the functions reached are those that the
+  // parameters kept reach, directly or through others; one left out stays
+  // among them, to be named.
+  void keptonly(std::vector<const Function*>& used) {
+    std::vector<char> kept(db_.functions.size());
+    std::vector<const Function*> work;
+    const auto reach = [&](const std::vector<const Function*>& list) {
+      for (const Function* g : list)
+        if (char& once = kept[static_cast<std::size_t>(g - db_.functions.data())]; !once) {
+          once = true;
+          work.push_back(g);
+        }
+    };
+    for (const KeptPhase& k : sys_.phases)
+      for (const Parameter* p : k.parameters)
+        if (!out_.leftparameters.count(p)) {
+          used.clear();
+          read(p->def, p->line, nullptr, nullptr, &used);
+          reach(used);
+        }
+    while (!work.empty()) {
+      const Function* f = work.back();
+      work.pop_back();
+      reach(uses_[f]);
+    }
+    for (std::size_t i = 0; i < db_.functions.size(); ++i)
+      reached_[i] = reached_[i] && (kept[i] || bad_.count(&db_.functions[i]));
+  }
   bool reachesbad(const std::vector<const Function*>& used) const {
     return std::any_of(used.begin(), used.end(), [&](const Function* f) { return bad_.count(f) > 0; });
   }

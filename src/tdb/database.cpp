@@ -60,6 +60,7 @@ public:
   std::size_t pos() const { return i_; }
   void seek(std::size_t p) { i_ = p; }
   int line() const { return st_.lineat(i_); }
+  int lineat(std::size_t at) const { return st_.lineat(at); }
   const std::string& body() const { return s_; }
   [[noreturn]] void fail(const std::string& what) const { throw Syntax{line(), what}; }
 
@@ -143,6 +144,14 @@ const Decimal* doubled(std::string_view w, Database& db) {
   return second == std::string_view::npos ? nullptr : db.limit(w.substr(0, second));
 }
 
+// The commas a word begins with: ",," (or more) stands for a default limit.
+std::size_t commas(std::string_view w) {
+  std::size_t k = 0;
+  while (k < w.size() && w[k] == ',')
+    ++k;
+  return k;
+}
+
 // "low expr; high Y expr; ... high N [ref]".
 Ranged ranged(Cursor& c, Database& db, int start) {
   Ranged r;
@@ -174,7 +183,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::string_view w = c.word();
     const std::size_t semi = c.body().find(';', at);
     if (w.rfind(",,", 0) == 0) {
-      c.seek(at + 2);
+      c.seek(at + commas(w));
     } else if (const Decimal* d = db.limit(w);
                d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
       r.low = d;
@@ -202,7 +211,7 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     const std::size_t hp = c.pos();
     const std::string_view w = c.word();
     if (w.rfind(",,", 0) == 0) {
-      c.seek(hp + 2);
+      c.seek(hp + commas(w));
     } else if (const Decimal* d = db.limit(w)) {
       range.high = d;
     } else if (w.empty() || w[0] == 'Y' || w[0] == 'N') {
@@ -232,13 +241,220 @@ Ranged ranged(Cursor& c, Database& db, int start) {
   }
 }
 
-// The reference key after a definition's last "N"; empty when there is
-// none.
-std::string_view referencekey(Cursor& c) {
-  if (c.peek() != 'N')
+// The reference key after a definition's last "N" (or after its last
+// limit, when the N is missing); empty when there is none. The first word
+// that can be a key is the key: text that cannot (a range's end written
+// again, "; 6000.00 N", or a stray ",") and words after the key are
+// ignored, with a note.
+std::string_view referencekey(Cursor& c, Database& db) {
+  if (c.peek() == 'N')
+    c.seek(c.pos() + 1);
+  if (c.end())
     return {};
-  c.seek(c.pos() + 1);
-  return c.word();
+  std::string_view key;
+  std::string stray;
+  int line = 0;
+  // Inside a range's end written again, from its ";" to its "N".
+  bool range = false;
+  while (!c.end()) {
+    const std::size_t at = c.pos();
+    const std::string_view w = c.word();
+    range = range ? w != "N" : w[0] == ';';
+    if (!range && key.empty() && w[0] != ';' && w[0] != ',' && w != "N") {
+      key = w;
+      continue;
+    }
+    if (stray.empty())
+      line = c.lineat(at);
+    stray += (stray.empty() ? "" : " ") + std::string(w);
+  }
+  if (!stray.empty())
+    db.notes.push_back({line, "text after the last range that is no reference key ignored: " + quote(stray)});
+  return key;
+}
+
+// A reference list whose texts are quoted: each key is followed by its
+// text in quotes, which may span lines. What does not fit that form is
+// kept where it most likely belongs, with a note: text outside quotes
+// (with the entry before it, or with its own key), a quote that does not
+// close (its text runs to the end of the list, or to a line that begins a
+// new entry, "KEY 'TEXT"), a key without a text and a text without a key.
+template <class Fold> void quoted(const Statement& st, Database& db, const Fold& fold) {
+  const std::string_view s = st.owncase;
+  // The line of a place in the list; the places asked for mostly follow
+  // each other, so the line ends are counted on from the last one.
+  std::size_t lastat = 0;
+  int lastline = st.line;
+  const auto lineat = [&](std::size_t at) {
+    if (at < lastat) {
+      lastat = 0;
+      lastline = st.line;
+    }
+    lastline += static_cast<int>(
+        std::count(s.begin() + static_cast<std::ptrdiff_t>(lastat), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    lastat = at;
+    return lastline;
+  };
+  const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
+  const auto upper = [](std::string_view w) {
+    std::string u;
+    for (char ch : w)
+      u += upcase(ch);
+    return u;
+  };
+  // A line that begins a new entry: a word, blanks, and a quote that opens
+  // a text.
+  const auto beginsentry = [&](std::size_t at) {
+    while (at < s.size() && s[at] == ' ')
+      ++at;
+    const std::size_t w = at;
+    while (at < s.size() && !space(at) && s[at] != '\'')
+      ++at;
+    if (at == w || at >= s.size() || s[at] != ' ')
+      return false;
+    while (at < s.size() && s[at] == ' ')
+      ++at;
+    return at + 1 < s.size() && s[at] == '\'' && !space(at + 1);
+  };
+  struct Word {
+    std::size_t at, end;
+    int line;
+  };
+  std::vector<Word> run; // the words since the last text
+  const std::size_t first = db.references.size();
+  int closed = 0; // the line where the last text closed
+  // A piece of the list for a note, on one line.
+  const auto shown = [&](std::size_t a, std::size_t e) {
+    std::string t;
+    fold(t, s.substr(a, e - a));
+    return quote(t, 60);
+  };
+  const auto current = [&]() -> std::pair<std::string, std::string>* {
+    return db.references.size() > first ? &db.references.back() : nullptr;
+  };
+  // Text outside quotes, from a to e, kept with the entry before it.
+  const auto stray = [&](std::size_t a, std::size_t e, int line) {
+    if (auto* entry = current()) {
+      db.notes.push_back(
+          {line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
+      fold(entry->second, s.substr(a, e - a));
+    } else {
+      db.notes.push_back({line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
+    }
+  };
+  // The words of the run on lines of their own: each line an entry, its
+  // first word the key, the rest its text (outside quotes).
+  const auto entries = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to;) {
+      std::size_t e = k + 1;
+      while (e < to && run[e].line == run[k].line)
+        ++e;
+      std::string key = upper(s.substr(run[k].at, run[k].end - run[k].at));
+      std::string text;
+      if (e > k + 1) {
+        db.notes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
+                                             shown(run[k + 1].at, run[e - 1].end)});
+        fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
+      } else {
+        db.notes.push_back({run[k].line, "reference " + key + " has no text"});
+      }
+      db.references.emplace_back(std::move(key), std::move(text));
+      k = e;
+    }
+  };
+  // The run before a text, a stray closing quote or the end: the words on
+  // the line where the last text closed belong to it.
+  enum class Next { Text, Close, End };
+  const auto settle = [&](Next next, std::size_t at) {
+    std::size_t k = 0;
+    while (k < run.size() && closed && run[k].line == closed)
+      ++k;
+    // A text that follows on that line has the last of them for its key.
+    if (k == run.size() && k > 0 && next == Next::Text)
+      --k;
+    if (k > 0)
+      stray(run[0].at, run[k - 1].end, run[0].line);
+    if (k == run.size()) {
+      run.clear();
+      return;
+    }
+    if (next == Next::Close) {
+      // A quote that closes text never opened: the text of the entry before.
+      stray(run[k].at, at, run[k].line);
+    } else if (next == Next::Text) {
+      // The last line's first word is the text's key.
+      std::size_t last = run.size() - 1;
+      while (last > k && run[last - 1].line == run.back().line)
+        --last;
+      entries(k, last);
+      std::string key = upper(s.substr(run[last].at, run[last].end - run[last].at));
+      std::string text;
+      if (last + 1 < run.size()) {
+        db.notes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
+                                                shown(run[last + 1].at, run.back().end)});
+        fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
+      }
+      db.references.emplace_back(std::move(key), std::move(text));
+    } else {
+      entries(k, run.size());
+    }
+    run.clear();
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    if (space(i)) {
+      ++i;
+      continue;
+    }
+    if (s[i] != '\'') {
+      const std::size_t a = i;
+      while (!space(i) && s[i] != '\'')
+        ++i;
+      const std::string key = upper(s.substr(a, i - a));
+      // The header "NUMBER SOURCE" is no entry.
+      if (!(run.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
+        run.push_back({a, i, lineat(a)});
+      continue;
+    }
+    if (i > 0 && !space(i - 1) && space(i + 1)) {
+      settle(Next::Close, i);
+      closed = lineat(i);
+      ++i;
+      continue;
+    }
+    // A text, to its closing quote; a quote that does not close ends at
+    // the end of the list, or before a line that begins an entry.
+    const int opened = lineat(i);
+    const bool keyed = !run.empty();
+    settle(Next::Text, i);
+    std::size_t end = s.find('\'', i + 1);
+    bool unclosed = end == std::string_view::npos;
+    for (std::size_t nl = s.find('\n', i + 1); nl < std::min(end, s.size()); nl = s.find('\n', nl + 1))
+      if (beginsentry(nl + 1)) {
+        end = nl;
+        unclosed = true;
+        break;
+      }
+    if (unclosed && end == std::string_view::npos)
+      end = s.size();
+    if (!keyed) {
+      if (auto* entry = current()) {
+        db.notes.push_back({opened, "reference list: a text without a key, kept with that of " + entry->first + ": " +
+                                        shown(i + 1, end)});
+        fold(entry->second, s.substr(i + 1, end - i - 1));
+      } else {
+        db.notes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
+      }
+    } else {
+      fold(current()->second, s.substr(i + 1, end - i - 1));
+    }
+    if (unclosed)
+      db.notes.push_back({opened, "reference " + (current() ? current()->first : std::string("list")) +
+                                      ": its quote does not close; its text is taken " +
+                                      (end < s.size() ? "to the end of its line" : "to the end of the list")});
+    closed = unclosed ? 0 : lineat(end);
+    i = unclosed ? end : end + 1;
+  }
+  settle(Next::End, s.size());
 }
 
 // The entries of a reference list. Either each key is followed by its text
@@ -261,48 +477,24 @@ void references(const Statement& st, Database& db) {
       if (ch != ' ' || (!text.empty() && text.back() != ' '))
         text += ch;
     }
+    while (!text.empty() && text.back() == ' ')
+      text.pop_back();
   };
   if (s.find('\'') != std::string_view::npos) {
-    std::size_t i = 0;
-    const auto word = [&] {
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
-        ++i;
-      const std::size_t a = i;
-      while (i < s.size() && s[i] != ' ' && s[i] != '\n' && s[i] != '\'')
-        ++i;
-      return s.substr(a, i - a);
-    };
-    for (;;) {
-      const std::string_view key = word();
-      if (key.empty()) {
-        if (i < s.size() && s[i] == '\'') {
-          const std::size_t close = s.find('\'', i + 1); // a text without a key
-          i = close == std::string_view::npos ? s.size() : close + 1;
-          continue;
-        }
-        return;
-      }
-      if (upper(key) == "NUMBER" || upper(key) == "SOURCE")
-        continue;
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\n'))
-        ++i;
-      std::string text;
-      if (i < s.size() && s[i] == '\'') {
-        const std::size_t close = s.find('\'', i + 1);
-        const std::size_t end = close == std::string_view::npos ? s.size() : close;
-        fold(text, s.substr(i + 1, end - i - 1));
-        i = close == std::string_view::npos ? s.size() : close + 1;
-      }
-      db.references.emplace_back(upper(key), std::move(text));
-    }
+    quoted(st, db, fold);
+    return;
   }
   std::size_t indent = std::string_view::npos; // of the entries' lines
+  const std::size_t first = db.references.size();
+  std::vector<int> lines; // of this list's entries
+  int n = st.line - 1;
   for (std::size_t a = 0; a < s.size();) {
     std::size_t e = s.find('\n', a);
     if (e == std::string_view::npos)
       e = s.size();
     const std::string_view line = s.substr(a, e - a);
     a = e + 1;
+    ++n;
     const std::size_t at = line.find_first_not_of(' ');
     if (at == std::string_view::npos)
       continue;
@@ -319,7 +511,11 @@ void references(const Statement& st, Database& db) {
     std::string text;
     fold(text, rest);
     db.references.emplace_back(key, std::move(text));
+    lines.push_back(n);
   }
+  for (std::size_t k = first; k < db.references.size(); ++k)
+    if (db.references[k].second.empty())
+      db.notes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
 }
 
 // Each range's limits increase; a range that does not is kept as written,
@@ -406,7 +602,7 @@ void function(Cursor& c, Database& db) {
   if (f.name.empty())
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
-  if (const std::string_view key = referencekey(c); !key.empty())
+  if (const std::string_view key = referencekey(c, db); !key.empty())
     f.ref = db.names.intern(key);
   increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
@@ -640,7 +836,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   c.seek(close + 1);
   par.def = ranged(c, db, par.line);
   // Mostly the key of the parameter before.
-  if (const std::string_view key = referencekey(c); !key.empty())
+  if (const std::string_view key = referencekey(c, db); !key.empty())
     par.ref = last.ref.intern(db, key);
   // Mostly one range between the limits of the last.
   if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))
@@ -648,8 +844,25 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   db.parameters.push_back(par);
 }
 
+// A phase amended by a type definition's words (code GES keyword target
+// kind ...); false when the kind is none that is typeset.
+bool amend(Phase& p, const std::vector<std::string>& w) {
+  if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
+    p.magnetic = true;
+    p.aff = w.size() > 5 ? w[5] : "";
+    p.structure = w.size() > 6 ? w[6] : "";
+    return true;
+  }
+  if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
+    p.dispart = phasename(w[5]);
+    return true;
+  }
+  return false;
+}
+
 // A type definition, applied once every phase is read (it may come before
-// or after its PHASE).
+// or after its PHASE). Its target is a phase, or "@": every phase whose
+// PHASE lists the definition's type code.
 void applytype(int line, const std::string& body, Database& db) {
   std::vector<std::string> w;
   std::string cur;
@@ -666,21 +879,40 @@ void applytype(int line, const std::string& body, Database& db) {
     w.push_back(cur);
   if (w.size() >= 2 && w[1] == "SEQ")
     return;
-  if (w.size() >= 4 && w[1] == "GES" && (w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION")) {
-    Phase* p = db.phase(phasename(w[3]));
-    if (!p) {
-      db.notes.push_back({line, "type definition for phase " + quote(w[3]) + ", which is not defined; ignored"});
+  if (w.size() >= 4 && w[1] == "GES") {
+    bool known = w[2] == "A_P_D" || w[2] == "AMEND_PHASE_DESCRIPTION" || abbreviates(w[2], "AMEND_PHASE_DESCRIPTION");
+    if (!known && abbreviates(w[2], "AMENED_PHASE_DESCRIPTION")) {
+      // A misspelling that a public database writes.
+      db.notes.push_back(
+          {line, "type definition " + quote(w[0]) + ": " + quote(w[2]) + " read as AMEND_PHASE_DESCRIPTION"});
+      known = true;
+    }
+    if (!known) {
+      db.notes.push_back({line, "type definition " + quote(w[0]) + ": the keyword " + quote(w[2]) +
+                                    " after GES is not AMEND_PHASE_DESCRIPTION; not used"});
       return;
     }
-    if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
-      p->magnetic = true;
-      p->aff = w.size() > 5 ? w[5] : "";
-      p->structure = w.size() > 6 ? w[6] : "";
-      return;
-    }
-    if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
-      p->dispart = phasename(w[5]);
-      return;
+    if (w[3] == "@") {
+      std::size_t named = 0, amended = 0;
+      for (Phase& p : db.phases)
+        if (w[0].size() == 1 && holds(p.types, w[0][0])) {
+          ++named;
+          amended += amend(p, w);
+        }
+      if (named == 0) {
+        db.notes.push_back({line, "type definition " + quote(w[0]) + ": no PHASE lists its type code; not used"});
+        return;
+      }
+      if (amended)
+        return;
+    } else {
+      Phase* p = db.phase(phasename(w[3]));
+      if (!p) {
+        db.notes.push_back({line, "type definition for phase " + quote(w[3]) + ", which is not defined; ignored"});
+        return;
+      }
+      if (amend(*p, w))
+        return;
     }
   }
   std::string text;

@@ -48,6 +48,7 @@ public:
   void propagate();
   void usual();
   void renamed();
+  void keptonly();
 
 private:
   bool parse(Ranged& def, const Item& item);
@@ -241,6 +242,42 @@ void Former::propagate() {
                    [](const Report& x, const Report& y) { return x.line < y.line; });
 }
 
+// With parameters left out, the functions listed are those that the
+// parameters kept (and the database's own R and RTLNP) reach, directly or
+// through others; one left out stays among them, to be named.
+void Former::keptonly() {
+  if (out_.leftparameters.empty())
+    return;
+  std::vector<char> kept(db_.functions.size());
+  std::vector<const Function*> work;
+  const auto reach = [&](const Ranged& def) {
+    for (const Range& r : def.ranges)
+      for (const std::string* n : r.names())
+        if (const auto it = byname_.find(n); it != byname_.end()) {
+          const auto at = static_cast<std::size_t>(it->second - db_.functions.data());
+          if (!kept[at]) {
+            kept[at] = true;
+            work.push_back(it->second);
+          }
+        }
+  };
+  for (const KeptPhase& k : sys_.phases)
+    for (const Parameter* p : k.parameters)
+      if (!out_.leftparameters.count(p))
+        reach(p->def);
+  for (const Function* f : {out_.ownr, out_.ownrtlnp})
+    if (f && !bad_.count(f))
+      reach(f->def);
+  while (!work.empty()) {
+    const Function* f = work.back();
+    work.pop_back();
+    reach(f->def);
+  }
+  std::erase_if(out_.functions, [&](const Function* f) {
+    return !kept[static_cast<std::size_t>(f - db_.functions.data())] && !bad_.count(f);
+  });
+}
+
 // The database's function `f` where it is not the usual one; null when it
 // is, or is not defined.
 const Function* Former::usualas(const Function* f, std::string_view usual) {
@@ -288,6 +325,7 @@ Forms forms(Database& db, const System& sys) {
   f.functions();
   f.propagate();
   f.usual();
+  f.keptonly();
   f.renamed();
   return out;
 }

@@ -157,6 +157,15 @@ Keyword keyword(std::string_view word, bool& ambiguous) {
   return found;
 }
 
+bool abbreviates(std::string_view word, std::string_view key) {
+  if (word.empty())
+    return false;
+  std::string w;
+  for (char c : word)
+    w += c == '-' ? '_' : upcase(c);
+  return w == key || fits(w, key);
+}
+
 Scan statements(std::string_view text) {
   Scan scan;
   scan.unterminated = statements(text, [&](Statement& st) { scan.statements.push_back(std::move(st)); });

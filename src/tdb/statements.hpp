@@ -40,6 +40,11 @@ enum class Keyword {
 // fits more than one keyword.
 Keyword keyword(std::string_view word, bool& ambiguous);
 
+// `word` is `key` or an abbreviation of it by the same rule ("-" as "_",
+// each "_"-piece a prefix of the key's piece): A_P_D of
+// AMEND_PHASE_DESCRIPTION.
+bool abbreviates(std::string_view word, std::string_view key);
+
 struct Statement {
   Keyword keyword = Keyword::Unknown;
   std::string word; // the command word as written, upper case

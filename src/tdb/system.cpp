@@ -53,7 +53,31 @@ struct LeftPhase {
 struct ArrayVerdict {
   Verdict verdict = Verdict::In;
   std::uint32_t sublattices = 1;
+  // The kept phase it was last held against, and why that phase does not
+  // have it (a constituent not listed in its sublattice; empty when none).
+  std::uint32_t heldagainst = UINT32_MAX;
+  std::string unlisted;
 };
+
+// Why an array names a constituent that its phase does not list in that
+// sublattice (the wildcard "*" stands for any); empty when it names none.
+std::string unlisted(const Phase& ph, std::string_view array) {
+  // The ionic liquid's neutral species stand alone, in an array of one
+  // sublattice: they are constituents of its second.
+  const bool neutral = ph.ionic && ph.constituents.size() == 2 && array.find(':') == std::string_view::npos;
+  std::size_t sub = neutral ? 1 : 0;
+  std::string why;
+  constituents(array, [&](std::string_view c, bool colon) {
+    if (why.empty() && c != "*" && sub < ph.constituents.size()) {
+      const auto& listed = ph.constituents[sub];
+      if (std::find(listed.begin(), listed.end(), c) == listed.end())
+        why = "its phase " + quote(ph.name) + " has no constituent " + quote(c) +
+              (ph.constituents.size() > 1 ? " in sublattice " + std::to_string(sub + 1) : std::string());
+    }
+    sub += colon;
+  });
+  return why;
+}
 
 class Selection {
 public:
@@ -69,7 +93,7 @@ public:
 
 private:
   Verdict verdict(std::string_view c) const;
-  const ArrayVerdict& judge(const std::string* text);
+  ArrayVerdict& judge(const std::string* text);
   void leave(const std::string* name, int line, std::string why);
   void leftout(const Parameter& par, const std::string& why);
   // Where a parameter goes: the index of its kept phase, or none (it is
@@ -221,7 +245,7 @@ void Selection::phases() {
   }
 }
 
-const ArrayVerdict& Selection::judge(const std::string* text) {
+ArrayVerdict& Selection::judge(const std::string* text) {
   auto [it, fresh] = arrays_.try_emplace(text);
   if (fresh) {
     ArrayVerdict& a = it->second;
@@ -255,7 +279,7 @@ std::uint32_t Selection::place(const Parameter& par) {
       ++left->second.parameters;
     return kOut;
   }
-  const ArrayVerdict& array = judge(par.array);
+  ArrayVerdict& array = judge(par.array);
   if (array.verdict == Verdict::Outside)
     return kOut;
   if (array.verdict != Verdict::In) {
@@ -272,6 +296,17 @@ std::uint32_t Selection::place(const Parameter& par) {
     leftout(par, "its array has " + plural(array.sublattices, "sublattice", "sublattices") + ", its phase " +
                      quote(ph.name) + " " + std::to_string(ph.sites.size()));
     return kOut;
+  }
+  if (!par.mobility) {
+    // An array is mostly met in one phase only.
+    if (array.heldagainst != lastat_) {
+      array.heldagainst = lastat_;
+      array.unlisted = unlisted(*sys_.phases[lastat_].phase, *par.array);
+    }
+    if (!array.unlisted.empty()) {
+      leftout(par, array.unlisted);
+      return kOut;
+    }
   }
   return lastat_;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -363,6 +364,7 @@ private:
       if (line.size() > kWidth) {
         errors_.push_back(
             {ph.line, "phase " + quote(ph.name) + ": its site counts do not fit in a listing line; left out"});
+        laidout_.insert(k.parameters.begin(), k.parameters.end());
         return;
       }
       b.line(line);
@@ -374,6 +376,7 @@ private:
       for (std::size_t j = 0; j < k.constituents[i].size(); ++j)
         if (!b.put(constituentpiece(k, i, j), kListIndent, j == 0 && i > 0 ? " " : "")) {
           errors_.push_back({ph.line, "phase " + quote(ph.name) + ": a constituent name too long for a listing line"});
+          laidout_.insert(k.parameters.begin(), k.parameters.end());
           return;
         }
     b.emit();
@@ -411,6 +414,7 @@ private:
     b.clear();
     if (headwidth(ident, p) + kHeadRoom > kWidth) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
+      laidout_.insert(&p);
       return;
     }
     b.cur.clear();
@@ -423,6 +427,7 @@ private:
         if (!b.put(term_, kIndent)) {
           errors_.push_back(
               {p.line, "parameter " + describe(p) + ": a reference term too long for a listing line; left out"});
+          laidout_.insert(&p);
           return;
         }
       }
@@ -439,6 +444,7 @@ private:
     }
     if (const auto why = expression(b, p.def, true)) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": " + *why + "; left out"});
+      laidout_.insert(&p);
       return;
     }
     write(b);
@@ -457,10 +463,43 @@ private:
         function(*own, ++i, name, status);
       }
     }
+    const std::vector<char> kept = keptreach();
     for (const Function* f : forms_.functions)
-      if (!forms_.leftfunctions.count(f))
+      if (!forms_.leftfunctions.count(f) && (kept.empty() || kept[static_cast<std::size_t>(f - db_.functions.data())]))
         function(*f, ++i, sys_.name(f->name), "20000000");
     put("");
+  }
+
+  // With parameters that their lines could not hold left out, the
+  // functions that the parameters written (and the database's own R and
+  // RTLNP) reach, by their place in the database; empty when none was.
+  std::vector<char> keptreach() const {
+    std::vector<char> kept;
+    if (laidout_.empty())
+      return kept;
+    kept.resize(db_.functions.size());
+    std::vector<const Function*> work;
+    const auto reach = [&](const Ranged& def) {
+      for (const Range& r : def.ranges)
+        for (const std::string* n : r.names())
+          if (const auto it = db_.functionat.find(*n); it != db_.functionat.end() && !kept[it->second]) {
+            kept[it->second] = true;
+            work.push_back(&db_.functions[it->second]);
+          }
+    };
+    for (const KeptPhase& k : sys_.phases)
+      for (const Parameter* p : k.parameters)
+        if (!forms_.leftparameters.count(p) && !laidout_.count(p))
+          reach(p->def);
+    for (const Function* own : {forms_.ownr, forms_.ownrtlnp})
+      if (own && !forms_.leftfunctions.count(own))
+        reach(own->def);
+    while (!work.empty()) {
+      const Function* f = work.back();
+      work.pop_back();
+      reach(f->def);
+    }
+    return kept;
   }
 
   // An item line's head: its number (in four columns), name and status.
@@ -492,6 +531,8 @@ private:
   const std::string& dbname_;
   std::string* out_ = nullptr;
   std::vector<Report>& errors_;
+  // Parameters left out for what their lines could not hold.
+  std::set<const Parameter*> laidout_;
   std::size_t step_ = 0;
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
   Lines lines_;

@@ -100,6 +100,80 @@ TEST(Assess, ReferenceListsOfLines) {
   EXPECT_EQ(a.references[2].text, "unary A.T. Dinsdale, SGTE Data of pure elements");
 }
 
+// A reference list that is not well formed loses no text without a note:
+// each entry keeps the texts that belong to it, and what is out of form is
+// noted with its line.
+TEST(Assess, ReferenceListsNotWellFormed) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* list; // after "LIST_OF_REFERENCES" on line 1
+    Entries entries;
+    std::vector<const char*> notes;
+  };
+  const Case cases[] = {
+      {"\n R1 'First author, Journal,'\n    rest of the text'\n R2 'Second text'\n",
+       {{"R1", "First author, Journal, rest of the text"}, {"R2", "Second text"}},
+       {"3: reference R1: text outside quotes, kept with its text: rest of the text"}},
+      {"\n REF0 'This Work\n PUR1 'PURE1 - SGTE,\n      Calphad 15.'\n",
+       {{"REF0", "This Work"}, {"PUR1", "PURE1 - SGTE, Calphad 15."}},
+       {"2: reference REF0: its quote does not close; its text is taken to the end of its line"}},
+      {"\n 91DIN 'Dinsdale'\n 10HAL 'Hallstedt,\n   Calphad 34.\n",
+       {{"91DIN", "Dinsdale"}, {"10HAL", "Hallstedt, Calphad 34."}},
+       {"3: reference 10HAL: its quote does not close; its text is taken to the end of the list"}},
+      {"\n A 'McKinnon (1993)'.\n B 'y'\n",
+       {{"A", "McKinnon (1993) ."}, {"B", "y"}},
+       {"2: reference A: text outside quotes, kept with its text: ."}},
+      {"\n 90DIN  90Din 'Data'\n",
+       {{"90DIN", "90Din Data"}},
+       {"2: reference 90DIN: text outside quotes, kept with its text: 90Din"}},
+      {"\n NUMBER SOURCE\n REF1\n   1 'PURE4'\n", {{"REF1", ""}, {"1", "PURE4"}}, {"3: reference REF1 has no text"}},
+      {"\n A 'x' 'y'\n B 'z' C 'w'\n",
+       {{"A", "x y"}, {"B", "z"}, {"C", "w"}},
+       {"2: reference list: a text without a key, kept with that of A: y"}},
+      {"\n A text of A\n B\n C text of C\n     continued\n", // no quotes: an entry a line
+       {{"A", "text of A"}, {"B", ""}, {"C", "text of C continued"}},
+       {"3: reference B has no text"}},
+      {"\n A 'x'\n B without quotes\n",
+       {{"A", "x"}, {"B", "without quotes"}},
+       {"3: reference B: text outside quotes, taken for its text: without quotes"}},
+  };
+  for (const Case& c : cases) {
+    std::optional<Report> error;
+    const Database db = readdatabase(std::string(" LIST_OF_REFERENCES") + c.list + " !\n", error);
+    ASSERT_FALSE(error) << error->text;
+    EXPECT_EQ(db.references, c.entries) << c.list;
+    const std::string notes = said(db.notes);
+    for (const char* want : c.notes)
+      EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
+    EXPECT_EQ(db.notes.size(), c.notes.size()) << notes;
+  }
+}
+
+// A magnetic model given to "@" reaches both styles: the listing's
+// magnetic lines and the journal's phase.
+TEST(Assess, AMagneticModelForEveryPhaseOfItsCodeInBothStyles) {
+  const std::string text = " ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT FE BCC_A2 1 2 3 !\n"
+                           " PHASE BCC_A2 %B 2 1 3 !\n CONSTITUENT BCC_A2 :AL,FE:VA: !\n"
+                           " TYPE_DEFINITION B GES A_P_D @ MAGNETIC -1.0 0.4 !\n"
+                           " PARAMETER G(BCC_A2,FE:VA;0) 298.15 +1; 6000 N !\n"
+                           " PARAMETER TC(BCC_A2,FE:VA;0) 298.15 +1043; 6000 N !\n";
+  const test::Prepared p = test::prepared(text);
+  ASSERT_EQ(p.verdict.kind, Verdict::Complete) << said(p.verdict.reports);
+  EXPECT_NE(p.listing.find(" BCC_A2\n                           EXCESS MODEL IS REDLICH-KISTER_MUGGIANU\n"
+                           "                      ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING\n"
+                           "       ANTIFERROMAGNETIC FACTOR -1.0  STRUCTURE FACTOR 0.4\n"),
+            std::string::npos)
+      << p.listing;
+  const auto c = own(text);
+  assessment::Assessment a = assess(*c);
+  ChosenPhases phases(*c, a);
+  assessment::Phase ph;
+  ASSERT_TRUE(phases.next(ph));
+  EXPECT_TRUE(ph.magnetic);
+  EXPECT_EQ(ph.aff, "-1.0");
+  EXPECT_EQ(ph.structure, "0.4");
+}
+
 TEST(Assess, JournalRunsTakeNoListingForms) {
   // What a listing cannot hold stops a classic run; the journal typesets it.
   Request journal;

@@ -152,6 +152,86 @@ TEST(Database, DialectsOfPublicDatabases) {
     EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
 }
 
+// A type definition for "@" amends every phase whose PHASE lists its code,
+// whether it comes before or after those phases.
+TEST(Database, TypeDefinitionsForEveryPhaseOfTheirCode) {
+  struct Case {
+    const char* definition;
+    bool fcc, bcc, liquid; // magnetic
+    const char* note;      // in the notes, or "" for none on line 1
+  };
+  const Case cases[] = {
+      {" TYPE_DEFINITION F GES A_P_D @ MAGNETIC -3.0 0.28 !\n", true, false, true, ""},
+      {" TYPE_DEF B GES AMEND_PHASE_DESCRIPTION @ MAGNETIC -1 0.4 !\n", false, true, false, ""},
+      {" TYPE-DEF B GES AMEND_PHASE @ MAGNETIC -1 0.4 !\n", false, true, false, ""},
+      {" TYPE_DEFINITION F GES AMENED_PHASE_DESCRIPTION @ MAGNETIC 0 0.28 !\n", true, false, true,
+       "1: type definition F: AMENED_PHASE_DESCRIPTION read as AMEND_PHASE_DESCRIPTION"},
+      {" TYPE_DEFINITION F GES AMEND_PHASE_DEF @ MAGNETIC -3.0 0.28 !\n", false, false, false,
+       "1: type definition F: the keyword AMEND_PHASE_DEF after GES is not AMEND_PHASE_DESCRIPTION; not used"},
+      {" TYPE_DEFINITION Q GES A_P_D @ MAGNETIC -3.0 0.28 !\n", false, false, false,
+       "1: type definition Q: no PHASE lists its type code; not used"},
+  };
+  const std::string phases = " PHASE FCC_A1 %F 2 1 1 !\n PHASE BCC_A2 %B 2 1 3 !\n PHASE LIQUID %FX 1 1 !\n";
+  for (const Case& c : cases)
+    for (const bool before : {true, false}) {
+      std::optional<Report> error;
+      const Database db = read(before ? c.definition + phases : phases + c.definition, error);
+      ASSERT_FALSE(error) << error->text;
+      ASSERT_EQ(db.phases.size(), 3u);
+      EXPECT_EQ(db.phases[0].magnetic, c.fcc) << c.definition;
+      EXPECT_EQ(db.phases[1].magnetic, c.bcc) << c.definition;
+      EXPECT_EQ(db.phases[2].magnetic, c.liquid) << c.definition;
+      if (c.fcc) {
+        EXPECT_EQ(db.phases[0].structure, "0.28");
+      }
+      std::string notes;
+      for (const Report& n : db.notes)
+        notes += std::to_string(n.line) + ": " + n.text + "\n";
+      if (*c.note && before) {
+        EXPECT_NE(notes.find(c.note), std::string::npos) << c.definition << notes;
+      } else if (!*c.note) {
+        EXPECT_EQ(notes.find("type definition"), std::string::npos) << c.definition << notes;
+      }
+    }
+}
+
+// The reference key after the last range; text there that is no key is
+// noted with its line, never taken for the key.
+TEST(Database, TextAfterTheLastRange) {
+  struct Case {
+    const char* tail; // after "PARAMETER G(L,AL;0) 298.15 +1;"
+    const char* key;
+    const char* note; // "" for none
+  };
+  const Case cases[] = {
+      {" 6000 N REF1 !", "REF1", ""},
+      {" 6000 N !", "", ""},
+      {" 6000 N ; 6000.00 N REF:POV14 !", "REF:POV14",
+       "1: text after the last range that is no reference key ignored: ; 6000.00 N"},
+      {" 6000 N\n ; 6000.00  N\nREF:POV14 !", "REF:POV14",
+       "2: text after the last range that is no reference key ignored: ; 6000.00 N"},
+      {" 6000 N REF:TEST KOZE10 !", "REF:TEST",
+       "1: text after the last range that is no reference key ignored: KOZE10"},
+      {" 6000 N ; 6000 !", "", "1: text after the last range that is no reference key ignored: ; 6000"},
+      {" 6000 99DUP !", "99DUP", ""},
+      {" 6000 N  5783!", "5783", ""},
+      {" 6000 N REF 68 !", "REF", "1: text after the last range that is no reference key ignored: 68"},
+      {",,,   N 01DUP !", "01DUP", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<Report> error;
+    const Database db = read(std::string(" PARAMETER G(L,AL;0) 298.15 +1;") + c.tail + "\n", error);
+    ASSERT_FALSE(error) << error->text;
+    ASSERT_EQ(db.parameters.size(), 1u);
+    EXPECT_EQ(db.parameters[0].ref ? *db.parameters[0].ref : "", c.key) << c.tail;
+    std::string notes;
+    for (const Report& n : db.notes)
+      if (n.text.find("reference key") != std::string::npos)
+        notes += std::to_string(n.line) + ": " + n.text;
+    EXPECT_EQ(notes, c.note) << c.tail;
+  }
+}
+
 TEST(Database, SyntaxErrorsStopWithTheirLine) {
   struct Case {
     std::string text;

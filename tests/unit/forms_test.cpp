@@ -43,6 +43,34 @@ TEST(Forms, WhatCannotBeWrittenAndWhatReachesIt) {
   EXPECT_EQ(sys.leftparameters.size(), 3u);
 }
 
+// With --keep-going, the functions listed are those the parameters kept
+// reach, in both styles; a function left out is still among them, to be
+// named.
+TEST(Forms, OnlyTheFunctionsThatKeptParametersReach) {
+  const std::string text = " ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT ZN HCP_A3 1 2 3 !\n"
+                           " FUNCTION GKEPT 298.15 +1+GDEEP#; 6000 N !\n FUNCTION GDEEP 298.15 +2; 6000 N !\n"
+                           " FUNCTION GLEFT 298.15 +3+GUNDER#; 6000 N !\n FUNCTION GUNDER 298.15 +4; 6000 N !\n"
+                           " FUNCTION GBAD 298.15 +NOWHERE#; 6000 N !\n"
+                           " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL,ZN: !\n"
+                           " PARAMETER G(LIQUID,AL;0) 298.15 +GKEPT#; 6000 N !\n"
+                           " PARAMETER G(LIQUID,ZN;0) 298.15 +GLEFT#+GBAD#; 6000 N !\n"
+                           " PARAMETER L(LIQUID,AL,ZN;0) 298.15 +GLEFT#+UNDEFINED#; 6000 N !\n";
+  for (const bool journal : {false, true}) {
+    Request request;
+    request.keepgoing = true;
+    request.journal = journal;
+    Verdict v;
+    const auto c = select(text, "x.tdb", request, v);
+    ASSERT_TRUE(c) << said(v.reports);
+    EXPECT_EQ(c->forms.leftparameters.size(), 2u);
+    std::vector<std::string> listed, left;
+    for (const Function* f : c->forms.functions)
+      (c->forms.leftfunctions.count(f) ? left : listed).push_back(f->name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"GKEPT", "GDEEP"})) << journal;
+    EXPECT_EQ(left, (std::vector<std::string>{"GBAD"})) << journal;
+  }
+}
+
 TEST(Forms, TheDatabasesOwnRAndRtlnp) {
   // The usual ones: the listing's own items, without a note.
   const auto u = choosefrom(kDb + " FUNCTION R 298.15 +8.31451; 6000 N !\n"

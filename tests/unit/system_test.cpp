@@ -57,6 +57,36 @@ TEST(System, WhatIsLeftOutForAFaultOfTheDatabaseIsSaid) {
     EXPECT_TRUE(k.phase->name != "QUAD" && k.phase->name != "SALT" && k.phase->name != "NOCON") << k.phase->name;
 }
 
+// A parameter whose array names a constituent its phase does not list in
+// that sublattice is left out with a note; the wildcard stands for any.
+TEST(System, ParametersOfConstituentsThePhaseDoesNotHave) {
+  const auto c = choosefrom(" ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT CO HCP_A3 1 2 3 !\n"
+                            " ELEMENT CR BCC_A2 1 2 3 !\n SPECIES AL2 AL2 !\n"
+                            " PHASE GAS:G % 1 1 !\n CONSTITUENT GAS:G :AL,AL2,CR: !\n"
+                            " PHASE BCC % 2 1 3 !\n CONSTITUENT BCC :AL,CR:VA: !\n"
+                            " PARAMETER G(GAS,CO;0) 298.15 +1; 6000 N !\n"
+                            " PARAMETER G(GAS,AL2;0) 298.15 +2; 6000 N !\n"
+                            " PARAMETER L(GAS,AL,CO;0) 298.15 +3; 6000 N !\n"
+                            " PARAMETER G(BCC,VA:AL;0) 298.15 +4; 6000 N !\n"
+                            " PARAMETER G(BCC,AL:VA;0) 298.15 +5; 6000 N !\n"
+                            " PARAMETER L(BCC,AL,CR:*;0) 298.15 +6; 6000 N !\n"
+                            " PARAMETER TC(BCC,CO:VA;0) 298.15 +7; 6000 N !\n",
+                            {});
+  std::vector<std::string> kept;
+  for (const KeptPhase& k : c->sys.phases)
+    for (const Parameter* p : k.parameters)
+      kept.push_back(describe(*p));
+  EXPECT_EQ(kept, (std::vector<std::string>{"G(GAS,AL2;0)", "G(BCC,AL:VA;0)", "L(BCC,AL,CR:*;0)"}));
+  const std::string notes = said(c->sys.notes);
+  for (const char* want : {
+           "10: parameter G(GAS,CO;0): its phase GAS has no constituent CO; left out",
+           "12: parameter L(GAS,AL,CO;0): its phase GAS has no constituent CO; left out",
+           "13: parameter G(BCC,VA:AL;0): its phase BCC has no constituent VA in sublattice 1; left out",
+           "16: parameter TC(BCC,CO:VA;0): its phase BCC has no constituent CO in sublattice 1; left out",
+       })
+    EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
+}
+
 TEST(System, UnknownElementAndDefaultSystem) {
   std::optional<Report> error;
   Database db = readdatabase(kDb, error);

@@ -35,7 +35,7 @@ TEST(Writer, ReferenceTermsRangesAndLongLines) {
     expr += "+123456.789*T*LN(T)";
   }
   list.pop_back();
-  big += " PHASE P % 3 .25 .5 .25 !\n CONSTITUENT P :" + list + ":" + list + ": AA,VA : !\n";
+  big += " PHASE P % 3 .25 .5 .25 !\n CONSTITUENT P :" + list + ",AA:" + list + ",CC: AA,VA : !\n";
   big += " PARAMETER G(P,AALONGSPECIESNAME:BBLONGSPECIESNAME:AA;0) 298.15 " + expr + "; 6000 N !\n";
   big += " PARAMETER G(P,AA:CC:VA;1) 300 +1; 700 Y +2; 6000 N !\n";
   const Prepared q = prepared(big, "big.tdb");
@@ -83,6 +83,26 @@ TEST(Writer, IonicLiquidOrdersOfTwoDigitsAndTheDatabasesR) {
 
 // No line passes column 80: a reference term that cannot fit a line of its
 // own leaves its parameter out, reported, and the rest is listed.
+// A parameter that its lines cannot hold is left out with --keep-going, and
+// so are the functions that only it uses.
+TEST(Writer, FunctionsOnlyAParameterLeftOutUses) {
+  const std::string db = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL FCC_A1 1 2 3 !\n ELEMENT ZN HCP_ZN 1 2 3 !\n"
+                         " FUNCTION GKEPT 298.15 +1; 6000 N !\n FUNCTION GONLY 298.15 +2+GUNDER#; 6000 N !\n"
+                         " FUNCTION GUNDER 298.15 +3; 6000 N !\n"
+                         " PHASE L % 1 1 !\n CONSTITUENT L :AL,ZN: !\n"
+                         " PARAMETER G(L,AL;0) 298.15 +GKEPT#; 6000 N !\n"
+                         " PARAMETER G(L,ZN;0) 298.15 +GONLY#+" +
+                         std::string(90, '1') + "*T; 6000 N !\n";
+  const Prepared p = prepared(db, "x.tdb", {{}, true});
+  EXPECT_EQ(p.verdict.kind, Verdict::Partial);
+  EXPECT_NE(said(p.verdict.reports).find("10: parameter G(L,ZN;0): a term too long for a listing line; left out"),
+            std::string::npos)
+      << said(p.verdict.reports);
+  EXPECT_NE(p.listing.find("   3 GKEPT    20000000 +1\n"), std::string::npos) << p.listing;
+  EXPECT_EQ(p.listing.find("GONLY"), std::string::npos) << p.listing;
+  EXPECT_EQ(p.listing.find("GUNDER"), std::string::npos) << p.listing;
+}
+
 TEST(Writer, AReferenceTermTooLongForALine) {
   const std::string db = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL " + std::string(70, 'R') +
                          " 1 2 3 !\n"
