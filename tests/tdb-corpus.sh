@@ -186,7 +186,7 @@ faults() {
         }
       }
     }' "$listing"
-  sed -e 's/\r$//' "$db" | awk -v reports="$reports" '
+  sed -e 's/\r$//' "$db" | awk -v reports="$jreports" '
     BEGIN { while ((getline l < reports) > 0) if (match(l, /:[0-9]+: note: reference /)) noted[substr(l, RSTART + 1, RLENGTH - 19) + 0] = 1 }
     function notedin(a, b,    k) { for (k = a; k <= b; k++) if (k in noted) return 1; return 0 }
     { sub(/\$.*/, "") }

@@ -11,6 +11,7 @@ namespace {
 // What an expression names: the names that are no variables, each once.
 struct Names {
   std::vector<std::string_view>& names;
+  bool& log;
 
   void name(std::string_view text, bool, bool) {
     if (!variable(text) && std::find(names.begin(), names.end(), text) == names.end())
@@ -22,7 +23,9 @@ struct Names {
   void termflip() {}
   void termend() {}
   void number(std::string_view, std::size_t, bool, bool) {}
-  void callbegin(std::string_view, bool) {}
+  void callbegin(std::string_view name, bool) {
+    log = log || (name.size() == 3 && (name[0] | 0x20) == 'l' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 'g');
+  }
   void callend(bool) {}
   void groupbegin(bool) {}
   void groupend(bool) {}
@@ -35,7 +38,8 @@ struct Names {
 // The reader inlined whole: its sink does nearly nothing.
 __attribute__((flatten)) void Formula::read(std::string_view source, bool compacted) {
   names_.clear();
-  Names sink{names_};
+  log_ = false;
+  Names sink{names_, log_};
   if (!(compacted ? readcompacted(source, sink, compact_, error_) : readexpression(source, sink, compact_, error_)))
     names_.clear();
 }

@@ -20,9 +20,13 @@ public:
   // The functions it references, in order of first appearance: every name
   // that is not T, P or a called function.
   const std::vector<std::string_view>& names() const { return names_; }
+  // It calls LOG, which the database's grammar reads as the natural
+  // logarithm.
+  bool usedlog() const { return log_; }
 
 private:
   std::vector<std::string_view> names_;
+  bool log_ = false;
   std::string error_;
   std::string compact_; // the source without what is dropped
 };

@@ -57,7 +57,7 @@ bool numeric(std::string_view w) {
 
 ListingFacts::ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a)
     : a_(a), nowhere_(std::make_unique<Nowhere>()),
-      doc_(*nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, 0, this}, walk_(ctx_) {}
+      doc_(*nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, this}, walk_(ctx_) {}
 
 ListingFacts::~ListingFacts() = default;
 
@@ -298,7 +298,8 @@ void ListingFacts::ended() {
   if (!item_.unassessed && !unfinished && ranges_.empty()) {
     if (!expressed) {
       // The listing ended inside a G parameter's reference-state terms:
-      // the routines write nothing of it.
+      // the routines write nothing of it (a function's item always has
+      // its expression).
       notes_.push_back({item_.line, "the listing ends before the expression of " + std::string(item_.ident) +
                                         ": the parameter is left out"});
       return;

@@ -211,8 +211,7 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
   title += "$} \\hspace{3mm}";
   title += f;
   ctx.doc.exact(title);
-  if (ctx.mmm > 0)
-    ctx.term << title << '\n';
+  ctx.term << title << '\n';
   return pending;
 }
 

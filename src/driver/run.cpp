@@ -243,13 +243,17 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     for (const ListingNote& n : all)
       *env.err << "vellum: " << names.listing << ":" << n.line << ": note: " << n.text << '\n';
   };
+  if (samefile(listpath, docpath))
+    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   try {
     facts.begin();
-    if (samefile(listpath, docpath))
-      throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
     Sink sink(env, docpath, names.document);
-    writejournal(env, names, sink, *table, a, facts, &aswritten);
+    const auto malformed = writejournal(env, names, sink, *table, a, facts, &aswritten);
     notes();
+    // (none: every expression it cannot read is set as written)
+    if (malformed)
+      return {
+          kStopped, "vellum: " + names.listing + ":" + std::to_string(malformed->line) + ": " + malformed->text, {}};
     sink.commit();
   } catch (...) {
     notes();

@@ -534,17 +534,17 @@ double amountof(std::string_view w) {
 // `base` read from its start as element symbols of `known`, each with its
 // amount, as far as it reads so: the text inside \mathrm (FeO_{3/2}), the
 // amount of each symbol and where the reading stopped.
-struct Reading {
+struct ElementsRead {
   std::string inner;
   std::vector<std::pair<std::string_view, double>> amounts;
   std::size_t end = 0;
 };
 
-Reading readelements(std::string_view base, const std::vector<std::string_view>& known) {
+ElementsRead readelements(std::string_view base, const std::vector<std::string_view>& known) {
   const auto isknown = [&](std::string_view s) {
     return std::any_of(known.begin(), known.end(), [&](std::string_view k) { return samesymbol(k, s); });
   };
-  Reading r;
+  ElementsRead r;
   std::size_t i = 0;
   while (i < base.size() && letter(base[i])) {
     std::size_t len = 0;
@@ -572,7 +572,7 @@ Reading readelements(std::string_view base, const std::vector<std::string_view>&
 // Reads `base` as element symbols of `known`, each with its amount: the
 // text inside \mathrm; empty when it does not read so whole.
 std::string elementsof(std::string_view base, const std::vector<std::string_view>& known) {
-  Reading r = readelements(base, known);
+  ElementsRead r = readelements(base, known);
   return r.end == base.size() ? std::move(r.inner) : std::string();
 }
 
@@ -612,7 +612,7 @@ std::string speciesinner(const assessment::Species& sp, std::string_view base, s
     known.push_back(el);
     formula.emplace_back(el, amountof(amount));
   }
-  Reading r = readelements(base, known);
+  ElementsRead r = readelements(base, known);
   if (end)
     *end = r.end;
   if (r.end == base.size() && samestoichiometry(r.amounts, formula))

@@ -257,7 +257,9 @@ Family family(std::string_view id) {
 // The unit of a kind that is no Gibbs energy, as the caption says it:
 // empty when the kind's unit is not known (it is the database's).
 std::string_view unitof(std::string_view id) {
-  if (same(id, "TC") || same(id, "NT") || same(id, "THETA"))
+  // THETA is no kind of known unit: databases hold the Einstein
+  // temperature in it, or its logarithm (LN(211.25)).
+  if (same(id, "TC") || same(id, "NT"))
     return "in K";
   if (same(id, "BMAGN") || same(id, "BM"))
     return "dimensionless";

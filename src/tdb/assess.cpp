@@ -139,6 +139,10 @@ private:
       }
       for (std::string_view n : f.names())
         ok &= use(n, line, report, what, used);
+      if (report && f.usedlog() && !lognoted_) {
+        out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
+        lognoted_ = true;
+      }
     }
     return ok;
   }
@@ -168,6 +172,7 @@ private:
   Database& db_;
   const System& sys_;
   Forms& out_;
+  bool lognoted_ = false;
   std::vector<char> reached_;
   std::vector<const Function*> work_;
   std::set<const Function*> bad_;

@@ -335,11 +335,12 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
   // Text outside quotes, from a to e, kept with the entry before it.
   const auto stray = [&](std::size_t a, std::size_t e, int line) {
     if (auto* entry = current()) {
-      db.notes.push_back(
+      db.refnotes.push_back(
           {line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
       fold(entry->second, s.substr(a, e - a));
     } else {
-      db.notes.push_back({line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
+      db.refnotes.push_back(
+          {line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
     }
   };
   // The words of the run on lines of their own: each line an entry, its
@@ -352,11 +353,11 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       std::string key = upper(s.substr(run[k].at, run[k].end - run[k].at));
       std::string text;
       if (e > k + 1) {
-        db.notes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
-                                             shown(run[k + 1].at, run[e - 1].end)});
+        db.refnotes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
+                                                shown(run[k + 1].at, run[e - 1].end)});
         fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
       } else {
-        db.notes.push_back({run[k].line, "reference " + key + " has no text"});
+        db.refnotes.push_back({run[k].line, "reference " + key + " has no text"});
       }
       db.references.emplace_back(std::move(key), std::move(text));
       k = e;
@@ -390,8 +391,8 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       std::string key = upper(s.substr(run[last].at, run[last].end - run[last].at));
       std::string text;
       if (last + 1 < run.size()) {
-        db.notes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
-                                                shown(run[last + 1].at, run.back().end)});
+        db.refnotes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
+                                                   shown(run[last + 1].at, run.back().end)});
         fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
       }
       db.references.emplace_back(std::move(key), std::move(text));
@@ -438,19 +439,19 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       end = s.size();
     if (!keyed) {
       if (auto* entry = current()) {
-        db.notes.push_back({opened, "reference list: a text without a key, kept with that of " + entry->first + ": " +
-                                        shown(i + 1, end)});
+        db.refnotes.push_back({opened, "reference list: a text without a key, kept with that of " + entry->first +
+                                           ": " + shown(i + 1, end)});
         fold(entry->second, s.substr(i + 1, end - i - 1));
       } else {
-        db.notes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
+        db.refnotes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
       }
     } else {
       fold(current()->second, s.substr(i + 1, end - i - 1));
     }
     if (unclosed)
-      db.notes.push_back({opened, "reference " + (current() ? current()->first : std::string("list")) +
-                                      ": its quote does not close; its text is taken " +
-                                      (end < s.size() ? "to the end of its line" : "to the end of the list")});
+      db.refnotes.push_back({opened, "reference " + (current() ? current()->first : std::string("list")) +
+                                         ": its quote does not close; its text is taken " +
+                                         (end < s.size() ? "to the end of its line" : "to the end of the list")});
     closed = unclosed ? 0 : lineat(end);
     i = unclosed ? end : end + 1;
   }
@@ -515,7 +516,7 @@ void references(const Statement& st, Database& db) {
   }
   for (std::size_t k = first; k < db.references.size(); ++k)
     if (db.references[k].second.empty())
-      db.notes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
+      db.refnotes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
 }
 
 // Each range's limits increase; a range that does not is kept as written,

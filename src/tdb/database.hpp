@@ -132,6 +132,9 @@ struct Database {
   const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
   const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
+  // The notes on the reference lists: of use only where their texts are
+  // shown (the journal).
+  std::vector<Report> refnotes;
   // The reference lists' entries: key (upper case) and text as written.
   std::vector<std::pair<std::string, std::string>> references;
   // Data commands read, for a database that holds none of them.

@@ -44,6 +44,8 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   };
   if (error) {
     notes(db.notes);
+    if (request.journal)
+      notes(db.refnotes);
     stop(v, Verdict::Stopped, *error);
     return nullptr;
   }
@@ -69,6 +71,8 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   // Notes in the order of the database's lines; those on the whole
   // database last.
   std::vector<Report> all = c->db.notes;
+  if (request.journal)
+    all.insert(all.end(), c->db.refnotes.begin(), c->db.refnotes.end());
   all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
   all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
   std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {

@@ -364,7 +364,7 @@ private:
       if (line.size() > kWidth) {
         errors_.push_back(
             {ph.line, "phase " + quote(ph.name) + ": its site counts do not fit in a listing line; left out"});
-        laidout_.insert(k.parameters.begin(), k.parameters.end());
+        notlaid_.insert(k.parameters.begin(), k.parameters.end());
         return;
       }
       b.line(line);
@@ -376,7 +376,7 @@ private:
       for (std::size_t j = 0; j < k.constituents[i].size(); ++j)
         if (!b.put(constituentpiece(k, i, j), kListIndent, j == 0 && i > 0 ? " " : "")) {
           errors_.push_back({ph.line, "phase " + quote(ph.name) + ": a constituent name too long for a listing line"});
-          laidout_.insert(k.parameters.begin(), k.parameters.end());
+          notlaid_.insert(k.parameters.begin(), k.parameters.end());
           return;
         }
     b.emit();
@@ -414,7 +414,7 @@ private:
     b.clear();
     if (headwidth(ident, p) + kHeadRoom > kWidth) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": its head does not fit in a listing line; left out"});
-      laidout_.insert(&p);
+      notlaid_.insert(&p);
       return;
     }
     b.cur.clear();
@@ -427,7 +427,7 @@ private:
         if (!b.put(term_, kIndent)) {
           errors_.push_back(
               {p.line, "parameter " + describe(p) + ": a reference term too long for a listing line; left out"});
-          laidout_.insert(&p);
+          notlaid_.insert(&p);
           return;
         }
       }
@@ -444,7 +444,7 @@ private:
     }
     if (const auto why = expression(b, p.def, true)) {
       errors_.push_back({p.line, "parameter " + describe(p) + ": " + *why + "; left out"});
-      laidout_.insert(&p);
+      notlaid_.insert(&p);
       return;
     }
     write(b);
@@ -475,7 +475,7 @@ private:
   // RTLNP) reach, by their place in the database; empty when none was.
   std::vector<char> keptreach() const {
     std::vector<char> kept;
-    if (laidout_.empty())
+    if (notlaid_.empty())
       return kept;
     kept.resize(db_.functions.size());
     std::vector<const Function*> work;
@@ -489,7 +489,7 @@ private:
     };
     for (const KeptPhase& k : sys_.phases)
       for (const Parameter* p : k.parameters)
-        if (!forms_.leftparameters.count(p) && !laidout_.count(p))
+        if (!forms_.leftparameters.count(p) && !notlaid_.count(p))
           reach(p->def);
     for (const Function* own : {forms_.ownr, forms_.ownrtlnp})
       if (own && !forms_.leftfunctions.count(own))
@@ -532,7 +532,7 @@ private:
   std::string* out_ = nullptr;
   std::vector<Report>& errors_;
   // Parameters left out for what their lines could not hold.
-  std::set<const Parameter*> laidout_;
+  std::set<const Parameter*> notlaid_;
   std::size_t step_ = 0;
   std::unordered_map<std::string_view, std::size_t> elementat_; // system order
   Lines lines_;

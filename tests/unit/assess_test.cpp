@@ -69,6 +69,18 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   EXPECT_EQ(a.references[1].text, "Zn in its Own Case");
 }
 
+// LOG is the natural logarithm, and the reading says so once, as the
+// listing's does.
+TEST(Assess, LogIsNotedOnce) {
+  const auto c = own(" ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n"
+                     " CONSTITUENT LIQUID :AL: !\n"
+                     " PARAMETER G(LIQUID,AL;0) 298.15 +3*T*log(T); 6000 N !\n"
+                     " PARAMETER L(LIQUID,AL;1) 298.15 +LOG(P); 6000 N !\n");
+  ASSERT_EQ(c->forms.notes.size(), 1u) << said(c->forms.notes);
+  EXPECT_EQ(c->forms.notes[0].line, 4);
+  EXPECT_EQ(c->forms.notes[0].text, "LOG read as the natural logarithm");
+}
+
 TEST(Assess, UndefinedFunctionsAndEmptyExpressionsAreErrorsMalformedOnesSyntax) {
   const auto c = own(" ELEMENT AL FCC_A1 1 2 3 !\n FUNCTION GA 298.15 +GNONE#; 6000 N !\n"
                      " FUNCTION GB 298.15 +GA#; 6000 N !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
@@ -142,10 +154,10 @@ TEST(Assess, ReferenceListsNotWellFormed) {
     const Database db = readdatabase(std::string(" LIST_OF_REFERENCES") + c.list + " !\n", error);
     ASSERT_FALSE(error) << error->text;
     EXPECT_EQ(db.references, c.entries) << c.list;
-    const std::string notes = said(db.notes);
+    const std::string notes = said(db.refnotes);
     for (const char* want : c.notes)
       EXPECT_NE(notes.find(want), std::string::npos) << want << "\n" << notes;
-    EXPECT_EQ(db.notes.size(), c.notes.size()) << notes;
+    EXPECT_EQ(db.refnotes.size(), c.notes.size()) << notes;
   }
 }
 

@@ -270,11 +270,10 @@ TEST(JournalWriter, KindsOtherThanGibbsEnergiesSayTheirUnitsInATableOfTheirOwn) 
             std::string::npos)
       << d;
   const std::string other = captionof(d, "Other");
-  EXPECT_EQ(
-      other,
-      "\\caption{Other parameters of the Al--\\allowbreak{}Zn system, $T$ in K, $P$ in Pa: $V_{0}$ in "
-      "m$^{3}$/mol, $\\theta_{\\mathrm{E}}$ in K, $\\mathrm{ETA}$ in Pa\\,s; $V_{\\mathrm{A}}$ in units as in the "
-      "database.}\\\\");
+  EXPECT_EQ(other,
+            "\\caption{Other parameters of the Al--\\allowbreak{}Zn system, $T$ in K, $P$ in Pa: $V_{0}$ in "
+            "m$^{3}$/mol, $\\mathrm{ETA}$ in Pa\\,s; $\\theta_{\\mathrm{E}}$, $V_{\\mathrm{A}}$ in units as in the "
+            "database.}\\\\");
   // The Gibbs energies and the magnetic kinds in table 1, the others after
   // the functions, under their phase's group row.
   const std::size_t functions = d.find("\\caption{Functions");

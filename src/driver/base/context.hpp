@@ -30,9 +30,6 @@ struct Context {
   // list with more sublattices than site counts uses what an earlier phase
   // left.
   Sites sites;
-  // The verbosity level: while it is positive, each phase title line is
-  // also written to the terminal.
-  int mmm = 10;
   // Who hears the listing's facts as the routines read them; none when
   // null.
   Reading* reading = nullptr;
