@@ -222,6 +222,8 @@ Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& 
 // expression that is no arithmetic is set as it stands, with a note.
 Outcome journallisting(Environment& env, const FileNames& names, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
+  if (samefile(listpath, docpath))
+    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
   // name up.
@@ -243,8 +245,6 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     for (const ListingNote& n : all)
       *env.err << "vellum: " << names.listing << ":" << n.line << ": note: " << n.text << '\n';
   };
-  if (samefile(listpath, docpath))
-    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   try {
     facts.begin();
     Sink sink(env, docpath, names.document);
