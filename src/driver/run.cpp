@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "driver/elements.hpp"
 #include "driver/listingfacts.hpp"
 #include "driver/base/errors.hpp"
+#include "driver/base/scratch.hpp"
 #include "driver/phaseheader.hpp"
 #include "driver/sections.hpp"
 #include "phasenames/phnamestex.hpp"
@@ -156,17 +155,10 @@ std::unique_ptr<PhaseNames> phasenames(Environment& env, const FileNames& names)
 std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
   if (env.createdoc)
     return std::make_unique<std::stringstream>();
-  std::error_code ec;
-  std::string path = (std::filesystem::temp_directory_path(ec) / "vellum-tables-XXXXXX").string();
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0)
-    throw IoFailure{"cannot make a scratch file for the tables: " + std::string(std::strerror(errno))};
-  ::close(fd);
-  auto io = std::make_unique<std::fstream>(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-  const int err = errno;
-  std::remove(path.c_str());
-  if (!*io)
-    throw IoFailure{"cannot open a scratch file for the tables: " + std::string(std::strerror(err))};
+  std::string why;
+  auto io = std::make_unique<std::fstream>(scratchfile("tables", why));
+  if (!why.empty())
+    throw IoFailure{why};
   return io;
 }
 

@@ -1,12 +1,8 @@
 #include "tdb/source.hpp"
 
-#include <unistd.h>
+#include "driver/base/scratch.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <streambuf>
 #include <system_error>
@@ -46,28 +42,13 @@ private:
   std::istream in_;
 };
 
-// A file of the run's own, nameless from the start: it is removed from its
-// folder as soon as it is open, and gone when it closes. Empty `why` once
-// it is open.
+// The scratch file the listing is written to first, when it may not fit
+// its lines. Empty `why` once it is open.
 class Source::Scratch {
 public:
-  Scratch() {
-    std::error_code ec;
-    std::string path = (std::filesystem::temp_directory_path(ec) / "vellum-listing-XXXXXX").string();
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) {
-      why = "cannot make a scratch file for the listing: " + std::string(std::strerror(errno));
-      return;
-    }
-    ::close(fd);
-    io.open(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-    const int err = errno;
-    std::remove(path.c_str());
-    if (!io)
-      why = "cannot open a scratch file for the listing: " + std::string(std::strerror(err));
-  }
-  std::fstream io;
+  Scratch() : io(scratchfile("listing", why)) {}
   std::string why;
+  std::fstream io;
 };
 
 Source::Source(std::istream& in, const std::string& label, const Request& request) : request_(request) {
