@@ -229,8 +229,10 @@ void ListingFacts::unfinished(std::string_view array) {
   while (!array.empty() && (array.back() == ':' || array.back() == ','))
     array.remove_suffix(1);
   item_.array = ofline(array);
-  notes_.push_back({item_.line, "the constituent array of " + std::string(item_.ident) +
-                                    " goes on past its line: the parameter has no expression"});
+  notes_.push_back({item_.line,
+                    "the constituent array of " + std::string(item_.ident) +
+                        " goes on past its line: the parameter has no expression",
+                    true});
 }
 
 void ListingFacts::unassessed() {
@@ -300,8 +302,10 @@ void ListingFacts::ended() {
       // The listing ended inside a G parameter's reference-state terms:
       // the routines write nothing of it (a function's item always has
       // its expression).
-      notes_.push_back({item_.line, "the listing ends before the expression of " + std::string(item_.ident) +
-                                        ": the parameter is left out"});
+      notes_.push_back(
+          {item_.line,
+           "the listing ends before the expression of " + std::string(item_.ident) + ": the parameter is left out",
+           true});
       return;
     }
     // An expression of nothing: an empty range, which the journal shows

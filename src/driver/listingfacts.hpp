@@ -14,15 +14,10 @@
 #include "assessment/assessment.hpp"
 #include "assessment/texts.hpp"
 #include "driver/base/context.hpp"
+#include "driver/base/report.hpp"
 #include "driver/sections.hpp"
 
 namespace vellum {
-
-// What the reading says of the listing without stopping, at its line.
-struct ListingNote {
-  int line = 0;
-  std::string text;
-};
 
 class ListingFacts final : public Reading, public assessment::Phases {
 public:
@@ -38,7 +33,8 @@ public:
   bool next(assessment::Phase& ph) override;
   // The listing lines read so far.
   int lines() const { return walk_.lines(); }
-  const std::vector<ListingNote>& notes() const { return notes_; }
+  // What the reading says of the listing without stopping: notes.
+  const std::vector<Report>& notes() const { return notes_; }
 
   void skipped(const Line& line) override;
   void element(const Line& line, int nlines) override;
@@ -77,7 +73,7 @@ private:
   Sections walk_;
   assessment::Phase* ph_ = nullptr;
   assessment::Texts texts_;
-  std::vector<ListingNote> notes_;
+  std::vector<Report> notes_;
   // The line after "Magnetic function below Curie Temperature" names the
   // structure factor.
   bool magnetic_function_ = false;

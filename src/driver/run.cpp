@@ -77,7 +77,7 @@ int sections(Context& ctx) {
 
 // A report on a database as the error stream shows it: its file and line,
 // and no control byte of the database.
-std::string said(const std::string& file, const tdb::Report& r) {
+std::string said(const std::string& file, const Report& r) {
   return "vellum: " + file + (r.line > 0 ? ":" + std::to_string(r.line) : "") + ": " + (r.note ? "note: " : "") +
          quote(r.text, r.text.size());
 }
@@ -165,9 +165,9 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 // The journal document of `a` and its phases, through scratch files, its
 // phases named through `table`; the first expression it cannot read, when
 // `aswritten` does not take it.
-std::optional<journal::Malformed> writejournal(Environment& env, const FileNames& names, Sink& sink, PhaseNames& table,
-                                               const assessment::Assessment& a, assessment::Phases& phases,
-                                               std::vector<journal::Malformed>* aswritten) {
+std::optional<Report> writejournal(Environment& env, const FileNames& names, Sink& sink, PhaseNames& table,
+                                   const assessment::Assessment& a, assessment::Phases& phases,
+                                   std::vector<Report>* aswritten) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(sink.stream(), names.document);
   journal::PhaseForms forms(table);
@@ -199,10 +199,7 @@ Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& 
     throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   Sink sink(env, docpath, names.document);
   if (const auto malformed = writejournal(env, names, sink, *phasenames(env, names), a, phases, nullptr))
-    return {kStopped,
-            "vellum: " + names.listing + ":" + std::to_string(malformed->line) + ": " +
-                quote(malformed->text, malformed->text.size()),
-            {}};
+    return {kStopped, said(names.listing, *malformed), {}};
   sink.commit();
   env.out << std::flush;
   return ending(env, verdict, docpath);
@@ -221,7 +218,7 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
   // name up.
   const auto table = phasenames(env, names);
   ListingFacts facts(lines, *table, env.out, a);
-  std::vector<journal::Malformed> aswritten;
+  std::vector<Report> aswritten;
   // The reading's notes, in the listing's order, once: when the document
   // is made or the run ends early.
   bool told = false;
@@ -229,13 +226,11 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     if (told || !env.err)
       return;
     told = true;
-    std::vector<ListingNote> all = facts.notes();
-    for (const journal::Malformed& m : aswritten)
-      all.push_back({m.line, m.text});
-    std::stable_sort(all.begin(), all.end(),
-                     [](const ListingNote& x, const ListingNote& y) { return x.line < y.line; });
-    for (const ListingNote& n : all)
-      *env.err << "vellum: " << names.listing << ":" << n.line << ": note: " << n.text << '\n';
+    std::vector<Report> all = facts.notes();
+    all.insert(all.end(), aswritten.begin(), aswritten.end());
+    std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+    for (const Report& n : all)
+      *env.err << said(names.listing, n) << '\n';
   };
   try {
     facts.begin();
@@ -244,8 +239,7 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     notes();
     // (none: every expression it cannot read is set as written)
     if (malformed)
-      return {
-          kStopped, "vellum: " + names.listing + ":" + std::to_string(malformed->line) + ": " + malformed->text, {}};
+      return {kStopped, said(names.listing, *malformed), {}};
     sink.commit();
   } catch (...) {
     notes();

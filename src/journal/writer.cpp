@@ -281,7 +281,7 @@ public:
 
   void run(assessment::Phases& phases);
   // The first expression it could not read.
-  const std::optional<Malformed>& malformed() const { return malformed_; }
+  const std::optional<Report>& malformed() const { return malformed_; }
 
 private:
   std::string systemname() const;
@@ -375,7 +375,7 @@ private:
   RecentLooks looks_;
   Typesetter typesetter_;
   assessment::Formula reader_; // an expression's names, where its text does not tell them
-  std::optional<Malformed> malformed_;
+  std::optional<Report> malformed_;
 };
 
 std::string Writer::systemname() const {
@@ -645,14 +645,16 @@ void Writer::expression(const assessment::Range& r) {
   if (!typesetter_.read(r.expr, a_.compacted)) {
     if (style_.aswritten && r.expr.empty()) {
       // A range line that ends before its expression.
-      style_.aswritten->push_back({r.line, "a range without an expression"});
+      style_.aswritten->push_back({r.line, "a range without an expression", true});
       row_ += "\\textit{no expression}"sv;
       return;
     }
     if (style_.aswritten) {
       // Its text as it stands, breaking after its signs.
-      style_.aswritten->push_back({r.line, "an expression that is no arithmetic is set as written (" +
-                                               typesetter_.error() + "): " + quote(r.expr, r.expr.size())});
+      style_.aswritten->push_back({r.line,
+                                   "an expression that is no arithmetic is set as written (" + typesetter_.error() +
+                                       "): " + quote(r.expr, r.expr.size()),
+                                   true});
       row_ += "\\texttt{"sv;
       for (const char c : r.expr) {
         row_ += textescaped(std::string_view(&c, 1));
@@ -664,7 +666,7 @@ void Writer::expression(const assessment::Range& r) {
     }
     // What the source reader let through: the run stops on it.
     if (!malformed_)
-      malformed_ = Malformed{r.line, "a malformed expression: " + typesetter_.error()};
+      malformed_ = Report{r.line, "a malformed expression: " + typesetter_.error()};
     return;
   }
   const std::vector<std::string_view>& pieces = typesetter_.pieces();
@@ -981,8 +983,8 @@ void Writer::run(assessment::Phases& phases) {
 
 } // namespace
 
-std::optional<Malformed> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
-                                      std::iostream& scratch, std::iostream& others, const Style& style) {
+std::optional<Report> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
+                                   std::iostream& scratch, std::iostream& others, const Style& style) {
   Writer w(a, names, doc, scratch, others, style);
   w.run(phases);
   return w.malformed();

@@ -14,32 +14,27 @@
 
 #include "assessment/assessment.hpp"
 #include "driver/base/document.hpp"
+#include "driver/base/report.hpp"
 #include "journal/phaseforms.hpp"
 
 namespace vellum::journal {
 
-// An expression the writer cannot read, at its line: the document is not
-// to be kept.
-struct Malformed {
-  int line = 0;
-  std::string text;
-};
-
 struct Style {
   // The tables and the references alone, for \input into a manuscript.
   bool fragment = false;
-  // Where an expression that is no arithmetic is told, when it is to be
-  // set as written rather than stop the run (a listing's, which the
-  // listing's own reading took).
-  std::vector<Malformed>* aswritten = nullptr;
+  // Where an expression that is no arithmetic is told, as a note, when it
+  // is to be set as written rather than stop the run (a listing's, which
+  // the classic reading took).
+  std::vector<Report>* aswritten = nullptr;
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through
 // `scratch` and `others` (empty, read and written: the rows of table 1 and
-// those of the kinds that are no Gibbs energies nor magnetic); the first
-// expression it cannot read (a listing's reader does not read them) is
-// returned.
-std::optional<Malformed> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
-                                      Document& doc, std::iostream& scratch, std::iostream& others, const Style& style);
+// those of the kinds that are no Gibbs energies nor magnetic). The first
+// expression it cannot read is returned, as an error at its line: the
+// document is not to be kept (unless the style sets such expressions as
+// written, telling them as notes).
+std::optional<Report> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
+                                   Document& doc, std::iostream& scratch, std::iostream& others, const Style& style);
 
 } // namespace vellum::journal

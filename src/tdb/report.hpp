@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/report.hpp"
+
 namespace vellum::tdb {
 
-// A note (what was skipped or assumed: it does not change how the run
-// ends) or an error, at a line of the database; line 0 is the whole
-// database.
-struct Report {
-  int line = 0;
-  std::string text;
-  bool note = false;
-};
+// A note or an error at a line of the database (line 0: the whole
+// database).
+using vellum::Report;
 
 // How the work on one database ended.
 struct Verdict {

@@ -68,7 +68,7 @@ struct Read {
   Assessment a;
   std::deque<std::string> texts;
   std::vector<Phase> phases;
-  std::vector<ListingNote> notes;
+  std::vector<Report> notes;
   std::string stop;
   int lines = 0;
 };
