@@ -82,7 +82,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       env.listingonly = true;
     } else if (a == "--fragment") {
       env.fragment = true;
-    } else if (a == "--style" || a.rfind(kStyleIs, 0) == 0) {
+    } else if (a == "--style" || a.starts_with(kStyleIs)) {
       if (a == "--style" && i + 1 == args.size()) {
         err << "vellum: --style needs classic or journal\n" << kUsage;
         return kFailed;
@@ -93,7 +93,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         return kFailed;
       }
       opt.style = style;
-    } else if (a == "--elements" || a.rfind(kElementsIs, 0) == 0) {
+    } else if (a == "--elements" || a.starts_with(kElementsIs)) {
       std::string list;
       if (a == "--elements") {
         if (i + 1 == args.size()) {
@@ -120,7 +120,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: --elements needs a list of elements\n" << kUsage;
         return kFailed;
       }
-    } else if (a == "--phnames" || a.rfind(kPhnamesIs, 0) == 0) {
+    } else if (a == "--phnames" || a.starts_with(kPhnamesIs)) {
       if (a == "--phnames") {
         if (i + 1 == args.size()) {
           err << "vellum: --phnames needs a FILE\n" << kUsage;

@@ -23,10 +23,6 @@ std::string_view word(std::string_view s, std::size_t& i) {
   return s.substr(a, i - a);
 }
 
-bool starts(std::string_view s, std::string_view with) {
-  return s.substr(0, with.size()) == with;
-}
-
 // A word that is a number as a listing writes one (the mass, 6.5390E+01,
 // where a reference phase should stand).
 bool numeric(std::string_view w) {
@@ -79,7 +75,7 @@ bool ListingFacts::next(assessment::Phase& ph) {
 // FUNCTIONS VALID FOR     298.15<T<  6000.00 K
 void ListingFacts::skipped(const Line& line) {
   const std::string_view text = line.text();
-  if (!starts(text, "FUNCTIONS VALID FOR"))
+  if (!text.starts_with("FUNCTIONS VALID FOR"))
     return;
   const std::size_t lt = text.find("<T<");
   if (lt == std::string_view::npos)
@@ -162,13 +158,13 @@ void ListingFacts::header(const Line& line) {
   if (magnetic_function_) {
     // The structure factor of the two usual magnetic functions.
     magnetic_function_ = false;
-    if (starts(text, "+1-.905299383*TAO**(-1)"))
+    if (text.starts_with("+1-.905299383*TAO**(-1)"))
       ph_->structure = "0.4";
-    else if (starts(text, "+1-.860338755*TAO**(-1)"))
+    else if (text.starts_with("+1-.860338755*TAO**(-1)"))
       ph_->structure = "0.28";
-  } else if (starts(text, "ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING")) {
+  } else if (text.starts_with("ADDITIONAL CONTRIBUTION FROM MAGNETIC ORDERING")) {
     ph_->magnetic = true;
-  } else if (starts(text, "ANTIFERROMAGNETIC FACTOR")) {
+  } else if (text.starts_with("ANTIFERROMAGNETIC FACTOR")) {
     std::size_t i = 24;
     ph_->aff = keep(word(text, i));
     if (word(text, i) == "STRUCTURE" && word(text, i) == "FACTOR")
@@ -269,7 +265,7 @@ void ListingFacts::open(std::string_view low, std::string_view high, int nlines)
 void ListingFacts::expression(std::string_view text, int nlines) {
   while (!text.empty() && text[0] == ' ')
     text.remove_prefix(1);
-  if (!expressed_ && text.substr(0, 3) == "***") {
+  if (!expressed_ && text.starts_with("***")) {
     // "*** UNASSESSED", which the routines mark for a G parameter alone.
     item_.unassessed = true;
     return;

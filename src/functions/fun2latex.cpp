@@ -133,7 +133,7 @@ void Block::tellrange(int bound, int lt, int colon, bool hascolon) const {
   if (!ctx_.reading)
     return;
   std::string_view high = stripped(line_.cols(lt + 1, hascolon ? colon - 1 : colon));
-  if (high.substr(0, 2) == "T<")
+  if (high.starts_with("T<"))
     high = stripped(high.substr(2));
   ctx_.reading->range(stripped(line_.cols(bound, lt - 1)), high, nlines_);
 }

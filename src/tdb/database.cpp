@@ -848,13 +848,13 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
 // A phase amended by a type definition's words (code GES keyword target
 // kind ...); false when the kind is none that is typeset.
 bool amend(Phase& p, const std::vector<std::string>& w) {
-  if (w.size() >= 5 && w[4].rfind("MAGNETIC", 0) == 0) {
+  if (w.size() >= 5 && w[4].starts_with("MAGNETIC")) {
     p.magnetic = true;
     p.aff = w.size() > 5 ? w[5] : "";
     p.structure = w.size() > 6 ? w[6] : "";
     return true;
   }
-  if (w.size() >= 6 && w[4].rfind("DIS_PART", 0) == 0) {
+  if (w.size() >= 6 && w[4].starts_with("DIS_PART")) {
     p.dispart = phasename(w[5]);
     return true;
   }

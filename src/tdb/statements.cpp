@@ -1,6 +1,7 @@
 #include "tdb/statements.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -107,7 +108,7 @@ bool copyfold(const char* src, std::size_t len, char* b, int& line, std::vector<
         return comment();
       for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(newline)); m; m &= m - 1) {
         ++line;
-        breaks.push_back(k + static_cast<std::size_t>(__builtin_ctz(m)) + 1);
+        breaks.push_back(k + static_cast<std::size_t>(std::countr_zero(m)) + 1);
       }
       x = _mm_or_si128(_mm_andnot_si128(control, x), _mm_and_si128(control, blank));
     }
@@ -369,7 +370,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
 
 // The text without a UTF-8 byte-order mark before it.
 std::string_view unmarked(std::string_view text) {
-  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
 }
 
 } // namespace

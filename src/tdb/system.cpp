@@ -11,8 +11,8 @@ namespace vellum::tdb {
 
 namespace {
 
-// What a constituent is to the chosen system.
-enum class Verdict : char {
+// What a constituent is to the chosen system: its standing.
+enum class Standing : char {
   In,        // kept (or the wildcard "*")
   Outside,   // a species of elements outside the system
   Foreign,   // a species of an element that the database does not define
@@ -20,11 +20,11 @@ enum class Verdict : char {
   Undefined, // no element or species of the database
 };
 
-// Why a constituent of that verdict leaves out what needs it.
-std::string fault(Verdict v, std::string_view c) {
-  return v == Verdict::Foreign   ? "the species " + quote(c) + " holds an element that the database does not define"
-         : v == Verdict::Dropped ? "it needs the quadruplet " + quote(c)
-                                 : quote(c) + " is no element or species of the database";
+// Why a constituent of that standing leaves out what needs it.
+std::string fault(Standing v, std::string_view c) {
+  return v == Standing::Foreign   ? "the species " + quote(c) + " holds an element that the database does not define"
+         : v == Standing::Dropped ? "it needs the quadruplet " + quote(c)
+                                  : quote(c) + " is no element or species of the database";
 }
 
 std::string plural(std::size_t n, const char* one, const char* many) {
@@ -50,8 +50,8 @@ struct LeftPhase {
 
 // A parameter's array, judged once for all that share it (arrays are kept
 // once): by its worst constituent, and how many sublattices it spans.
-struct ArrayVerdict {
-  Verdict verdict = Verdict::In;
+struct ArrayStanding {
+  Standing standing = Standing::In;
   std::uint32_t sublattices = 1;
   // The kept phase it was last held against, and why that phase does not
   // have it (a constituent not listed in its sublattice; empty when none).
@@ -92,8 +92,8 @@ public:
   void parameters();
 
 private:
-  Verdict verdict(std::string_view c) const;
-  ArrayVerdict& judge(const std::string* text);
+  Standing standing(std::string_view c) const;
+  ArrayStanding& judge(const std::string* text);
   void leave(const std::string* name, int line, std::string why);
   void leftout(const Parameter& par, const std::string& why);
   // Where a parameter goes: the index of its kept phase, or none (it is
@@ -112,7 +112,7 @@ private:
   std::unordered_map<const std::string*, std::size_t> phaseindex_;
   std::unordered_map<const std::string*, LeftPhase> leftphases_;
   std::vector<const std::string*> leftorder_;
-  std::unordered_map<const std::string*, ArrayVerdict> arrays_;
+  std::unordered_map<const std::string*, ArrayStanding> arrays_;
   // A phase's parameters mostly follow each other: its place is looked up
   // once for them.
   const std::string* lastphase_ = nullptr;
@@ -179,18 +179,18 @@ void Selection::species() {
   sys_.species.assign(kept_.begin(), kept_.end());
 }
 
-Verdict Selection::verdict(std::string_view c) const {
+Standing Selection::standing(std::string_view c) const {
   if (c == "*" || kept_.count(c))
-    return Verdict::In;
+    return Standing::In;
   if (const Species* sp = db_.findspecies(c)) {
     if (sp->quadruplet)
-      return Verdict::Dropped;
+      return Standing::Dropped;
     for (const auto& [el, amount] : sp->formula)
       if (!db_.element(el) && el != kVacancy)
-        return Verdict::Foreign;
-    return Verdict::Outside;
+        return Standing::Foreign;
+    return Standing::Outside;
   }
-  return db_.element(c) ? Verdict::Outside : Verdict::Undefined;
+  return db_.element(c) ? Standing::Outside : Standing::Undefined;
 }
 
 void Selection::leave(const std::string* name, int line, std::string why) {
@@ -220,11 +220,11 @@ void Selection::phases() {
       std::vector<const std::string*> keep;
       bool outside = false;
       for (const std::string& c : p.constituents[i]) {
-        const Verdict v = verdict(c);
-        if (v == Verdict::In)
+        const Standing v = standing(c);
+        if (v == Standing::In)
           keep.push_back(&c);
-        outside = outside || v == Verdict::Outside;
-        if (v == Verdict::Undefined || v == Verdict::Foreign)
+        outside = outside || v == Standing::Outside;
+        if (v == Standing::Undefined || v == Standing::Foreign)
           sys_.notes.push_back({p.line, "phase " + quote(p.name) + ": constituent left out: " + fault(v, c)});
       }
       if (keep.empty() && !outside && faulty == 0)
@@ -245,12 +245,12 @@ void Selection::phases() {
   }
 }
 
-ArrayVerdict& Selection::judge(const std::string* text) {
+ArrayStanding& Selection::judge(const std::string* text) {
   auto [it, fresh] = arrays_.try_emplace(text);
   if (fresh) {
-    ArrayVerdict& a = it->second;
+    ArrayStanding& a = it->second;
     constituents(*text, [&](std::string_view c, bool colon) {
-      a.verdict = std::max(a.verdict, verdict(c));
+      a.standing = std::max(a.standing, standing(c));
       a.sublattices += colon;
     });
   }
@@ -279,17 +279,17 @@ std::uint32_t Selection::place(const Parameter& par) {
       ++left->second.parameters;
     return kOut;
   }
-  ArrayVerdict& array = judge(par.array);
-  if (array.verdict == Verdict::Outside)
+  ArrayStanding& array = judge(par.array);
+  if (array.standing == Standing::Outside)
     return kOut;
-  if (array.verdict != Verdict::In) {
+  if (array.standing != Standing::In) {
     // The first constituent of the worst kind, named.
     std::string_view worst;
     constituents(*par.array, [&](std::string_view c, bool) {
-      if (worst.empty() && verdict(c) == array.verdict)
+      if (worst.empty() && standing(c) == array.standing)
         worst = c;
     });
-    leftout(par, fault(array.verdict, worst));
+    leftout(par, fault(array.standing, worst));
     return kOut;
   }
   if (const Phase& ph = *sys_.phases[lastat_].phase; !par.mobility && array.sublattices > ph.sites.size()) {
