@@ -19,7 +19,7 @@
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 #include "journal/phaseforms.hpp"
-#include "journal/writer.hpp"
+#include "journal/tables.hpp"
 #include "tdb/assess.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/source.hpp"

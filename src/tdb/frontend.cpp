@@ -10,7 +10,7 @@
 #include "tdb/assess.hpp"
 #include "tdb/database.hpp"
 #include "tdb/system.hpp"
-#include "tdb/writer.hpp"
+#include "tdb/listingwriter.hpp"
 
 namespace vellum::tdb {
 

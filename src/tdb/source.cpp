@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <system_error>
 
-#include "tdb/writer.hpp"
+#include "tdb/listingwriter.hpp"
 
 namespace vellum::tdb {
 

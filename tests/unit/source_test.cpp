@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "tdb/source.hpp"
-#include "tdb/writer.hpp"
+#include "tdb/listingwriter.hpp"
 #include "tdbfixture.hpp"
 
 namespace vellum::tdb {

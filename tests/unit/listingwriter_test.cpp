@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "tdb/writer.hpp"
+#include "tdb/listingwriter.hpp"
 #include "tdbfixture.hpp"
 
 namespace vellum::tdb {

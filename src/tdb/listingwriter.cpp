@@ -1,4 +1,4 @@
-#include "tdb/writer.hpp"
+#include "tdb/listingwriter.hpp"
 
 #include <algorithm>
 #include <array>

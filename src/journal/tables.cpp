@@ -1,4 +1,4 @@
-#include "journal/writer.hpp"
+#include "journal/tables.hpp"
 
 #include <algorithm>
 #include <array>

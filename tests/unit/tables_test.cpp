@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "harness.hpp"
-#include "journal/writer.hpp"
+#include "journal/tables.hpp"
 
 namespace vellum::journal {
 namespace {
