@@ -61,31 +61,12 @@ inline bool dropped(char c) {
   return kClasses.of[static_cast<unsigned char>(c)] & kDropped;
 }
 
-// Takes what is dropped out of `text` in place; its new size. A run of
-// what is kept is found eight characters at a time while none of them is
-// below "$", the lowest that is not dropped being "!" and '"' (and control
-// bytes), and moved at once.
+// Takes what is dropped out of `text` in place; its new size.
 inline std::size_t compact(char* text, std::size_t size) {
-  const auto kept = [&](std::size_t i) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    for (std::uint64_t w; i + 8 <= size; i += 8) {
-      std::memcpy(&w, text + i, 8);
-      if ((w - kOnes * '$') & ~w & kHigh)
-        break;
-    }
-    while (i < size && !dropped(text[i]))
-      ++i;
-    return i;
-  };
-  std::size_t i = kept(0), n = i;
-  while (i < size) {
-    while (i < size && dropped(text[i]))
-      ++i;
-    const std::size_t a = i;
-    i = kept(i);
-    std::memmove(text + n, text + a, i - a);
-    n += i - a;
-  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    if (!dropped(text[i]))
+      text[n++] = text[i];
   return n;
 }
 

@@ -51,31 +51,15 @@ public:
     *this += s;
   }
   void set(std::size_t i, char c) { p_[i] = c; }
-  // Inlined wherever used: an append is the commonest thing the journal
-  // does, and a call would cost more than the append.
-  [[gnu::always_inline]] void operator+=(char c) {
+  void operator+=(char c) {
     room(1);
     p_[n_++] = c;
   }
-  [[gnu::always_inline]] void operator+=(std::string_view s) {
+  void operator+=(std::string_view s) {
     room(s.size());
-    // A short text (most are) by two loads that may overlap, a longer one
-    // by the library.
-    char* d = p_.get() + n_;
-    const char* from = s.data();
-    const std::size_t k = s.size();
-    if (k > 16) {
-      std::memcpy(d, from, k);
-    } else if (k >= 8) {
-      overlapping<std::uint64_t>(d, from, k);
-    } else if (k >= 4) {
-      overlapping<std::uint32_t>(d, from, k);
-    } else if (k > 0) {
-      d[0] = from[0];
-      d[k / 2] = from[k / 2];
-      d[k - 1] = from[k - 1];
-    }
-    n_ += k;
+    if (!s.empty())
+      std::memcpy(p_.get() + n_, s.data(), s.size());
+    n_ += s.size();
   }
   void resize(std::size_t n) { n_ = n; }
   void pop_back() { --n_; }
@@ -91,15 +75,6 @@ public:
   }
 
 private:
-  // `k` characters, at least the size of a Word, as two Words that may
-  // overlap.
-  template <class Word> static void overlapping(char* d, const char* from, std::size_t k) {
-    Word a, b;
-    std::memcpy(&a, from, sizeof a);
-    std::memcpy(&b, from + k - sizeof b, sizeof b);
-    std::memcpy(d, &a, sizeof a);
-    std::memcpy(d + k - sizeof b, &b, sizeof b);
-  }
   void room(std::size_t k) {
     if (n_ + k > cap_)
       grow(k);

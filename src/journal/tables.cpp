@@ -353,10 +353,6 @@ private:
     const Columns* cols = nullptr;
   };
   Recent<RecentRef, 4> lastrefs_;
-  // The limits met last, as written, and their clean texts, taken in turn
-  // (a range asks for its low limit and its high one by turns).
-  std::array<std::pair<std::string_view, const std::string*>, 4> recentlimits_{};
-  std::size_t nextlimit_ = 0;
   // The heads of the symbols made last (all before their arrays) and what
   // they were made for, in the phase being written; their rough widths
   // before the phase's form and of their parts before the array. The
@@ -625,15 +621,9 @@ const Writer::Array& Writer::array(std::string_view array) {
 }
 
 const std::string& Writer::limit(std::string_view written) {
-  // Mostly one of the few limits met last.
-  for (const auto& [w, clean] : recentlimits_)
-    if (clean && w == written)
-      return *clean;
   auto it = limits_.find(written);
   if (it == limits_.end())
     it = limits_.emplace(std::string(written), cleannumber(written)).first;
-  recentlimits_[nextlimit_] = {it->first, &it->second};
-  nextlimit_ = (nextlimit_ + 1) % recentlimits_.size();
   return it->second;
 }
 

@@ -209,14 +209,9 @@ void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::R
 } // namespace
 
 std::string_view LimitTexts::operator()(const Decimal* d) {
-  for (const auto& [k, text] : recent_)
-    if (k == d)
-      return text;
   auto it = made_.find(d);
   if (it == made_.end())
     it = made_.emplace(d, a_.keep(d->limit())).first;
-  recent_[next_] = {d, it->second};
-  next_ = (next_ + 1) % recent_.size();
   return it->second;
 }
 

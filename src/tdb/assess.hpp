@@ -38,11 +38,6 @@ public:
 private:
   assessment::Assessment& a_;
   std::unordered_map<const Decimal*, std::string_view> made_;
-  // The few met last: a database's ranges mostly share their limits. Taken
-  // in turn, not as Recent keeps them: a range asks for its low limit and
-  // its high one by turns, which would move an entry to the front each time.
-  std::array<std::pair<const Decimal*, std::string_view>, 4> recent_{};
-  std::size_t next_ = 0;
 };
 
 // The phases of the chosen system, one at a time, their texts views of `c`
