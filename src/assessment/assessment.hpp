@@ -30,7 +30,9 @@ struct Species {
 };
 
 // One temperature range: its limits as written and its expression in the
-// database's grammar (a listing's expressions are of that grammar too).
+// database's grammar (a listing's expressions are of that grammar too),
+// compacted: it holds nothing that the grammar drops (blanks, line ends,
+// the "#" after a function's name).
 struct Range {
   std::string_view low, high;
   std::string_view expr;
@@ -98,9 +100,6 @@ struct Assessment {
   std::vector<Reference> references;
   // Some parameter or function gives a reference key.
   bool keyed = false;
-  // Its expressions hold nothing that the grammar drops (blanks, line ends,
-  // the "#" after a function's name).
-  bool compacted = false;
   // The limits a range has when none are written.
   std::string_view tlow = "298.15", thigh = "6000";
 

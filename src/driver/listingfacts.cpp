@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assessment/grammar.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/base/nowhere.hpp"
 
@@ -308,8 +309,12 @@ void ListingFacts::ended() {
     // as written.
     open(a_.tlow, a_.thigh, item_.line);
   }
-  for (std::size_t i = 0; i < ranges_.size(); ++i)
-    ranges_[i].expr = keep(exprs_[i]);
+  // Each expression kept compacted, as the assessment holds them.
+  for (std::size_t i = 0; i < ranges_.size(); ++i) {
+    std::string& e = exprs_[i];
+    e.resize(assessment::compact(e.data(), e.size()));
+    ranges_[i].expr = keep(e);
+  }
   if (functions_) {
     // The gas constant and R*T*ln(P/1E5) are no functions of the
     // assessment's own.

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assessment/formula.hpp"
 #include "assessment/grammar.hpp"
 #include "driver/base/recent.hpp"
 #include "driver/base/text.hpp"
@@ -370,7 +369,6 @@ private:
   Buffer row_, sym_;
   RecentLooks looks_;
   Typesetter typesetter_;
-  assessment::Formula reader_; // an expression's names, where its text does not tell them
   std::optional<Report> malformed_;
 };
 
@@ -469,23 +467,14 @@ void Writer::gasnames(std::string_view expr, Columns& cols) {
     return (kClasses.of[static_cast<unsigned char>(c)] &
             (assessment::kDigit | assessment::kLetter | assessment::kUnderscore)) != 0;
   };
-  // Each name that begins with a capital R, told by the text around it;
-  // read by the grammar only where a blank or a line end may join it to
-  // what stands beside it.
+  // Each name that begins with a capital R, told by the text around it
+  // (the expression is compacted: nothing joins a name to its neighbours).
   for (std::size_t i = expr.find('R'); i != std::string_view::npos; i = expr.find('R', i + 1)) {
     if (i > 0 && namechar(expr[i - 1]))
       continue;
     std::size_t j = i + 1;
     while (j < expr.size() && namechar(expr[j]))
       ++j;
-    if ((i > 0 && assessment::dropped(expr[i - 1])) || (j < expr.size() && assessment::dropped(expr[j]))) {
-      reader_.read(expr, a_.compacted);
-      for (const std::string_view n : reader_.names()) {
-        cols.r = cols.r || n == "R";
-        cols.rtlnp = cols.rtlnp || n == "RTLNP";
-      }
-      return;
-    }
     // A name, or a function called.
     if (j == expr.size() || expr[j] != '(') {
       const std::string_view word = expr.substr(i, j - i);
@@ -508,7 +497,7 @@ std::string Writer::gasconstants(const Columns& cols) {
   const auto typeset = [&](const Item& f) {
     std::string out;
     const auto ranges = a_.rangesof(f);
-    if (ranges.size() != 1 || !typesetter_.read(ranges[0].expr, a_.compacted))
+    if (ranges.size() != 1 || !typesetter_.read(ranges[0].expr, true))
       return out;
     for (const std::string_view piece : typesetter_.pieces())
       out += (out.empty() ? "" : "$\\allowbreak${}") + std::string(piece);
@@ -632,7 +621,7 @@ const std::string& Writer::limit(std::string_view written) {
 // by \vellumterm, which sets one that is in a box of the column's width,
 // says so in the log, and lets it stand out on the right.
 void Writer::expression(const assessment::Range& r) {
-  if (!typesetter_.read(r.expr, a_.compacted)) {
+  if (!typesetter_.read(r.expr, true)) {
     if (style_.aswritten && r.expr.empty()) {
       // A range line that ends before its expression.
       style_.aswritten->push_back({r.line, "a range without an expression", true});

@@ -292,8 +292,6 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
-  // The reach set every expression down compacted.
-  a.compacted = true;
   a.keyed =
       std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
   const auto& left = c.forms.leftparameters;

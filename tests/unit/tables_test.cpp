@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 
+#include "assessment/grammar.hpp"
 #include "harness.hpp"
 #include "journal/tables.hpp"
 
@@ -238,9 +240,16 @@ TEST(JournalWriter, CaptionsSayWhatRAndRtlnpAre) {
        " " + r + "; $\\mathrm{RTLNP} = R\\,T \\ln(P/101325)$.",
        "Pa. " + r + "."},
   };
+  // Each text set down as a source sets it: compacted.
+  std::deque<std::string> texts;
+  const auto compacted = [&](std::string_view e) -> std::string_view {
+    std::string& t = texts.emplace_back(e);
+    t.resize(assessment::compact(t.data(), t.size()));
+    return t;
+  };
   for (const Case& c : cases) {
     Sample s = sample();
-    s.phases[0].ranges[s.phases[0].parameters[0].first].expr = c.parameter;
+    s.phases[0].ranges[s.phases[0].parameters[0].first].expr = compacted(c.parameter);
     s.phases[0].parameters.erase(s.phases[0].parameters.begin() + 1); // no TC: its units are said
     s.a.ranges[s.a.functions[0].first].expr = c.function;
     for (const auto& [name, expr, unused] : c.own)
