@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assessment/assessment.hpp"
+#include "driver/base/texthash.hpp"
 
 namespace vellum::journal {
 
@@ -82,12 +83,6 @@ private:
   void grow(std::size_t k);
   std::unique_ptr<char[]> p_;
   std::size_t n_ = 0, cap_ = 0;
-};
-
-// A hash of texts that finds a string key by a view.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 // The chemical notation of an assessment's constituents, each made once.
