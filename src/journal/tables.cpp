@@ -785,9 +785,8 @@ void Writer::references() {
 }
 
 // The rank of a parameter in its phase: end members before interactions
-// (from kInteraction), G before TC before BMAGN before the other kinds;
-// below kRanks.
-constexpr int kInteraction = 4, kRanks = 8;
+// (from kInteraction), G before TC before BMAGN before the other kinds.
+constexpr int kInteraction = 4;
 int rank(const Item& p) {
   const std::string_view id = p.ident;
   const int kind = same(id, "G") || same(id, "L") ? 0 : same(id, "TC") ? 1 : same(id, "BMAGN") ? 2 : 3;
@@ -880,17 +879,12 @@ void Writer::run(assessment::Phases& phases) {
       lastrefs_.clear();
       // The parameters by rank, each rank in the source's order.
       ranks.clear();
-      // Where each rank's first parameter goes, counted.
-      std::array<std::size_t, kRanks + 1> first{};
+      order.clear();
       for (const Item& p : ph.parameters) {
+        order.push_back(ranks.size());
         ranks.push_back(rank(p));
-        ++first[static_cast<std::size_t>(ranks.back()) + 1];
       }
-      for (std::size_t r = 1; r <= kRanks; ++r)
-        first[r] += first[r - 1];
-      order.resize(ranks.size());
-      for (std::size_t i = 0; i < ranks.size(); ++i)
-        order[first[static_cast<std::size_t>(ranks[i])]++] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return ranks[x] < ranks[y]; });
       for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);

@@ -264,6 +264,47 @@ TEST(JournalWriter, CaptionsSayWhatRAndRtlnpAre) {
   }
 }
 
+// A phase's rows by rank, each rank in the source's order: G (and L), T_C,
+// BMAGN, then the other kinds (in the table after the functions), end
+// members before interactions.
+TEST(JournalWriter, RowsInRankThenSourceOrder) {
+  Sample s = sample();
+  assessment::Phase& liq = s.phases[0];
+  liq.parameters.clear();
+  liq.ranges.clear();
+  const auto add = [&](std::string_view ident, std::string_view array, std::string_view value,
+                       std::string_view species = "") {
+    liq.parameters.push_back(item(ident, array, liq.ranges, {{"298.15", "6000", value}}));
+    liq.parameters.back().species = species;
+  };
+  add("L", "AL,ZN", "+11");
+  add("V0", "ZN", "+12");
+  add("BMAGN", "AL", "+13");
+  add("MQ", "AL", "+14", "ZN");
+  add("TC", "ZN", "+15");
+  add("G", "ZN", "+16");
+  add("THETA", "AL", "+17");
+  add("TC", "AL,ZN", "+18");
+  add("G", "AL", "+19");
+  add("BMAGN", "ZN", "+20");
+  const std::string d = write(s.a, s.phases).doc;
+  // The values of the rows in the document's order (each is two digits),
+  // with "|" where the functions' table stands.
+  std::string seen;
+  const std::size_t functions = d.find("\\caption{Functions");
+  bool past = false;
+  for (std::size_t at = d.find(" &  & $"); at != std::string::npos; at = d.find(" &  & $", at + 1)) {
+    if (!past && at > functions) {
+      seen += "| ";
+      past = true;
+    }
+    seen += d.substr(at + 7, 2) + " ";
+  }
+  // Table 1: G(ZN) G(AL), TC(ZN), BMAGN(AL) BMAGN(ZN), then the
+  // interactions L and TC; the functions; the other kinds: V0, MQ, THETA.
+  EXPECT_EQ(seen, "16 19 15 13 20 11 18 | 12 14 17 ") << d;
+}
+
 TEST(JournalWriter, KindsOtherThanGibbsEnergiesSayTheirUnitsInATableOfTheirOwn) {
   Sample s = sample();
   assessment::Phase& liq = s.phases[0];
