@@ -248,31 +248,8 @@ void Former::propagate() {
 void Former::keptonly() {
   if (out_.leftparameters.empty())
     return;
-  std::vector<char> kept(db_.functions.size());
-  std::vector<const Function*> work;
-  const auto reach = [&](const Ranged& def) {
-    for (const Range& r : def.ranges)
-      for (const std::string* n : r.names())
-        if (const auto it = byname_.find(n); it != byname_.end()) {
-          const auto at = static_cast<std::size_t>(it->second - db_.functions.data());
-          if (!kept[at]) {
-            kept[at] = true;
-            work.push_back(it->second);
-          }
-        }
-  };
-  for (const KeptPhase& k : sys_.phases)
-    for (const Parameter* p : k.parameters)
-      if (!out_.leftparameters.count(p))
-        reach(p->def);
-  for (const Function* f : {out_.ownr, out_.ownrtlnp})
-    if (f && !bad_.count(f))
-      reach(f->def);
-  while (!work.empty()) {
-    const Function* f = work.back();
-    work.pop_back();
-    reach(f->def);
-  }
+  const std::vector<char> kept =
+      keptreach(db_, sys_, out_, [&](const Parameter* p) { return !out_.leftparameters.count(p); });
   std::erase_if(out_.functions, [&](const Function* f) {
     return !kept[static_cast<std::size_t>(f - db_.functions.data())] && !bad_.count(f);
   });

@@ -32,6 +32,13 @@ struct Forms {
 // Puts every range of `sys` into its listing form.
 Forms forms(Database& db, const System& sys);
 
+// The functions that the parameters `keep` keeps (and the database's own
+// R and RTLNP, where `forms` has them and keeps them) reach in their
+// listing forms, directly or through others: by their place in the
+// database.
+template <class Keep>
+std::vector<char> keptreach(const Database& db, const System& sys, const Forms& forms, const Keep& keep);
+
 // A database with its chosen system and that system's forms: what the
 // listing is written from.
 struct Chosen {
@@ -39,5 +46,32 @@ struct Chosen {
   System sys;
   Forms forms;
 };
+
+template <class Keep>
+std::vector<char> keptreach(const Database& db, const System& sys, const Forms& forms, const Keep& keep) {
+  std::vector<char> kept(db.functions.size());
+  std::vector<const Function*> work;
+  const auto reach = [&](const Ranged& def) {
+    for (const Range& r : def.ranges)
+      for (const std::string* n : r.names())
+        if (const auto it = db.functionat.find(*n); it != db.functionat.end() && !kept[it->second]) {
+          kept[it->second] = true;
+          work.push_back(&db.functions[it->second]);
+        }
+  };
+  for (const KeptPhase& k : sys.phases)
+    for (const Parameter* p : k.parameters)
+      if (keep(p))
+        reach(p->def);
+  for (const Function* own : {forms.ownr, forms.ownrtlnp})
+    if (own && !forms.leftfunctions.count(own))
+      reach(own->def);
+  while (!work.empty()) {
+    const Function* f = work.back();
+    work.pop_back();
+    reach(f->def);
+  }
+  return kept;
+}
 
 } // namespace vellum::tdb

@@ -474,32 +474,10 @@ private:
   // functions that the parameters written (and the database's own R and
   // RTLNP) reach, by their place in the database; empty when none was.
   std::vector<char> keptreach() const {
-    std::vector<char> kept;
     if (notlaid_.empty())
-      return kept;
-    kept.resize(db_.functions.size());
-    std::vector<const Function*> work;
-    const auto reach = [&](const Ranged& def) {
-      for (const Range& r : def.ranges)
-        for (const std::string* n : r.names())
-          if (const auto it = db_.functionat.find(*n); it != db_.functionat.end() && !kept[it->second]) {
-            kept[it->second] = true;
-            work.push_back(&db_.functions[it->second]);
-          }
-    };
-    for (const KeptPhase& k : sys_.phases)
-      for (const Parameter* p : k.parameters)
-        if (!forms_.leftparameters.count(p) && !notlaid_.count(p))
-          reach(p->def);
-    for (const Function* own : {forms_.ownr, forms_.ownrtlnp})
-      if (own && !forms_.leftfunctions.count(own))
-        reach(own->def);
-    while (!work.empty()) {
-      const Function* f = work.back();
-      work.pop_back();
-      reach(f->def);
-    }
-    return kept;
+      return {};
+    return tdb::keptreach(db_, sys_, forms_,
+                          [&](const Parameter* p) { return !forms_.leftparameters.count(p) && !notlaid_.count(p); });
   }
 
   // An item line's head: its number (in four columns), name and status.
