@@ -4,7 +4,6 @@
 
 #include "assessment/grammar.hpp"
 #include "driver/base/errors.hpp"
-#include "driver/base/nowhere.hpp"
 
 namespace vellum {
 
@@ -53,8 +52,7 @@ bool numeric(std::string_view w) {
 } // namespace
 
 ListingFacts::ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a)
-    : a_(a), nowhere_(std::make_unique<Nowhere>()),
-      doc_(*nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, this}, walk_(ctx_) {}
+    : a_(a), doc_(nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, this}, walk_(ctx_) {}
 
 ListingFacts::~ListingFacts() = default;
 

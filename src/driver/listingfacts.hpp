@@ -6,7 +6,6 @@
 // nowhere; they look no phase name up.
 #pragma once
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "assessment/assessment.hpp"
 #include "assessment/texts.hpp"
 #include "driver/base/context.hpp"
+#include "driver/base/nowhere.hpp"
 #include "driver/base/report.hpp"
 #include "driver/sections.hpp"
 
@@ -67,7 +67,7 @@ private:
   std::string_view keep(std::string_view s) { return functions_ ? a_.keep(std::string(s)) : texts_.keep(s); }
 
   assessment::Assessment& a_;
-  std::unique_ptr<std::ostream> nowhere_;
+  Nowhere nowhere_;
   Document doc_;
   Context ctx_;
   Sections walk_;
