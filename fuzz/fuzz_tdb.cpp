@@ -18,10 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "assessment/formula.hpp"
 #include "driver/run.hpp"
 #include "harness.hpp"
-#include "journal/notation.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
 #include "tdb/frontend.hpp"
@@ -48,20 +46,6 @@ void samestatements(const std::string& text) {
   }
 }
 
-// The journal reads every expression the listing forms read: one grammar.
-// What it reads for its names it typesets, and the other way round, with
-// the same word on what it cannot read.
-void samegrammar(std::string_view line) {
-  const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);
-  static vellum::assessment::Formula f;
-  static vellum::journal::Typesetter t;
-  f.read(line);
-  if (e.ok() && !f.ok())
-    __builtin_trap();
-  if (t.read(line) != f.ok() || (f.ok() ? t.pieces().empty() : t.error() != f.error()))
-    __builtin_trap();
-}
-
 // Every line of `text` read as an expression: when the one-pass form is
 // made, it is the listing form of its terms, with the same names and LOG.
 void samequickform(const std::string& text) {
@@ -74,7 +58,6 @@ void samequickform(const std::string& text) {
       nl = text.size();
     const std::string_view line = std::string_view(text).substr(from, nl - from);
     from = nl + 1;
-    samegrammar(line);
     if (!vellum::tdb::quickform(line, nullptr, quick, scratch))
       continue;
     const vellum::tdb::Expression e = vellum::tdb::Expression::parse(line);

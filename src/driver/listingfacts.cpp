@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assessment/grammar.hpp"
+#include "expressions/grammar.hpp"
 #include "driver/base/errors.hpp"
 
 namespace vellum {
@@ -310,7 +310,7 @@ void ListingFacts::ended() {
   // Each expression kept compacted, as the assessment holds them.
   for (std::size_t i = 0; i < ranges_.size(); ++i) {
     std::string& e = exprs_[i];
-    e.resize(assessment::compact(e.data(), e.size()));
+    e.resize(expressions::compact(e.data(), e.size()));
     ranges_[i].expr = keep(e);
   }
   if (functions_) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "assessment/formula.hpp"
-#include "assessment/grammar.hpp"
+#include "expressions/formula.hpp"
+#include "expressions/grammar.hpp"
 
 namespace vellum::journal {
 
@@ -308,14 +308,14 @@ public:
   }
   void name(std::string_view text, bool divides, bool powered) {
     Frame& f = *f_;
-    const bool bare = assessment::variable(text) && !powered && !divides;
+    const bool bare = expressions::variable(text) && !powered && !divides;
     if (bare && f.runs > 0 && text == f.run) {
       // T*T*T is T^3.
       ++f.runs;
       ++f.factors;
       return;
     }
-    const bool variable = assessment::variable(text) || text == "R";
+    const bool variable = expressions::variable(text) || text == "R";
     begin(variable ? Variable : Upright, divides);
     if (variable)
       out_ += capital(text[0]);
@@ -461,8 +461,8 @@ __attribute__((flatten)) bool Typesetter::read(std::string_view expr, bool compa
   pieces_.clear();
   frames_.clear();
   Sink sink(text, ends_, frames_);
-  if (!(compacted ? assessment::readcompacted(expr, sink, room_, error_)
-                  : assessment::readexpression(expr, sink, room_, error_)))
+  if (!(compacted ? expressions::readcompacted(expr, sink, room_, error_)
+                  : expressions::readexpression(expr, sink, room_, error_)))
     return false;
   std::size_t from = 0;
   for (std::size_t end : ends_) {

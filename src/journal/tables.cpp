@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assessment/grammar.hpp"
+#include "expressions/grammar.hpp"
 #include "driver/base/recent.hpp"
 #include "driver/base/text.hpp"
 #include "journal/notation.hpp"
@@ -462,10 +462,10 @@ std::string Writer::kindsymbol(std::string_view ident) {
 void Writer::gasnames(std::string_view expr, Columns& cols) {
   if (cols.r && cols.rtlnp)
     return;
-  using assessment::kClasses;
+  using expressions::kClasses;
   const auto namechar = [](char c) {
     return (kClasses.of[static_cast<unsigned char>(c)] &
-            (assessment::kDigit | assessment::kLetter | assessment::kUnderscore)) != 0;
+            (expressions::kDigit | expressions::kLetter | expressions::kUnderscore)) != 0;
   };
   // Each name that begins with a capital R, told by the text around it
   // (the expression is compacted: nothing joins a name to its neighbours).

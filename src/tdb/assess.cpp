@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "assessment/formula.hpp"
-#include "assessment/grammar.hpp"
+#include "expressions/formula.hpp"
+#include "expressions/grammar.hpp"
 
 namespace vellum::tdb {
 
@@ -122,10 +122,10 @@ private:
     bool ok = true;
     for (Range& r : def.ranges) {
       // Set down compacted once, for this reading and the typesetting.
-      r.size = static_cast<std::uint32_t>(assessment::compact(r.text, r.size));
+      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
       // Read for the functions it names, in the one grammar the journal
       // typesets.
-      assessment::Formula& f = formula_;
+      expressions::Formula& f = formula_;
       f.read(r.expr(), true);
       if (!f.ok()) {
         if (!report) {
@@ -180,7 +180,7 @@ private:
   // The functions each reached function uses.
   std::unordered_map<const Function*, std::vector<const Function*>> uses_;
   // Room kept from range to range.
-  assessment::Formula formula_;
+  expressions::Formula formula_;
   std::string key_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "driver/base/text.hpp"
+#include "expressions/grammar.hpp"
 
 namespace vellum::tdb {
 
@@ -57,9 +58,9 @@ void putpower(std::string& out, int p) {
 
 namespace {
 
+// What the listing cannot hold, said as the terms are built.
 struct Fail {
   std::string why;
-  bool malformed = false; // a syntax error
 };
 
 Sum single(Term t) {
@@ -196,176 +197,236 @@ struct Value {
 
 } // namespace
 
-// Recursive descent over the text without blanks and "#", upper case.
-class Reader {
+// The term builder: told by the grammar what it meets, it builds the terms
+// of the sum as the listing prints them. What the listing cannot hold (a
+// function other than LN and EXP, a power that is no whole number, a
+// division by a sum...) it says once, and then builds no more.
+class Builder {
 public:
-  Reader(std::string text, Expression& out) : s_(std::move(text)), out_(out) {}
+  explicit Builder(Expression& out) : out_(out) {}
 
-  Sum all() {
-    Sum r = sum(0);
-    if (i_ != s_.size())
-      throw Fail{std::string("an unexpected \"") + s_[i_] + "\"", true};
-    return r;
+  // The terms; what cannot be written, when why() is not empty.
+  Sum take() { return std::move(result_); }
+  const std::string& why() const { return why_; }
+
+  void sumbegin() {
+    if (failed())
+      return;
+    stack_.emplace_back();
+    stack_.back().sum.reserve(8); // room for the terms of most expressions at once
   }
-
-private:
-  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
-  bool at2(const char* two) const { return i_ + 1 < s_.size() && s_[i_] == two[0] && s_[i_ + 1] == two[1]; }
-
-  // A run of signs, folded: true for minus.
-  bool signs() {
-    bool neg = false;
-    while (at('+') || at('-'))
-      neg ^= s_[i_++] == '-';
-    return neg;
+  void sumend() {
+    if (failed())
+      return;
+    Sum s = std::move(stack_.back().sum);
+    stack_.pop_back();
+    if (stack_.empty())
+      result_ = std::move(s);
+    else if (stack_.back().call)
+      stack_.back().args.push_back(std::move(s));
+    else
+      stack_.back().inside = std::move(s);
   }
-
-  Sum sum(int depth) {
-    if (depth > kMaxDepth)
-      throw Fail{"parentheses nested too deep"};
-    Sum r;
-    r.reserve(8); // room for the terms of most expressions at once
-    bool neg = signs();
-    for (;;) {
-      Value t = term(depth);
-      if (neg)
-        t.negate();
-      if (t.isterm)
-        r.push_back(std::move(t.term));
-      else
-        r.insert(r.end(), t.sum.begin(), t.sum.end());
-      if (r.size() > kMaxTerms)
-        throw Fail{"an expression too large"};
-      if (!at('+') && !at('-'))
-        return r;
-      neg = signs();
-    }
+  void termbegin(bool neg) {
+    if (failed())
+      return;
+    Node& n = stack_.back();
+    n.neg = neg;
+    n.first = true;
   }
-
-  Value term(int depth) {
-    Value r = factor(depth);
-    for (;;) {
-      if (at2("**"))
-        throw Fail{"a power of a power"};
-      const bool times = at('*');
-      if (!times && !at('/'))
-        return r;
-      ++i_;
-      const bool neg = signs();
-      Value f = factor(depth);
-      if (neg)
-        f.negate();
-      if (r.isterm && f.isterm) {
-        multiply(r.term, times ? std::move(f.term) : inverse(f.term));
-      } else if (times) {
-        r = Value::of(product(r.take(), f.take()));
-      } else {
-        if (!f.isterm)
-          throw Fail{"a division by a sum"};
-        r = Value::of(product(r.take(), single(inverse(f.term))));
-      }
-    }
+  void termflip() {
+    if (!failed())
+      stack_.back().flip = true;
   }
-
-  Value factor(int depth) {
-    Value base = primary(depth);
-    if (at2("**")) {
-      i_ += 2;
-      const bool neg = signs();
-      Value e = primary(depth);
-      if (neg)
-        e.negate();
-      base = Value::of(power(base.take(), e.take()));
-    }
-    return base;
+  void termend() {
+    if (failed())
+      return;
+    Node& n = stack_.back();
+    if (n.neg)
+      n.term.negate();
+    if (n.term.isterm)
+      n.sum.push_back(std::move(n.term.term));
+    else
+      n.sum.insert(n.sum.end(), n.term.sum.begin(), n.term.sum.end());
+    if (n.sum.size() > kMaxTerms)
+      fail("an expression too large");
   }
-
-  Value primary(int depth) {
-    if (i_ == s_.size())
-      throw Fail{"an expression that ends too early", true};
-    const char c = s_[i_];
-    if (c == '(') {
-      ++i_;
-      Sum r = sum(depth + 1);
-      if (!at(')'))
-        throw Fail{"a \"(\" without its \")\"", true};
-      ++i_;
-      return Value::of(std::move(r));
-    }
+  void number(std::string_view text, std::size_t, bool divides, bool powered) {
+    if (failed())
+      return;
     Value v;
-    if (isdig(c) || c == '.') {
-      v.term.coef = numeral();
-      return v;
-    }
-    if (iscap(c)) {
-      const std::size_t j = nameend(s_, i_);
-      std::string name = s_.substr(i_, j - i_);
-      i_ = j;
-      if (at('('))
-        return call(name, depth);
-      Factor f;
-      f.kind = name == "T" || name == "P" ? Factor::Var : Factor::Name;
-      if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
-        out_.names_.push_back(name);
-      f.name = std::move(name);
-      v.term.factors.reserve(4); // room for the factors it is multiplied by
-      v.term.factors.push_back(std::move(f));
-      return v;
-    }
-    throw Fail{std::string("an unexpected \"") + c + "\"", true};
+    v.term.coef = *Decimal::parse(text); // the grammar read it as a number
+    factor(std::move(v), divides, powered);
   }
-
-  Value call(const std::string& name, int depth) {
-    std::string fn = name;
+  void name(std::string_view text, bool divides, bool powered) {
+    if (failed())
+      return;
+    std::string name = upper(text);
+    Factor f;
+    f.kind = name == "T" || name == "P" ? Factor::Var : Factor::Name;
+    if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
+      out_.names_.push_back(name);
+    f.name = std::move(name);
+    Value v;
+    v.term.factors.reserve(4); // room for the factors it is multiplied by
+    v.term.factors.push_back(std::move(f));
+    factor(std::move(v), divides, powered);
+  }
+  void callbegin(std::string_view text, bool divides) {
+    if (failed())
+      return;
+    std::string fn = upper(text);
     if (fn == "LOG") {
       out_.log_ = true;
       fn = "LN";
     }
     if (fn != "LN" && fn != "EXP")
-      throw Fail{"the function " + name};
-    ++i_;
+      return fail("the function " + upper(text));
+    Node& c = stack_.emplace_back();
+    c.call = true;
+    c.divides = divides;
+    c.fn = std::move(fn);
+  }
+  void callend(bool powered) {
+    if (failed())
+      return;
+    Node c = std::move(stack_.back());
+    stack_.pop_back();
+    if (c.args.size() != 1)
+      return fail("the function " + c.fn + " of " + std::to_string(c.args.size()) + " arguments");
     Factor f;
     f.kind = Factor::Func;
-    f.name = fn;
-    f.inner = sum(depth + 1);
-    if (!at(')'))
-      throw Fail{"a \"(\" without its \")\"", true};
-    ++i_;
+    f.name = std::move(c.fn);
+    f.inner = std::move(c.args[0]);
     Value v;
     v.term.factors.push_back(std::move(f));
-    return v;
+    factor(std::move(v), c.divides, powered);
+  }
+  void groupbegin(bool divides) {
+    if (!failed())
+      stack_.emplace_back().divides = divides;
+  }
+  void groupend(bool powered) {
+    if (failed())
+      return;
+    Node g = std::move(stack_.back());
+    stack_.pop_back();
+    factor(Value::of(std::move(g.inside)), g.divides, powered);
+  }
+  void powerbegin(bool neg) {
+    if (failed())
+      return;
+    stack_.back().exponent = true;
+    stack_.back().exponentneg = neg;
+  }
+  void powerend() {
+    if (failed())
+      return;
+    Node& n = stack_.back();
+    n.exponent = false;
+    Value e = std::move(n.power);
+    if (n.exponentneg)
+      e.negate();
+    try {
+      factor(Value::of(tdb::power(n.base.take(), e.take())), n.basedivides, false);
+    } catch (const Fail& f) {
+      fail(f.why);
+    }
   }
 
-  Decimal numeral() {
-    const std::size_t j = numberend(s_, i_);
-    auto d = Decimal::parse(std::string_view(s_).substr(i_, j - i_));
-    if (!d)
-      throw Fail{"the number " + s_.substr(i_, j - i_), true};
-    i_ = j;
-    return std::move(*d);
+private:
+  // A sum being read, with the term it is at; or what a group or a call
+  // holds while its inside is read.
+  struct Node {
+    Sum sum;
+    bool neg = false;                           // the sign of the term it is at
+    bool first = true;                          // no factor of the term yet
+    bool flip = false;                          // a sign after "*" or "/": the next factor negated
+    Value term;                                 // the term's product so far
+    bool exponent = false, exponentneg = false; // reading a power's exponent
+    Value base, power;                          // a factor raised to a power, and its exponent
+    bool basedivides = false;
+    bool call = false; // a call, or a group
+    bool divides = false;
+    std::string fn;
+    std::vector<Sum> args; // a call's arguments
+    Sum inside;            // a group's sum
+  };
+
+  bool failed() const { return !why_.empty(); }
+  void fail(std::string why) {
+    if (why_.empty())
+      why_ = std::move(why);
+  }
+  static std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+      c = upcase(c);
+    return u;
   }
 
-  std::string s_;
-  std::size_t i_ = 0;
+  // A factor read, into the term of the sum it is in: held when a power
+  // follows it, the exponent when it is one.
+  void factor(Value v, bool divides, bool powered) {
+    Node& n = stack_.back();
+    if (n.exponent) {
+      n.power = std::move(v);
+      return;
+    }
+    if (powered) {
+      n.base = std::move(v);
+      n.basedivides = divides;
+      return;
+    }
+    if (n.flip) {
+      v.negate();
+      n.flip = false;
+    }
+    if (n.first) {
+      n.term = std::move(v);
+      n.first = false;
+      return;
+    }
+    try {
+      Value& r = n.term;
+      if (r.isterm && v.isterm) {
+        multiply(r.term, divides ? inverse(v.term) : std::move(v.term));
+      } else if (!divides) {
+        r = Value::of(product(r.take(), v.take()));
+      } else {
+        if (!v.isterm)
+          throw Fail{"a division by a sum"};
+        r = Value::of(product(r.take(), single(inverse(v.term))));
+      }
+    } catch (const Fail& f) {
+      fail(f.why);
+    }
+  }
+
   Expression& out_;
+  std::vector<Node> stack_;
+  Sum result_;
+  std::string why_;
 };
 
 Expression Expression::parse(std::string_view source) {
   Expression e;
-  std::string text;
-  for (char c : source)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
-      text += upcase(c);
+  std::string room, error;
+  const std::string_view text = expressions::compacted(source, room);
   if (text.empty()) {
     e.error_ = "an empty expression";
     return e;
   }
-  try {
-    Reader reader(std::move(text), e);
-    e.sum_ = reader.all();
-  } catch (const Fail& f) {
-    e.error_ = f.why;
-    e.malformed_ = f.malformed;
+  Builder builder(e);
+  if (!expressions::Grammar<Builder>(text, builder, error).run()) {
+    e.error_ = std::move(error);
+    e.malformed_ = true;
+    e.names_.clear();
+    e.log_ = false;
+  } else if (!builder.why().empty()) {
+    e.error_ = builder.why();
+  } else {
+    e.sum_ = builder.take();
   }
   return e;
 }

@@ -88,7 +88,7 @@ private:
   bool malformed_ = false;
   std::vector<std::string> names_;
   bool log_ = false;
-  friend class Reader;
+  friend class Builder;
 };
 
 } // namespace vellum::tdb

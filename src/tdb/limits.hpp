@@ -6,9 +6,6 @@
 
 namespace vellum::tdb {
 
-// Parentheses nested in one expression: the reader recurses once for each,
-// and no assessment nests more than a few.
-inline constexpr int kMaxDepth = 100;
 // Terms of one expression, or of a product of sums once expanded: a
 // listing line holds a few, and an expansion must not grow without bound.
 inline constexpr std::size_t kMaxTerms = 4096;

@@ -48,22 +48,29 @@ TEST(Expression, WhatCannotBeWritten) {
   struct Case {
     const char* in;
     const char* why; // part of the reason
+    bool malformed;  // a syntax error, not what a listing cannot hold
   };
   const Case cases[] = {
-      {"GEIN(300/T)", "GEIN"},
-      {"T**0.5", "whole number"},
-      {"T/3", "does not end"},
-      {"T/(T+1)", "sum"},
-      {"T/GHSERAL", "GHSERAL"},
-      {"(T+1)**(-1)", "power of a sum"},
-      {"", "empty"},
-      {"T+", "ends too early"},
-      {"(T", "\")\""},
-      {"T;", "unexpected"},
-      {"(T**99999)**99999", "too large"},
-      {"(2*T)**65", "too large"},
-      {"T**T", "not a number"},
-      {"1E-100*T", "two digits"},
+      {"GEIN(300/T)", "GEIN", false},
+      {"T**0.5", "whole number", false},
+      {"T/3", "does not end", false},
+      {"T/(T+1)", "sum", false},
+      {"T/GHSERAL", "GHSERAL", false},
+      {"(T+1)**(-1)", "power of a sum", false},
+      {"LN(T,P)", "the function LN of 2 arguments", false},
+      {"", "empty", false},
+      {"(T**99999)**99999", "too large", false},
+      {"(2*T)**65", "too large", false},
+      {"T**T", "not a number", false},
+      {"1E-100*T", "two digits", false},
+      // Syntax, in the words the journal gives too.
+      {"T+", "the expression ends where a number or a name was expected", true},
+      {"+(3*T", "a \"(\" that no \")\" closes", true},
+      {"T;", "\";\" where a sign was expected", true},
+      {"3T", "a malformed number \"3T\"", true},
+      {"T**2**3", "\"**\" after a power", true},
+      // A fault of syntax outweighs one of form met before it.
+      {"GEIN(T)+(", "the expression ends where", true},
   };
   for (const Case& c : cases) {
     const Expression e = Expression::parse(c.in);
@@ -71,6 +78,7 @@ TEST(Expression, WhatCannotBeWritten) {
     if (e.ok())
       why = e.print().error;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.in << " gave: " << why;
+    EXPECT_EQ(e.malformed(), c.malformed) << c.in;
   }
   std::string deep(500, '(');
   EXPECT_FALSE(Expression::parse(deep + "T" + std::string(500, ')')).ok());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "assessment/formula.hpp"
-#include "assessment/grammar.hpp"
+#include "expressions/formula.hpp"
+#include "expressions/grammar.hpp"
 
-namespace vellum::assessment {
+namespace vellum::expressions {
 namespace {
 
 // What the reader tells its sink, as a trace: "+"/"-" a term and its sign,
@@ -120,4 +120,4 @@ TEST(Formula, DeepNestingIsAnErrorNotARecursionWithoutEnd) {
 }
 
 } // namespace
-} // namespace vellum::assessment
+} // namespace vellum::expressions

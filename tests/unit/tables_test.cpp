@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "assessment/grammar.hpp"
+#include "expressions/grammar.hpp"
 #include "harness.hpp"
 #include "journal/tables.hpp"
 
@@ -244,7 +244,7 @@ TEST(JournalWriter, CaptionsSayWhatRAndRtlnpAre) {
   std::deque<std::string> texts;
   const auto compacted = [&](std::string_view e) -> std::string_view {
     std::string& t = texts.emplace_back(e);
-    t.resize(assessment::compact(t.data(), t.size()));
+    t.resize(expressions::compact(t.data(), t.size()));
     return t;
   };
   for (const Case& c : cases) {

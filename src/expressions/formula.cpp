@@ -1,10 +1,10 @@
-#include "assessment/formula.hpp"
+#include "expressions/formula.hpp"
 
 #include <algorithm>
 
-#include "assessment/grammar.hpp"
+#include "expressions/grammar.hpp"
 
-namespace vellum::assessment {
+namespace vellum::expressions {
 
 namespace {
 
@@ -44,4 +44,4 @@ __attribute__((flatten)) void Formula::read(std::string_view source, bool compac
     names_.clear();
 }
 
-} // namespace vellum::assessment
+} // namespace vellum::expressions

@@ -1,10 +1,17 @@
-// Expressions as the source writes them: the database's grammar, which a
-// listing's expressions keep to as well. One reader walks it and tells a
-// sink what it meets, in the order written, so that whoever reads an
-// expression (for the functions it names, or to typeset it) reads it in
-// one pass. It folds only runs of signs and drops blanks, line ends and the
-// "#" after a function's name (a blank inside a number or a name joins its
-// two parts, as everywhere in a database).
+// Expressions as a database writes them, and a listing's expressions too:
+// the one reader of their grammar. It walks an expression once and tells a
+// sink what it meets, in the order written; the readers of an expression
+// differ only in their sink: the functions it names (Formula), the terms a
+// listing prints (tdb::Expression), the listing form of the commonest
+// shapes in one pass (tdb::quickform), the journal's typesetting. Every
+// operand reaches the sink before what joins it to the next, so a sink can
+// as well evaluate the expression, with its derivatives in T, on a stack of
+// its own. A text the grammar cannot read is malformed, in one wording for
+// every sink; what a sink cannot take of a well-formed one is its own
+// to say. The reader folds only runs of signs and drops blanks, line ends
+// and the "#" after a function's name (a blank inside a number or a name
+// joins its two parts, as everywhere in a database); names and numbers
+// come as written, in either case.
 //
 //   sum     := [signs] term { signs term }
 //   term    := factor { ("*" | "/") [signs] factor }
@@ -33,11 +40,12 @@
 #include <string>
 #include <string_view>
 
-namespace vellum::assessment {
+namespace vellum::expressions {
 
 // Parentheses and powers nest at most this deep: deeper is out of any
-// assessment, and the reader's own depth stays bounded.
-inline constexpr int kNesting = 64;
+// assessment, and the reader's own depth (it recurses once for each)
+// stays bounded.
+inline constexpr int kNesting = 100;
 
 // What a character is to the reader, as bits: a digit, a letter, "_", a
 // sign, or dropped (a blank, a line end, the "#" after a function's name).
@@ -267,4 +275,4 @@ template <class Sink> bool readcompacted(std::string_view source, Sink& sink, st
   return Grammar<Sink>(room, sink, error).run();
 }
 
-} // namespace vellum::assessment
+} // namespace vellum::expressions

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vellum::assessment {
+namespace vellum::expressions {
 
 class Formula {
 public:
@@ -36,4 +36,4 @@ inline bool variable(std::string_view name) {
   return name.size() == 1 && (name[0] == 'T' || name[0] == 'P' || name[0] == 't' || name[0] == 'p');
 }
 
-} // namespace vellum::assessment
+} // namespace vellum::expressions
