@@ -65,7 +65,7 @@ inline constexpr auto kClasses = [] {
   return t;
 }();
 
-inline bool dropped(char c) {
+constexpr bool dropped(char c) {
   return kClasses.of[static_cast<unsigned char>(c)] & kDropped;
 }
 

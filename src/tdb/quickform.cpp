@@ -3,207 +3,219 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "driver/base/text.hpp"
+#include "expressions/grammar.hpp"
 #include "tdb/decimal.hpp"
+#include "tdb/limits.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
-// The characters the one-pass form drops: blanks, line breaks, tabs,
-// carriage returns and "#".
-constexpr std::array<bool, 256> kDropped = [] {
-  std::array<bool, 256> t{};
-  for (const char c : {' ', '\t', '\r', '\n', '#'})
-    t[static_cast<unsigned char>(c)] = true;
-  return t;
-}();
+// The one-pass form, a sink of the grammar: each term is written as it is
+// read, as the printer writes it (its sign, its number unless that is a
+// unit before factors, its factors joined by "*"). A shape it does not take
+// turns it off; the terms are then built and printed.
+class OnePass {
+public:
+  OnePass(const Rename* rename, Quick& out) : rename_(rename), out_(out) {}
+  bool taken() const { return taken_; }
 
-constexpr std::array<char, 256> kCapital = [] {
+  void sumbegin() {
+    if (++depth_ > 1 && at_ == Top)
+      no(); // parentheses
+    if (at_ == Call && ++arguments_ > 1)
+      no();
+  }
+  void sumend() { --depth_; }
+  void termbegin(bool neg) {
+    if (!taken_)
+      return;
+    if (depth_ > 1) {
+      // The one term of LN's argument or of a power in parentheses.
+      if (++inner_ > 1 || (neg && at_ == Call))
+        no();
+      negpower_ = negpower_ != neg;
+      return;
+    }
+    if (++terms_ > kMaxTerms)
+      return no();
+    out_.text += neg ? '-' : '+';
+    sep_ = false;
+    factors_ = false;
+    number_ = {};
+  }
+  void termflip() { no(); }
+  void termend() {
+    if (taken_ && depth_ == 1)
+      coefficient(false);
+  }
+  void number(std::string_view text, std::size_t mantissa, bool divides, bool powered) {
+    if (!taken_)
+      return;
+    if (at_ == Power) {
+      // A whole power: digits only, not too many, not 0.
+      if (mantissa != text.size() || text.size() > kPowerDigits ||
+          std::any_of(text.begin(), text.end(), [](char c) { return !isdig(c); }))
+        return no();
+      power_ = std::atoi(std::string(text).c_str());
+      return;
+    }
+    if (depth_ > 1 || divides || powered || factors_ || !number_.empty())
+      return no(); // a number that is not the first of its term, alone
+    number_ = text;
+  }
+  void name(std::string_view text, bool divides, bool) {
+    if (!taken_)
+      return;
+    if (at_ == Call) {
+      if (text != "T" && text != "P")
+        return no();
+      argument_ = text[0];
+      return;
+    }
+    if (at_ == Power || divides)
+      return no();
+    factor();
+    if (text == "T" || text == "P") {
+      out_.text += text;
+    } else {
+      if (std::find(out_.names.begin(), out_.names.end(), text) == out_.names.end())
+        out_.names.emplace_back(text);
+      out_.text += rename_ ? (*rename_)(std::string(text)) : text;
+    }
+    // A power that follows is written when it is read.
+  }
+  void callbegin(std::string_view text, bool divides) {
+    if (!taken_)
+      return;
+    if (at_ != Top || divides || (text != "LN" && text != "LOG"))
+      return no();
+    out_.log = out_.log || text == "LOG";
+    at_ = Call;
+    arguments_ = inner_ = 0;
+    argument_ = 0;
+  }
+  void callend(bool) {
+    if (!taken_)
+      return;
+    at_ = Top;
+    if (argument_ == 0)
+      return no();
+    factor();
+    out_.text += "LN(";
+    out_.text += argument_;
+    out_.text += ')';
+  }
+  void groupbegin(bool) {
+    if (at_ != Power || grouped_)
+      return no();
+    grouped_ = true;
+    inner_ = 0;
+  }
+  void groupend(bool) {}
+  void powerbegin(bool neg) {
+    at_ = Power;
+    negpower_ = neg;
+    grouped_ = false;
+    power_ = 0;
+  }
+  void powerend() {
+    if (!taken_)
+      return;
+    at_ = Top;
+    if (power_ == 0)
+      return no();
+    std::string p;
+    putpower(p, negpower_ ? -power_ : power_);
+    out_.text += p;
+  }
+
+private:
+  enum { Top, Call, Power } at_ = Top;
+
+  void no() { taken_ = false; }
+  // A factor of the term begins: its number first, then the "*" before it.
+  void factor() {
+    coefficient(true);
+    if (sep_)
+      out_.text += '*';
+    sep_ = true;
+    factors_ = true;
+  }
+  // The term's number, held until it is known whether factors follow it.
+  void coefficient(bool factors) {
+    if (number_.empty())
+      return;
+    const std::string_view num = number_;
+    number_ = {};
+    bool listing = false;
+    if (numberend(num, 0, &listing) == num.size() && listing) {
+      // Written as the listing writes it already.
+      if ((num != "1" && num != "1E+00") || !factors) {
+        out_.text += num;
+        sep_ = true;
+      }
+      return;
+    }
+    const std::optional<Decimal> coef = Decimal::parse(num);
+    if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
+      return no();
+    if (!coef->unit() || !factors) {
+      coef->put(out_.text, false);
+      sep_ = true;
+    }
+  }
+
+  const Rename* rename_;
+  Quick& out_;
+  bool taken_ = true;
+  int depth_ = 0;
+  std::size_t terms_ = 0;
+  bool sep_ = false, factors_ = false;
+  std::string_view number_; // the term's number, not yet written
+  int arguments_ = 0, inner_ = 0;
+  char argument_ = 0; // LN's T or P
+  bool grouped_ = false, negpower_ = false;
+  int power_ = 0;
+};
+
+// Each character as the one pass reads it: a capital, or 0 when the
+// grammar drops it.
+constexpr std::array<char, 256> kKept = [] {
   std::array<char, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] = upcase(static_cast<char>(c));
+  for (int c = 1; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = expressions::dropped(static_cast<char>(c)) ? '\0' : upcase(static_cast<char>(c));
   return t;
 }();
 
 } // namespace
 
-bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
-  std::string& s = scratch;
-  s.resize(source.size());
+// The grammar inlined whole into the one pass.
+__attribute__((flatten)) bool quickform(std::string_view source, const Rename* rename, Quick& out,
+                                        std::string& scratch) {
+  // The text without what the grammar drops, in capitals (the one pass
+  // writes names and numbers as they stand), and a NUL after it for the
+  // grammar's scans.
+  if (scratch.size() <= source.size())
+    scratch.resize(source.size() + 1);
   std::size_t n = 0;
-  // One character: kept as a capital, or dropped.
-  const auto take = [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    s[n] = kCapital[u];
-    n += !kDropped[u];
-  };
-  std::size_t k = 0;
-#if VELLUM_SIMD
-  // Sixteen characters at a time where none is dropped or changed (most
-  // of an expression read from a database, whose commands are folded).
-  for (; k + 16 <= source.size(); k += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + k));
-    const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-    __m128i odd = _mm_or_si128(blank, _mm_cmpeq_epi8(x, _mm_set1_epi8('#')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-    odd = _mm_or_si128(odd, small16(x));
-    if (_mm_movemask_epi8(odd) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.data() + n), x);
-      n += 16;
-      continue;
-    }
-    if (_mm_movemask_epi8(blank) == 0xFFFF)
-      continue;
-    for (std::size_t j = k; j < k + 16; ++j)
-      take(source[j]);
+  for (const char c : source) {
+    const char k = kKept[static_cast<unsigned char>(c)];
+    scratch[n] = k;
+    n += (k != '\0') | (c == '\0'); // a NUL stays, for the grammar to refuse
   }
-#endif
-  for (; k < source.size(); ++k)
-    take(source[k]);
-  s.resize(n);
-  std::string& t = out.text;
+  scratch[n] = '\0';
+  out.text.clear();
   out.names.clear();
   out.log = false;
-  if (n == 0) {
-    t.clear();
+  if (n == 0)
     return false;
-  }
-  // The form is written through `w` into room it cannot outgrow: each
-  // term's sign, a number's exponent field and a power's parentheses add
-  // at most four characters to what they were read from; a renamed name
-  // may add more, and makes room for itself.
-  t.resize(4 * n + 16);
-  char* w = t.data();
-  const auto room = [&](std::size_t more) {
-    const std::size_t at = static_cast<std::size_t>(w - t.data());
-    if (t.size() - at < more + 4 * n + 16) {
-      t.resize(at + more + 4 * n + 16);
-      w = t.data() + at;
-    }
-  };
-  const auto put = [&](std::string_view v) {
-    std::memcpy(w, v.data(), v.size());
-    w += v.size();
-  };
-  const auto done = [&](bool taken) {
-    t.resize(static_cast<std::size_t>(w - t.data()));
-    return taken;
-  };
-  std::string number; // a number put into listing form
-  std::size_t i = 0;
-  std::size_t terms = 0;
-  // Each term is written as it is read, as the printer writes it: its sign,
-  // its number unless it is a unit before factors, and its factors joined
-  // by "*".
-  for (;;) {
-    bool neg = false;
-    while (i < n && (s[i] == '+' || s[i] == '-'))
-      neg ^= s[i++] == '-';
-    if (++terms > kMaxTerms)
-      return done(false);
-    *w++ = neg ? '-' : '+';
-    bool factors = true;
-    bool sep = false;
-    if (i < n && (isdig(s[i]) || s[i] == '.')) {
-      // A number, read as a numeral is; the only one of its term.
-      bool listing = false;
-      const std::size_t j = numberend(s, i, &listing);
-      const std::string_view num = std::string_view(s).substr(i, j - i);
-      i = j;
-      factors = i + 1 < n && s[i] == '*' && s[i + 1] != '*';
-      if (factors)
-        ++i;
-      if (listing) {
-        // Written as the listing writes it already.
-        if ((num != "1" && num != "1E+00") || !factors) {
-          put(num);
-          sep = true;
-        }
-      } else {
-        const std::optional<Decimal> coef = Decimal::parse(num);
-        if (!coef || coef->zero() || (coef->eform && std::abs(coef->sciexp()) > 99))
-          return done(false);
-        if (!coef->unit() || !factors) {
-          number.clear();
-          coef->put(number, false);
-          put(number);
-          sep = true;
-        }
-      }
-    }
-    while (factors) {
-      if (i == n || !iscap(s[i]))
-        return done(false);
-      const std::size_t j = nameend(s, i);
-      const std::string_view name = std::string_view(s).substr(i, j - i);
-      i = j;
-      if (sep)
-        *w++ = '*';
-      sep = true;
-      if (i < n && s[i] == '(') {
-        // LN of T or P; LOG is read as LN.
-        if ((name != "LN" && name != "LOG") || i + 2 >= n || (s[i + 1] != 'T' && s[i + 1] != 'P') || s[i + 2] != ')')
-          return done(false);
-        out.log = out.log || name == "LOG";
-        put("LN(");
-        *w++ = s[i + 1];
-        *w++ = ')';
-        i += 3;
-      } else if (name == "T" || name == "P") {
-        put(name);
-      } else {
-        if (std::find(out.names.begin(), out.names.end(), name) == out.names.end())
-          out.names.emplace_back(name);
-        if (rename) {
-          const std::string fn(name);
-          const std::string& as = (*rename)(fn); // may be `fn` itself
-          room(as.size());
-          put(as);
-        } else {
-          put(name);
-        }
-      }
-      if (i + 1 < n && s[i] == '*' && s[i + 1] == '*') {
-        // A whole power: digits, a sign before them, parentheses around.
-        i += 2;
-        const bool paren = i < n && s[i] == '(';
-        if (paren)
-          ++i;
-        bool pneg = false;
-        if (i < n && (s[i] == '+' || s[i] == '-'))
-          pneg = s[i++] == '-';
-        const std::size_t d = i;
-        int p = 0;
-        while (i < n && isdig(s[i]) && i - d < kPowerDigits)
-          p = p * 10 + (s[i++] - '0');
-        if (i == d || p == 0 || (i < n && (isdig(s[i]) || s[i] == '.' || s[i] == 'E' || s[i] == 'D')))
-          return done(false);
-        if (paren) {
-          if (i == n || s[i] != ')')
-            return done(false);
-          ++i;
-        }
-        if (i + 1 < n && s[i] == '*' && s[i + 1] == '*')
-          return done(false);
-        number.clear();
-        putpower(number, pneg ? -p : p);
-        put(number);
-      }
-      factors = i < n && s[i] == '*';
-      if (factors)
-        ++i;
-    }
-    if (i == n)
-      return done(true);
-    if (s[i] != '+' && s[i] != '-')
-      return done(false);
-  }
+  OnePass sink(rename, out);
+  std::string error;
+  return expressions::Grammar<OnePass>(std::string_view(scratch.data(), n), sink, error).run() && sink.taken();
 }
 
 } // namespace vellum::tdb

@@ -68,5 +68,15 @@ TEST(QuickForm, IsTheListingFormOfTheCommonShapes) {
   }
 }
 
+// A NUL is no character the grammar drops: the one pass refuses it, as the
+// terms do.
+TEST(QuickForm, RefusesANulAsTheTermsDo) {
+  const std::string_view in("+1\0+T", 5);
+  Quick q;
+  std::string scratch;
+  EXPECT_FALSE(quickform(in, nullptr, q, scratch));
+  EXPECT_TRUE(Expression::parse(in).malformed());
+}
+
 } // namespace
 } // namespace vellum::tdb
