@@ -17,17 +17,11 @@ std::size_t nameend(std::string_view s, std::size_t i) {
   return i;
 }
 
-std::size_t numberend(std::string_view s, std::size_t i, bool* listing) {
+std::size_t numberend(std::string_view s, std::size_t i) {
   const std::size_t n = s.size();
   std::size_t j = i;
-  std::size_t point = std::string_view::npos;
-  bool points = false; // more than one
-  for (; j < n && (isdig(s[j]) || s[j] == '.'); ++j)
-    if (s[j] == '.') {
-      points = points || point != std::string_view::npos;
-      point = j;
-    }
-  const std::size_t e = j; // the mantissa is s[i, e)
+  while (j < n && (isdig(s[j]) || s[j] == '.'))
+    ++j;
   if (j < n && (s[j] == 'E' || s[j] == 'D')) {
     std::size_t k = j + 1;
     if (k < n && (s[k] == '+' || s[k] == '-'))
@@ -37,14 +31,6 @@ std::size_t numberend(std::string_view s, std::size_t i, bool* listing) {
         ++k;
       j = k;
     }
-  }
-  if (listing) {
-    bool& l = *listing;
-    l = e > i && !points && s[i] != '0' && s[e - 1] != '.' && (point == std::string_view::npos || s[e - 1] != '0');
-    if (l && j > e)
-      l = point != i && (e - i == 1 || point == i + 1) && j == e + 4 && s[e] == 'E' &&
-          (s[e + 1] == '+' || s[e + 1] == '-') && isdig(s[e + 2]) && isdig(s[e + 3]) &&
-          !(s[e + 1] == '-' && s[e + 2] == '0' && s[e + 3] == '0');
   }
   return j;
 }

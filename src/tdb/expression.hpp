@@ -3,7 +3,9 @@
 // listing writes them, exact algebra only (a product distributed over a
 // parenthesised sum, a division by a power of T or P or by a number whose
 // reciprocal is a finite decimal). Anything else is not expressible and says
-// why.
+// why. The grammar (expressions/grammar.hpp) reads the text; its terms are
+// built by a sink of it, so a malformed expression is said in the grammar's
+// words.
 #pragma once
 
 #include <functional>
@@ -18,20 +20,13 @@ namespace vellum::tdb {
 
 struct Term;
 
-// The words of an expression, as its reader and the one-pass form
-// (quickform.hpp) scan them.
+// The words of a listing form, as breaksof() scans them.
 //
 // Where the name that begins at `i` ends: capitals, digits and "_".
 std::size_t nameend(std::string_view s, std::size_t i);
 // Where the number that begins at `i` ends: digits and points, then an
 // exponent field (E or D, an optional sign and digits) when one follows.
-// `listing`, when given, is set to whether the number is written exactly
-// as Decimal::put writes it, and not zero: without an exponent field, no
-// zero before the first digit of its whole part and, after a point, digits
-// that do not end in 0; with one, a digit 1-9, a point and digits that do
-// not end in 0 (or no point), and E, a sign and two digits (not E-00). One
-// pass over its characters.
-std::size_t numberend(std::string_view s, std::size_t i, bool* listing = nullptr);
+std::size_t numberend(std::string_view s, std::size_t i);
 // A factor's power as the listing writes it: nothing for 1, "**2", "**(-1)".
 void putpower(std::string& out, int p);
 
@@ -65,7 +60,9 @@ using Rename = std::function<const std::string&(const std::string&)>;
 
 class Expression {
 public:
-  // Reads one expression of a database (one temperature range's).
+  // Reads one expression of a database (one temperature range's): its
+  // terms, or why they cannot be written (malformed() when the grammar
+  // cannot read it).
   static Expression parse(std::string_view source);
 
   bool ok() const { return error_.empty(); }

@@ -66,6 +66,7 @@ public:
     if (depth_ > 1 || divides || powered || factors_ || !number_.empty())
       return no(); // a number that is not the first of its term, alone
     number_ = text;
+    mantissa_ = mantissa;
   }
   void name(std::string_view text, bool divides, bool) {
     if (!taken_)
@@ -145,14 +146,29 @@ private:
     sep_ = true;
     factors_ = true;
   }
+  // Whether a number the grammar read is written exactly as Decimal::put
+  // writes it, and not zero: without an exponent field, no zero before the
+  // first digit of its whole part and, after a point, digits that do not
+  // end in 0; with one, a digit 1-9, a point and digits that do not end in
+  // 0 (or no point), and E, a sign and two digits (not E-00).
+  bool aslisting(std::string_view num) const {
+    const std::string_view m = num.substr(0, mantissa_);
+    const std::size_t point = m.find('.');
+    if (m.empty() || m[0] == '0' || m.back() == '.' || (point != std::string_view::npos && m.back() == '0'))
+      return false;
+    if (m.size() == num.size())
+      return true;
+    const std::string_view x = num.substr(m.size());
+    return point != 0 && (m.size() == 1 || point == 1) && x.size() == 4 && x[0] == 'E' &&
+           (x[1] == '+' || x[1] == '-') && isdig(x[2]) && isdig(x[3]) && !(x[1] == '-' && x[2] == '0' && x[3] == '0');
+  }
   // The term's number, held until it is known whether factors follow it.
   void coefficient(bool factors) {
     if (number_.empty())
       return;
     const std::string_view num = number_;
     number_ = {};
-    bool listing = false;
-    if (numberend(num, 0, &listing) == num.size() && listing) {
+    if (aslisting(num)) {
       // Written as the listing writes it already.
       if ((num != "1" && num != "1E+00") || !factors) {
         out_.text += num;
@@ -175,7 +191,8 @@ private:
   int depth_ = 0;
   std::size_t terms_ = 0;
   bool sep_ = false, factors_ = false;
-  std::string_view number_; // the term's number, not yet written
+  std::string_view number_;  // the term's number, not yet written
+  std::size_t mantissa_ = 0; // the size of its digits and point
   int arguments_ = 0, inner_ = 0;
   char argument_ = 0; // LN's T or P
   bool grouped_ = false, negpower_ = false;
@@ -183,9 +200,11 @@ private:
 };
 
 // Each character as the one pass reads it: a capital, or 0 when the
-// grammar drops it.
+// grammar drops it. A NUL, which the grammar refuses, stays refused: as
+// a character no expression holds.
 constexpr std::array<char, 256> kKept = [] {
   std::array<char, 256> t{};
+  t[0] = '\x01';
   for (int c = 1; c < 256; ++c)
     t[static_cast<std::size_t>(c)] = expressions::dropped(static_cast<char>(c)) ? '\0' : upcase(static_cast<char>(c));
   return t;
@@ -205,7 +224,7 @@ __attribute__((flatten)) bool quickform(std::string_view source, const Rename* r
   for (const char c : source) {
     const char k = kKept[static_cast<unsigned char>(c)];
     scratch[n] = k;
-    n += (k != '\0') | (c == '\0'); // a NUL stays, for the grammar to refuse
+    n += k != '\0';
   }
   scratch[n] = '\0';
   out.text.clear();
