@@ -5,14 +5,11 @@
 
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
+#include "tdb/reach.hpp"
 
 namespace vellum::tdb {
 
 namespace {
-
-bool listingown(std::string_view n) {
-  return n == "R" || n == "RTLNP";
-}
 
 // The usual gas constant and R*T*ln(P/1E5), as a database writes them.
 bool usual(const Function& f) {
@@ -31,165 +28,52 @@ bool usual(const Function& f) {
   return t == "R*T*LN(1E-05*P)" || t == "R*T*LN(1.0E-05*P)" || t == "R*T*LN(1E-5*P)";
 }
 
-class Reach {
+// Each range read in the grammar the journal typesets, for the functions
+// it names; set down compacted in the database's arena first, for this
+// reading and the typesetting.
+class NameReader final : public RangeReader {
 public:
-  Reach(Database& db, const System& sys, Forms& out) : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {}
+  NameReader(Database& db, Forms& out) : db_(db), out_(out) {}
 
-  void run() {
-    for (const KeptPhase& k : sys_.phases)
-      for (const Parameter* p : k.parameters)
-        if (!read(p->def, p->line, p, nullptr, nullptr))
-          out_.leftparameters.insert(p);
-    std::vector<const Function*> used;
-    while (!work_.empty()) {
-      const Function* f = work_.back();
-      work_.pop_back();
-      used.clear();
-      if (!read(f->def, f->line, nullptr, f, &used))
-        bad_.insert(f);
-      uses_[f] = used;
-    }
-    // A function that reaches a bad one is bad, and so is a parameter that
-    // reaches it (read again: this is rare).
-    if (!bad_.empty()) {
-      for (bool changed = true; changed;) {
-        changed = false;
-        for (auto& [f, list] : uses_)
-          if (!bad_.count(f) && reachesbad(list)) {
-            bad_.insert(f);
-            changed = true;
-          }
+  bool read(Range& r, const Item& item, bool report, std::vector<const std::string*>& names) override {
+    r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+    expressions::Formula& f = formula_;
+    f.read(r.expr(), true);
+    if (!f.ok()) {
+      if (!report) {
+      } else if (f.error() == "an empty expression") {
+        out_.errors.push_back({r.line, item.name() + " cannot be typeset: an empty expression"});
+      } else if (!out_.syntax) {
+        out_.syntax = Report{r.line, item.name() + ": a malformed expression: " + f.error()};
       }
-      for (const KeptPhase& k : sys_.phases)
-        for (const Parameter* p : k.parameters) {
-          used.clear();
-          read(p->def, p->line, nullptr, nullptr, &used);
-          if (reachesbad(used))
-            out_.leftparameters.insert(p);
-        }
-    }
-    out_.leftfunctions = bad_;
-    if (!out_.leftparameters.empty())
-      keptonly(used);
-    for (std::size_t i = 0; i < db_.functions.size(); ++i) {
-      const Function& f = db_.functions[i];
-      if (reached_[i] && !(listingown(f.name) && usual(f)))
-        out_.functions.push_back(&f);
-    }
-    std::stable_sort(out_.errors.begin(), out_.errors.end(),
-                     [](const Report& x, const Report& y) { return x.line < y.line; });
-  }
-
-private:
-  // With parameters left out, the functions reached are those that the
-  // parameters kept reach, directly or through others; one left out stays
-  // among them, to be named.
-  void keptonly(std::vector<const Function*>& used) {
-    std::vector<char> kept(db_.functions.size());
-    std::vector<const Function*> work;
-    const auto reach = [&](const std::vector<const Function*>& list) {
-      for (const Function* g : list)
-        if (char& once = kept[static_cast<std::size_t>(g - db_.functions.data())]; !once) {
-          once = true;
-          work.push_back(g);
-        }
-    };
-    for (const KeptPhase& k : sys_.phases)
-      for (const Parameter* p : k.parameters)
-        if (!out_.leftparameters.count(p)) {
-          used.clear();
-          read(p->def, p->line, nullptr, nullptr, &used);
-          reach(used);
-        }
-    while (!work.empty()) {
-      const Function* f = work.back();
-      work.pop_back();
-      reach(uses_[f]);
-    }
-    for (std::size_t i = 0; i < db_.functions.size(); ++i)
-      reached_[i] = reached_[i] && (kept[i] || bad_.count(&db_.functions[i]));
-  }
-  bool reachesbad(const std::vector<const Function*>& used) const {
-    return std::any_of(used.begin(), used.end(), [&](const Function* f) { return bad_.count(f) > 0; });
-  }
-  // Reads each range of a parameter's or function's definition, set down
-  // compacted in the database's arena first, reporting on it (when one is
-  // given); false when a range cannot be typeset or it uses a function the
-  // database lacks. `used` receives the functions it uses.
-  bool read(const Ranged& def, int line, const Parameter* p, const Function* fn, std::vector<const Function*>* used) {
-    const bool report = p || fn;
-    const auto what = [&] { return p ? "parameter " + describe(*p) : "function " + fn->name; };
-    bool ok = true;
-    for (Range& r : def.ranges) {
-      // Set down compacted once, for this reading and the typesetting.
-      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
-      // Read for the functions it names, in the one grammar the journal
-      // typesets.
-      expressions::Formula& f = formula_;
-      f.read(r.expr(), true);
-      if (!f.ok()) {
-        if (!report) {
-        } else if (f.error() == "an empty expression") {
-          out_.errors.push_back({r.line, what() + " cannot be typeset: an empty expression"});
-        } else if (!out_.syntax) {
-          out_.syntax = Report{r.line, what() + ": a malformed expression: " + f.error()};
-        }
-        ok = false;
-        continue;
-      }
-      for (std::string_view n : f.names())
-        ok &= use(n, line, report, what, used);
-      if (report && f.usedlog() && !lognoted_) {
-        out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
-        lognoted_ = true;
-      }
-    }
-    return ok;
-  }
-  // A function used: reached, or an error when the database lacks it.
-  template <class What>
-  bool use(std::string_view n, int line, bool report, const What& what, std::vector<const Function*>* used) {
-    key_.assign(n);
-    const auto it = db_.functionat.find(key_);
-    if (it == db_.functionat.end()) {
-      if (listingown(n))
-        return true;
-      if (report && undefined_.insert(std::string(n)).second)
-        out_.errors.push_back(
-            {line, what() + " uses the function " + std::string(n) + ", which the database does not define"});
       return false;
     }
-    const Function* g = &db_.functions[it->second];
-    if (used)
-      used->push_back(g);
-    if (char& once = reached_[it->second]; !once) {
-      once = true;
-      work_.push_back(g);
+    for (std::string_view n : f.names())
+      names.push_back(db_.names.intern(n));
+    if (report && f.usedlog() && !lognoted_) {
+      out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
+      lognoted_ = true;
     }
     return true;
   }
 
+private:
   Database& db_;
-  const System& sys_;
   Forms& out_;
   bool lognoted_ = false;
-  std::vector<char> reached_;
-  std::vector<const Function*> work_;
-  std::set<const Function*> bad_;
-  std::set<std::string> undefined_;
-  // The functions each reached function uses.
-  std::unordered_map<const Function*, std::vector<const Function*>> uses_;
-  // Room kept from range to range.
-  expressions::Formula formula_;
-  std::string key_;
+  expressions::Formula formula_; // room kept from range to range
 };
 
 } // namespace
 
 Forms ownforms(Database& db, const System& sys) {
   Forms out;
-  Reach r(db, sys, out);
-  r.run();
+  NameReader reader(db, out);
+  Reach reach(db, sys, out, reader, false);
+  reach.run();
+  // The usual R and RTLNP are the journal's own: not listed.
+  std::erase_if(out.functions, [](const Function* f) { return listingown(f->name) && usual(*f); });
+  reach.keptonly({});
   return out;
 }
 

@@ -10,75 +10,46 @@
 #include "driver/base/text.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
+#include "tdb/reach.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
-// R and RTLNP are the listing's own first two items.
-bool listingown(const std::string& n) {
-  return n == "R" || n == "RTLNP";
-}
-
-void addname(std::vector<const std::string*>& names, const std::string* n) {
-  if (std::find(names.begin(), names.end(), n) == names.end())
-    names.push_back(n);
-}
-
-// An item of the system, named in a report only when one is made.
-struct Item {
-  const Parameter* parameter = nullptr;
-  const Function* function = nullptr;
-  std::string name() const { return parameter ? "parameter " + describe(*parameter) : "function " + function->name; }
-};
-
-class Former {
+// Each range read into its listing form, in place; the others of the
+// system's walk are the reach's.
+class Former final : public RangeReader {
 public:
-  Former(Database& db, const System& sys, Forms& out) : db_(db), sys_(sys), out_(out), reached_(db.functions.size()) {
+  Former(Database& db, const System& sys, Forms& out)
+      : db_(db), sys_(sys), out_(out), reach_(db, sys, out, *this, true) {
     rename_ = [this](const std::string& n) -> const std::string& { return sys_.name(n); };
     // Names pass through it only when some function is renamed.
     renaming_ = sys_.renames.empty() ? nullptr : &rename_;
-    for (Function& f : db_.functions)
-      byname_.emplace(db_.names.intern(f.name), &f);
   }
 
-  void parameters();
-  void own();
-  void functions();
-  void propagate();
+  void run() { reach_.run(); }
   void usual();
-  void renamed();
   void keptonly();
+  void renamed();
+
+  bool read(Range& r, const Item& item, bool report, std::vector<const std::string*>& names) override {
+    if (!r.written && (!report || !form(r, item)))
+      return false;
+    const auto used = r.names();
+    names.assign(used.begin(), used.end());
+    return true;
+  }
 
 private:
-  bool parse(Ranged& def, const Item& item);
   bool form(Range& r, const Item& item);
-  bool use(int line, const Item& item);
-  bool badname(const std::string* n) const;
-  // The database's function of that name; null when it defines none.
-  Function* defined(std::string_view name) {
-    const auto it = byname_.find(db_.names.intern(name));
-    return it == byname_.end() ? nullptr : it->second;
-  }
-  bool reachesbad(const Ranged& def) const;
   const Function* usualas(const Function* f, std::string_view usual);
 
   Database& db_;
   const System& sys_;
   Forms& out_;
+  Reach reach_;
   Rename rename_;
   const Rename* renaming_ = nullptr;
-  // Functions by their name as the database's names keep it: each name a
-  // range references is kept there once, so names compare as pointers.
-  std::unordered_map<const std::string*, Function*> byname_;
-  std::set<const Function*> bad_;
-  std::set<std::string> undefined_;
-  // Which functions the parameters reach, by their place in the database,
-  // and those still to be read.
-  std::vector<char> reached_;
-  std::vector<Function*> work_;
-  // The names the item being read references.
-  std::vector<const std::string*> names_;
   // Room the forms are made in, kept from range to range.
   Quick quick_;
   std::string scratch_;
@@ -133,126 +104,15 @@ bool Former::form(Range& r, const Item& item) {
   return true;
 }
 
-// Each range of an item is read once: its listing form replaces its text.
-// The names it references are gathered in names_.
-bool Former::parse(Ranged& def, const Item& item) {
-  names_.clear();
-  bool ok = true;
-  for (Range& r : def.ranges) {
-    if (!r.written && !form(r, item)) {
-      ok = false;
-      continue;
-    }
-    for (const std::string* n : r.names())
-      addname(names_, n);
-  }
-  return ok;
-}
-
-// The functions of names_ reached; an undefined name is an error at its
-// first use.
-bool Former::use(int line, const Item& item) {
-  bool ok = true;
-  for (const std::string* n : names_) {
-    if (listingown(*n))
-      continue;
-    auto it = byname_.find(n);
-    if (it == byname_.end()) {
-      if (undefined_.insert(*n).second)
-        out_.errors.push_back(
-            {line, item.name() + " uses the function " + *n + ", which the database does not define"});
-      ok = false;
-    } else if (char& once = reached_[static_cast<std::size_t>(it->second - db_.functions.data())]; !once) {
-      once = true;
-      work_.push_back(it->second);
-    }
-  }
-  return ok;
-}
-
-void Former::parameters() {
-  for (const KeptPhase& k : sys_.phases)
-    for (Parameter* p : k.parameters) {
-      const Item item{p, nullptr};
-      const bool own = parse(p->def, item);
-      if (!use(p->line, item) || !own)
-        out_.leftparameters.insert(p);
-    }
-}
-
-// The database's own R and RTLNP stand in the listing as its first two
-// items, whatever reaches them.
-void Former::own() {
-  for (Function* f : {defined("R"), defined("RTLNP")}) {
-    if (!f)
-      continue;
-    const Item item{nullptr, f};
-    if (!parse(f->def, item) || !use(f->line, item))
-      bad_.insert(f);
-  }
-}
-
-// The functions the parameters reach, directly or through others.
-void Former::functions() {
-  while (!work_.empty()) {
-    Function* f = work_.back();
-    work_.pop_back();
-    const Item item{nullptr, f};
-    const bool ok = parse(f->def, item);
-    if (!use(f->line, item) || !ok)
-      bad_.insert(f);
-  }
-  for (std::size_t i = 0; i < db_.functions.size(); ++i)
-    if (reached_[i] && !listingown(db_.functions[i].name))
-      out_.functions.push_back(&db_.functions[i]);
-}
-
-bool Former::badname(const std::string* n) const {
-  auto it = byname_.find(n);
-  return it == byname_.end() ? !listingown(*n) : bad_.count(it->second) > 0;
-}
-
-// A range that was read keeps the names it references.
-bool Former::reachesbad(const Ranged& def) const {
-  return std::any_of(def.ranges.begin(), def.ranges.end(), [&](const Range& r) {
-    const auto used = r.names();
-    return r.written && std::any_of(used.begin(), used.end(), [&](const std::string* n) { return badname(n); });
-  });
-}
-
-// A function that reaches one that cannot be written cannot be either, and
-// nor can a parameter that reaches it.
-void Former::propagate() {
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t i = 0; i < db_.functions.size(); ++i)
-      if (reached_[i] && !bad_.count(&db_.functions[i]) && reachesbad(db_.functions[i].def)) {
-        bad_.insert(&db_.functions[i]);
-        changed = true;
-      }
-  }
-  if (!bad_.empty() || !undefined_.empty())
-    for (const KeptPhase& k : sys_.phases)
-      for (Parameter* p : k.parameters)
-        if (reachesbad(p->def))
-          out_.leftparameters.insert(p);
-  out_.leftfunctions = bad_;
-  // Reports in the order of the database's lines.
-  std::stable_sort(out_.errors.begin(), out_.errors.end(),
-                   [](const Report& x, const Report& y) { return x.line < y.line; });
-}
-
 // With parameters left out, the functions listed are those that the
 // parameters kept (and the database's own R and RTLNP) reach, directly or
 // through others; one left out stays among them, to be named.
 void Former::keptonly() {
-  if (out_.leftparameters.empty())
-    return;
-  const std::vector<char> kept =
-      keptreach(db_, sys_, out_, [&](const Parameter* p) { return !out_.leftparameters.count(p); });
-  std::erase_if(out_.functions, [&](const Function* f) {
-    return !kept[static_cast<std::size_t>(f - db_.functions.data())] && !bad_.count(f);
-  });
+  std::vector<const Function*> roots;
+  for (const Function* own : {out_.ownr, out_.ownrtlnp})
+    if (own && !out_.leftfunctions.count(own))
+      roots.push_back(own);
+  reach_.keptonly(roots);
 }
 
 // The database's function `f` where it is not the usual one; null when it
@@ -260,7 +120,7 @@ void Former::keptonly() {
 const Function* Former::usualas(const Function* f, std::string_view usual) {
   if (!f)
     return nullptr;
-  if (bad_.count(f))
+  if (out_.leftfunctions.count(f))
     return f; // reported already; left out with --keep-going
   const bool same = std::all_of(f->def.ranges.begin(), f->def.ranges.end(),
                                 [&](const Range& r) { return r.written && r.expr() == usual; });
@@ -275,8 +135,8 @@ const Function* Former::usualas(const Function* f, std::string_view usual) {
 }
 
 void Former::usual() {
-  out_.ownr = usualas(defined("R"), "+8.31451");
-  out_.ownrtlnp = usualas(defined("RTLNP"), "+R*T*LN(1E-05*P)");
+  out_.ownr = usualas(reach_.defined("R"), "+8.31451");
+  out_.ownrtlnp = usualas(reach_.defined("RTLNP"), "+R*T*LN(1E-05*P)");
 }
 
 void Former::renamed() {
@@ -297,10 +157,7 @@ Forms forms(Database& db, const System& sys) {
       out.notes.push_back({p.line, "phase " + quote(p.name) + " and its disordered part " + quote(p.dispart) +
                                        " are listed as two phases; the link between them is not shown"});
   Former f(db, sys, out);
-  f.parameters();
-  f.own();
-  f.functions();
-  f.propagate();
+  f.run();
   f.usual();
   f.keptonly();
   f.renamed();

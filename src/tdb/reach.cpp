@@ -1,0 +1,136 @@
+#include "tdb/reach.hpp"
+
+#include <algorithm>
+
+namespace vellum::tdb {
+
+Reach::Reach(Database& db, const System& sys, Forms& out, RangeReader& reader, bool ownfirst)
+    : db_(db), sys_(sys), out_(out), reader_(reader), ownfirst_(ownfirst), reached_(db.functions.size()) {
+  for (const Function& f : db_.functions)
+    byname_.emplace(db_.names.intern(f.name), &f);
+}
+
+const Function* Reach::defined(std::string_view name) const {
+  const auto it = byname_.find(db_.names.intern(name));
+  return it == byname_.end() ? nullptr : it->second;
+}
+
+// Reads each range of an item and reaches the functions it uses (into
+// `uses`, when given); false when a range cannot be read or it uses a
+// function the database lacks (an error at its first use, when `report`).
+bool Reach::item(const Item& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses) {
+  bool ok = true;
+  for (Range& r : const_cast<Ranged&>(def).ranges) {
+    names_.clear();
+    if (!reader_.read(r, it, report, names_)) {
+      ok = false;
+      continue;
+    }
+    for (const std::string* n : names_) {
+      const auto f = byname_.find(n);
+      if (f == byname_.end()) {
+        if (listingown(*n))
+          continue;
+        if (report && undefined_.insert(*n).second)
+          out_.errors.push_back(
+              {line, it.name() + " uses the function " + *n + ", which the database does not define"});
+        ok = false;
+        continue;
+      }
+      const Function* g = f->second;
+      if (uses && std::find(uses->begin(), uses->end(), g) == uses->end())
+        uses->push_back(g);
+      // R and RTLNP read as items of their own are not reached again.
+      if (char& once = reached_[at(g)]; !once && !(ownfirst_ && listingown(*n))) {
+        once = true;
+        work_.push_back(g);
+      }
+    }
+  }
+  return ok;
+}
+
+bool Reach::reachesbad(const std::vector<const Function*>& uses) const {
+  return std::any_of(uses.begin(), uses.end(), [&](const Function* f) { return bad_.count(f) > 0; });
+}
+
+void Reach::run() {
+  std::vector<const Function*> uses;
+  for (const KeptPhase& k : sys_.phases)
+    for (const Parameter* p : k.parameters)
+      if (!item({p, nullptr}, p->def, p->line, true, nullptr))
+        out_.leftparameters.insert(p);
+  if (ownfirst_)
+    for (const Function* f : {defined("R"), defined("RTLNP")})
+      if (f) {
+        uses.clear();
+        if (!item({nullptr, f}, f->def, f->line, true, &uses))
+          bad_.insert(f);
+        uses_[f] = uses;
+      }
+  while (!work_.empty()) {
+    const Function* f = work_.back();
+    work_.pop_back();
+    uses.clear();
+    if (!item({nullptr, f}, f->def, f->line, true, &uses))
+      bad_.insert(f);
+    uses_[f] = uses;
+  }
+  // A function that reaches a bad one is bad, and so is a parameter that
+  // reaches it (read again: this is rare).
+  if (!bad_.empty() || !undefined_.empty()) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const auto& [f, list] : uses_)
+        if (!bad_.count(f) && reachesbad(list)) {
+          bad_.insert(f);
+          changed = true;
+        }
+    }
+    for (const KeptPhase& k : sys_.phases)
+      for (const Parameter* p : k.parameters) {
+        uses.clear();
+        item({p, nullptr}, p->def, p->line, false, &uses);
+        if (reachesbad(uses))
+          out_.leftparameters.insert(p);
+      }
+  }
+  out_.leftfunctions = bad_;
+  for (std::size_t i = 0; i < db_.functions.size(); ++i)
+    if (reached_[i] && !(ownfirst_ && listingown(db_.functions[i].name)))
+      out_.functions.push_back(&db_.functions[i]);
+  // Reports in the order of the database's lines.
+  std::stable_sort(out_.errors.begin(), out_.errors.end(),
+                   [](const Report& x, const Report& y) { return x.line < y.line; });
+}
+
+void Reach::keptonly(const std::vector<const Function*>& roots) {
+  if (out_.leftparameters.empty())
+    return;
+  std::vector<char> kept(db_.functions.size());
+  std::vector<const Function*> work;
+  const auto reach = [&](const std::vector<const Function*>& list) {
+    for (const Function* g : list)
+      if (char& once = kept[at(g)]; !once) {
+        once = true;
+        work.push_back(g);
+      }
+  };
+  std::vector<const Function*> uses;
+  for (const KeptPhase& k : sys_.phases)
+    for (const Parameter* p : k.parameters)
+      if (!out_.leftparameters.count(p)) {
+        uses.clear();
+        item({p, nullptr}, p->def, p->line, false, &uses);
+        reach(uses);
+      }
+  reach(roots);
+  while (!work.empty()) {
+    const Function* f = work.back();
+    work.pop_back();
+    reach(uses_[f]);
+  }
+  std::erase_if(out_.functions, [&](const Function* f) { return !kept[at(f)] && !bad_.count(f); });
+}
+
+} // namespace vellum::tdb

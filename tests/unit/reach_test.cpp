@@ -1,0 +1,71 @@
+#include "tdb/reach.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tdb/assess.hpp"
+#include "tdbfixture.hpp"
+
+namespace vellum::tdb {
+namespace {
+
+using test::said;
+
+// A chain that ends in an undefined function, another that ends in a
+// function nothing can read, a function only a left-out parameter reaches,
+// and the database's own R: each walk leaves out the same.
+const std::string kChains = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                            " ELEMENT ZN HCP_A3 65.39 5656.8 41.63 !\n"
+                            " FUNCTION GOOD 298.15 +1+R#*T; 6000 N !\n"
+                            " FUNCTION VIAUNDEF 298.15 +2*NOWHERE#; 6000 N !\n"
+                            " FUNCTION TOP 298.15 +VIAUNDEF#+GOOD#; 6000 N !\n"
+                            " FUNCTION ONLYLEFT 298.15 +3; 6000 N !\n"
+                            " FUNCTION R 298.15 +8.31451; 6000 N !\n"
+                            " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL,ZN: !\n"
+                            " PARAMETER G(LIQUID,AL;0) 298.15 +GOOD#; 6000 N !\n"
+                            " PARAMETER G(LIQUID,ZN;0) 298.15 +TOP#+ONLYLEFT#; 6000 N !\n"
+                            " PARAMETER L(LIQUID,AL,ZN;0) 298.15 +ONLYLEFT#*T; 6000 N !\n";
+
+std::unique_ptr<Chosen> chosen(bool journal) {
+  auto c = std::make_unique<Chosen>();
+  std::optional<Report> error;
+  c->db = readdatabase(kChains, error);
+  EXPECT_FALSE(error) << error->text;
+  std::string unknown;
+  c->sys = choose(c->db, {}, unknown);
+  c->forms = journal ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
+  return c;
+}
+
+std::vector<std::string> names(const std::vector<const Function*>& fs) {
+  std::vector<std::string> out;
+  for (const Function* f : fs)
+    out.push_back(f->name);
+  return out;
+}
+
+TEST(Reach, BothStylesLeaveOutTheSameAndListWhatTheKeptParametersReach) {
+  for (const bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "journal" : "listing");
+    const auto c = chosen(journal);
+    EXPECT_EQ(said(c->forms.errors),
+              "4: function VIAUNDEF uses the function NOWHERE, which the database does not define\n");
+    std::vector<std::string> left;
+    for (const Parameter* p : c->forms.leftparameters)
+      left.push_back(describe(*p));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"G(LIQUID,ZN;0)"}));
+    std::vector<std::string> bad;
+    for (const Function* f : c->forms.leftfunctions)
+      bad.push_back(f->name);
+    std::sort(bad.begin(), bad.end());
+    EXPECT_EQ(bad, (std::vector<std::string>{"TOP", "VIAUNDEF"}));
+    // ONLYLEFT is reached by the kept L parameter too; TOP and VIAUNDEF
+    // stay, to be named; R is the usual one (the listing's own item).
+    EXPECT_EQ(names(c->forms.functions), (std::vector<std::string>{"GOOD", "VIAUNDEF", "TOP", "ONLYLEFT"}));
+  }
+}
+
+} // namespace
+} // namespace vellum::tdb
