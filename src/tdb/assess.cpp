@@ -15,12 +15,10 @@ namespace {
 bool usual(const Function& f) {
   if (f.def.ranges.size() != 1)
     return false;
-  std::string t;
-  for (char c : f.def.ranges[0].expr())
-    if (c != ' ' && c != '#')
-      t += c;
+  std::string room;
+  std::string_view t = expressions::compacted(f.def.ranges[0].expr(), room);
   if (!t.empty() && t[0] == '+')
-    t.erase(0, 1);
+    t.remove_prefix(1);
   if (f.name == "R") {
     const auto d = Decimal::parse(t);
     return d && d->str() == "8.31451";
