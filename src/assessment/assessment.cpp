@@ -11,6 +11,7 @@ const Species* Assessment::findspecies(std::string_view name) const {
 
 void Phase::clear() {
   name = {};
+  line = 0;
   sites.clear();
   constituents.clear();
   ionic = magnetic = false;

@@ -57,6 +57,7 @@ struct Item {
 
 struct Phase {
   std::string_view name;
+  int line = 0;                                            // where the source defines it
   std::vector<std::string_view> sites;                     // as written, one per sublattice
   std::vector<std::vector<std::string_view>> constituents; // per sublattice
   // The two-sublattice ionic liquid model: sites P and Q.

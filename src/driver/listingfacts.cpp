@@ -149,6 +149,7 @@ void ListingFacts::species(const Line& line) {
 void ListingFacts::phase(const Line& line) {
   std::size_t i = 0;
   ph_->name = keep(word(line.text(), i));
+  ph_->line = lines();
   magnetic_function_ = false;
 }
 

@@ -104,6 +104,7 @@ bool ChosenPhases::next(assessment::Phase& out) {
   const KeptPhase& k = c_.sys.phases[at_++];
   const Phase& ph = *k.phase;
   out.name = ph.name;
+  out.line = ph.line;
   for (const Decimal& s : ph.sites)
     out.sites.push_back(sitetexts_.keep(s.str()));
   for (const auto& list : k.constituents) {
@@ -142,6 +143,27 @@ bool ChosenPhases::next(assessment::Phase& out) {
     out.parameters.push_back(it);
   }
   return true;
+}
+
+void checkable(Chosen& c, bool reached) {
+  const auto compact = [](Ranged& def) {
+    for (Range& r : def.ranges)
+      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+  };
+  for (Function& f : c.db.functions)
+    compact(f.def);
+  for (KeptPhase& k : c.sys.phases)
+    for (Parameter* p : k.parameters)
+      compact(p->def);
+  std::vector<const Function*> functions;
+  if (reached) {
+    functions = ownforms(c.db, c.sys).functions;
+  } else {
+    for (const Function& f : c.db.functions)
+      functions.push_back(&f);
+  }
+  c.forms = Forms{};
+  c.forms.functions = std::move(functions);
 }
 
 assessment::Assessment assess(const Chosen& c) {

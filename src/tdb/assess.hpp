@@ -21,6 +21,12 @@ namespace vellum::tdb {
 // function's name), in place: so they are read by whoever typesets them.
 Forms ownforms(Database& db, const System& sys);
 
+// A chosen system made ready for its check: every range of its parameters
+// and of the database's functions compacted in place, its forms those
+// functions (all, or those the parameters reach when `reached`) with
+// nothing left out: assess() then gives the assessment the check reads.
+void checkable(Chosen& c, bool reached);
+
 // The assessment of a chosen system whose forms are its own forms, but for
 // its phases; what --keep-going leaves out is not in it. Its texts are
 // views of `c`.

@@ -1,0 +1,503 @@
+#include "check/check.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "expressions/evaluate.hpp"
+#include "expressions/formula.hpp"
+
+namespace vellum::check {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+// A limit as written, as a number; NaN when it is none.
+double limit(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == 'D' || c == 'd')
+      c = 'E';
+  double x = 0;
+  const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), x);
+  return err == std::errc() && end == s.data() + s.size() ? x : std::nan("");
+}
+
+std::string fixed(double x, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  std::string s = buf;
+  return s == "-0.00" || s == "-0.000" ? s.substr(1) : s;
+}
+
+// A temperature of a sample, without the zeros that end its decimals.
+std::string kelvin(double t) {
+  std::string s = fixed(t, 2);
+  while (s.back() == '0')
+    s.pop_back();
+  if (s.back() == '.')
+    s.pop_back();
+  return s;
+}
+
+// A limit as the database writes it: its shortest decimal (2128, 298.15),
+// whichever number of zeros a listing gives it.
+std::string written(double t) {
+  char buf[32];
+  const auto [end, err] = std::to_chars(buf, buf + sizeof buf, t);
+  return err == std::errc() ? std::string(buf, end) : fixed(t, 2);
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+struct Piece {
+  double lo = 0, hi = 0; // its limits
+  std::string expr;
+};
+
+// A function or a parameter, as the checks take it.
+struct Entry {
+  std::string name; // "function GHSERAL", "parameter G(LIQUID,AL;0)"
+  int line = 0;
+  std::vector<Piece> pieces;
+  std::vector<std::string> uses; // the names of the functions it uses, once each
+  std::vector<int> calls;        // the functions of those names it uses
+  std::string malformed;         // why its expression cannot be read
+  std::string ref;
+  bool endmember = false; // a G parameter of one constituent per sublattice
+  bool bad = false;       // out of the evaluating checks
+};
+
+class Checker final : public expressions::Names {
+public:
+  explicit Checker(const assessment::Assessment& a) : a_(a) {}
+
+  void phase(const assessment::Phase& ph);
+  Summary finish();
+
+  bool value(std::string_view name, expressions::Jet& out) override;
+
+private:
+  Entry entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges);
+  void add(int line, Severity s, std::string text) { out_.findings.push_back({line, s, std::move(text)}); }
+  void names();
+  void cycles();
+  void jumps(const Entry& e);
+  void heat(const Entry& e);
+  void references();
+  // Evaluates a text at `t`; false with the reason, when it has no value.
+  bool at(const std::string& expr, double t, expressions::Jet& out, std::string& why);
+  // The piece of a function that holds `t`: at a limit, the one below.
+  static const Piece& piece(const Entry& f, double t);
+
+  const assessment::Assessment& a_;
+  std::vector<Entry> functions_;
+  std::unordered_map<std::string, int> at_;
+  std::vector<Entry> parameters_;
+  Summary out_;
+  // The evaluation at one temperature: the functions' values met, those
+  // being evaluated, and the first reason one had none.
+  double t_ = 0;
+  std::unordered_map<int, expressions::Jet> values_;
+  std::vector<char> evaluating_;
+  std::string fault_;
+  expressions::Formula formula_;
+};
+
+Entry Checker::entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges) {
+  Entry e;
+  e.name = std::move(name);
+  e.line = it.line;
+  e.ref = std::string(it.ref);
+  if (it.unassessed) {
+    e.bad = true;
+    return e;
+  }
+  for (const assessment::Range& r : ranges) {
+    e.pieces.push_back({limit(r.low), limit(r.high), std::string(r.expr)});
+    formula_.read(r.expr, true);
+    if (!formula_.ok()) {
+      if (e.malformed.empty())
+        e.malformed = formula_.error();
+      continue;
+    }
+    for (std::string_view n : formula_.names())
+      if (std::string u = upper(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
+        e.uses.push_back(std::move(u));
+  }
+  return e;
+}
+
+void Checker::phase(const assessment::Phase& ph) {
+  std::set<std::string> present;
+  bool magnetic = false;
+  const std::size_t subl = ph.constituents.size();
+  for (const assessment::Item& it : ph.parameters) {
+    std::string id = upper(it.ident);
+    std::string name = "parameter " + id + "(" + std::string(ph.name);
+    if (!it.species.empty())
+      name += "&" + std::string(it.species);
+    name += "," + std::string(it.array) + ";" + std::string(it.order) + ")";
+    Entry e = entry(std::move(name), it, ph.rangesof(it));
+    const std::size_t colons = static_cast<std::size_t>(std::count(it.array.begin(), it.array.end(), ':'));
+    e.endmember = id == "G" && !it.interaction() && colons + 1 == subl && !it.unassessed;
+    if (e.endmember)
+      present.insert(upper(it.array));
+    magnetic = magnetic || id == "TC" || id == "BMAGN";
+    parameters_.push_back(std::move(e));
+  }
+  if (magnetic && !ph.magnetic)
+    add(ph.line, Severity::Warning,
+        "phase " + std::string(ph.name) + " has magnetic parameters but no magnetic model; they are ignored");
+  // The end members in the order of the constituents; those without a G
+  // parameter counted, the first five named.
+  std::size_t all = 1;
+  for (const auto& list : ph.constituents) {
+    if (list.empty() || all > SIZE_MAX / list.size())
+      return; // none, or too many to count
+    all *= list.size();
+  }
+  if (subl == 0)
+    return;
+  // The G parameters of end members that are some combination of the
+  // constituents: the others are missing.
+  std::size_t valid = 0;
+  for (const std::string& key : present) {
+    std::size_t s = 0, from = 0;
+    bool ok = true;
+    for (; s < subl && ok; ++s) {
+      const std::size_t to = std::min(key.find(':', from), key.size());
+      const std::string_view part = std::string_view(key).substr(from, to - from);
+      ok = std::any_of(ph.constituents[s].begin(), ph.constituents[s].end(),
+                       [&](std::string_view c) { return upper(c) == part; });
+      from = to + 1;
+    }
+    valid += ok;
+  }
+  const std::size_t missing = all - valid;
+  std::vector<std::string> named;
+  std::vector<std::size_t> pick(subl);
+  while (named.size() < std::min<std::size_t>(missing, 5)) {
+    std::string key;
+    for (std::size_t s = 0; s < subl; ++s)
+      key += (s ? ":" : "") + upper(ph.constituents[s][pick[s]]);
+    if (!present.count(key))
+      named.push_back(key);
+    std::size_t s = subl;
+    while (s > 0 && ++pick[s - 1] == ph.constituents[s - 1].size())
+      pick[--s] = 0;
+    if (s == 0)
+      break;
+  }
+  if (missing == 0)
+    return;
+  std::string list;
+  for (const std::string& k : named)
+    list += (list.empty() ? "" : ", ") + k;
+  if (missing > named.size())
+    list += ", ...";
+  add(ph.line, Severity::Note,
+      "phase " + std::string(ph.name) + ": " + std::to_string(missing) + " of " + std::to_string(all) +
+          " end members " + (missing == 1 ? "has" : "have") + " no G parameter (" + list +
+          "); they are taken as 0 J/mol");
+}
+
+// Every name looked up; a function that no parameter reaches noted.
+void Checker::names() {
+  std::map<std::string, std::pair<int, std::string>> undefined; // name: first line, user
+  const auto resolve = [&](Entry& e) {
+    if (!e.malformed.empty()) {
+      add(e.line, Severity::Error, e.name + ": a malformed expression: " + e.malformed);
+      e.bad = true;
+    }
+    for (const std::string& n : e.uses) {
+      if (const auto it = at_.find(n); it != at_.end()) {
+        e.calls.push_back(it->second);
+      } else if (n != "R" && n != "RTLNP") {
+        e.bad = true;
+        auto [u, fresh] = undefined.try_emplace(n, e.line, e.name);
+        if (!fresh && e.line < u->second.first)
+          u->second = {e.line, e.name};
+      }
+    }
+  };
+  for (Entry& f : functions_)
+    resolve(f);
+  for (Entry& p : parameters_)
+    resolve(p);
+  for (const auto& [n, first] : undefined)
+    add(first.first, Severity::Error,
+        first.second + " uses the function " + n + ", which the database does not define");
+  std::vector<char> reached(functions_.size());
+  std::vector<int> work;
+  for (const Entry& p : parameters_)
+    for (int f : p.calls)
+      if (!reached[static_cast<std::size_t>(f)]) {
+        reached[static_cast<std::size_t>(f)] = true;
+        work.push_back(f);
+      }
+  while (!work.empty()) {
+    const int f = work.back();
+    work.pop_back();
+    for (int g : functions_[static_cast<std::size_t>(f)].calls)
+      if (!reached[static_cast<std::size_t>(g)]) {
+        reached[static_cast<std::size_t>(g)] = true;
+        work.push_back(g);
+      }
+  }
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    if (!reached[i])
+      add(functions_[i].line, Severity::Note, functions_[i].name + " is defined but never used");
+}
+
+// A function that reaches itself: the chain, once for each cycle.
+void Checker::cycles() {
+  std::vector<char> told(functions_.size());
+  for (std::size_t f = 0; f < functions_.size(); ++f) {
+    if (told[f])
+      continue;
+    // The shortest way from f back to f, by the functions it uses.
+    std::vector<int> from(functions_.size(), -1);
+    std::vector<int> work{static_cast<int>(f)};
+    bool back = false;
+    for (std::size_t i = 0; i < work.size() && !back; ++i)
+      for (int g : functions_[static_cast<std::size_t>(work[i])].calls) {
+        if (g == static_cast<int>(f)) {
+          from[f] = work[i];
+          back = true;
+          break;
+        }
+        if (from[static_cast<std::size_t>(g)] < 0 && g != static_cast<int>(f)) {
+          from[static_cast<std::size_t>(g)] = work[i];
+          work.push_back(g);
+        }
+      }
+    if (!back)
+      continue;
+    std::vector<int> chain{static_cast<int>(f)};
+    for (int g = from[f]; g != static_cast<int>(f); g = from[static_cast<std::size_t>(g)])
+      chain.push_back(g);
+    for (const int g : chain) {
+      told[static_cast<std::size_t>(g)] = true;
+      functions_[static_cast<std::size_t>(g)].bad = true;
+    }
+    // The chain as it is walked from f: f's first step first, f last.
+    std::string walked;
+    for (std::size_t i = chain.size() - 1; i > 0; --i)
+      walked += functions_[static_cast<std::size_t>(chain[i])].name.substr(9) + ", ";
+    walked += functions_[f].name.substr(9);
+    add(functions_[f].line, Severity::Error, functions_[f].name + " uses itself through " + walked);
+  }
+  // What reaches a function out of the checks is out of them too.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Entry& e : functions_)
+      if (!e.bad && std::any_of(e.calls.begin(), e.calls.end(),
+                                [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; })) {
+        e.bad = true;
+        changed = true;
+      }
+  }
+  for (Entry& e : parameters_)
+    if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; }))
+      e.bad = true;
+}
+
+const Piece& Checker::piece(const Entry& f, double t) {
+  for (const Piece& p : f.pieces)
+    if (t <= p.hi)
+      return p;
+  return f.pieces.back();
+}
+
+bool Checker::value(std::string_view name, expressions::Jet& out) {
+  const std::string n = upper(name);
+  const auto it = at_.find(n);
+  if (it == at_.end()) {
+    // The usual gas constant and R*T*ln(P/1E5), which is 0 at 1E5 Pa.
+    if (n == "R")
+      out = {8.31451, 0, 0};
+    else if (n == "RTLNP")
+      out = {};
+    else
+      return false;
+    return true;
+  }
+  const auto f = static_cast<std::size_t>(it->second);
+  if (const auto v = values_.find(it->second); v != values_.end()) {
+    out = v->second;
+    return true;
+  }
+  const Entry& e = functions_[f];
+  if (e.pieces.empty() || evaluating_[f])
+    return false;
+  evaluating_[f] = true;
+  std::string why;
+  const bool ok = expressions::evaluate(piece(e, t_).expr, t_, *this, out, why);
+  evaluating_[f] = false;
+  if (!ok) {
+    if (fault_.empty())
+      fault_ = e.name + ": " + why;
+    return false;
+  }
+  values_.emplace(it->second, out);
+  return true;
+}
+
+bool Checker::at(const std::string& expr, double t, expressions::Jet& out, std::string& why) {
+  if (t != t_ || evaluating_.empty()) {
+    t_ = t;
+    values_.clear();
+    evaluating_.assign(functions_.size(), 0);
+  }
+  fault_.clear();
+  if (expressions::evaluate(expr, t, *this, out, why))
+    return true;
+  if (!fault_.empty())
+    why = "in " + fault_;
+  return false;
+}
+
+// The item's own jump at each of its limits: the range above less the
+// range below, with the same values of the functions they use.
+void Checker::jumps(const Entry& e) {
+  for (std::size_t k = 0; k + 1 < e.pieces.size(); ++k) {
+    ++out_.limits;
+    const double t = e.pieces[k].hi;
+    if (std::isnan(t))
+      continue;
+    const std::string shown = written(t);
+    expressions::Jet below, above;
+    std::string why;
+    if (!at(e.pieces[k].expr, t, below, why) || !at(e.pieces[k + 1].expr, t, above, why)) {
+      add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + shown + " K: " + why);
+      return;
+    }
+    const double dg = above.v - below.v, ds = -(above.d1 - below.d1), dcp = -t * (above.d2 - below.d2);
+    if (std::abs(dg) > 1)
+      add(e.line, Severity::Error, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+    else if (std::abs(dg) > 0.01)
+      add(e.line, Severity::Warning, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+    else if (std::abs(ds) > 0.01)
+      add(e.line, Severity::Warning, e.name + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
+    else if (std::abs(dcp) > 0.5)
+      add(e.line, Severity::Note, e.name + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
+  }
+}
+
+// The heat capacity of an end member's whole Gibbs energy, at 20
+// temperatures of each range (from 298.15 K at the lowest).
+void Checker::heat(const Entry& e) {
+  for (const Piece& p : e.pieces) {
+    const double lo = std::max(298.15, p.lo);
+    if (std::isnan(lo) || std::isnan(p.hi) || lo > p.hi)
+      continue;
+    for (int i = 0; i < 20; ++i) {
+      const double t = i == 19 ? p.hi : lo + (p.hi - lo) * i / 19;
+      expressions::Jet g;
+      std::string why;
+      if (!at(p.expr, t, g, why)) {
+        add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
+        return;
+      }
+      if (const double cp = -t * g.d2; cp < -0.01) {
+        add(e.line, Severity::Warning,
+            e.name + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
+        return;
+      }
+    }
+  }
+}
+
+// Each cited key without a text in the reference list, at its first
+// citation.
+void Checker::references() {
+  if (a_.references.empty())
+    return;
+  std::set<std::string> texts;
+  for (const assessment::Reference& r : a_.references)
+    if (!r.text.empty())
+      texts.insert(upper(r.key));
+  std::map<std::string, std::pair<int, std::string>> first;
+  const auto cite = [&](const Entry& e) {
+    if (e.ref.empty() || texts.count(upper(e.ref)))
+      return;
+    auto [it, fresh] = first.try_emplace(upper(e.ref), e.line, e.ref);
+    if (!fresh && e.line < it->second.first)
+      it->second = {e.line, e.ref};
+  };
+  for (const Entry& e : functions_)
+    cite(e);
+  for (const Entry& e : parameters_)
+    cite(e);
+  for (const auto& [key, at] : first)
+    add(at.first, Severity::Note, "reference " + at.second + " is cited but has no text");
+}
+
+Summary Checker::finish() {
+  // The functions are whole only now: a listing gives them after its phases.
+  for (const assessment::Item& f : a_.functions) {
+    at_.emplace(upper(f.ident), static_cast<int>(functions_.size()));
+    functions_.push_back(entry("function " + std::string(f.ident), f, a_.rangesof(f)));
+  }
+  names();
+  cycles();
+  out_.functions = functions_.size();
+  out_.parameters = parameters_.size();
+  for (const Entry& f : functions_)
+    if (!f.bad)
+      jumps(f);
+  for (const Entry& p : parameters_)
+    if (!p.bad) {
+      jumps(p);
+      if (p.endmember && !p.calls.empty())
+        heat(p);
+    }
+  references();
+  std::stable_sort(out_.findings.begin(), out_.findings.end(),
+                   [](const Finding& x, const Finding& y) { return x.line < y.line; });
+  return std::move(out_);
+}
+
+} // namespace
+
+std::size_t Summary::count(Severity s) const {
+  return static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.severity == s; }));
+}
+
+Summary check(const assessment::Assessment& a, assessment::Phases& phases) {
+  Checker c(a);
+  assessment::Phase ph;
+  while (phases.next(ph))
+    c.phase(ph);
+  return c.finish();
+}
+
+std::string said(const std::string& file, const Finding& f) {
+  const char* kind = f.severity == Severity::Error ? "error" : f.severity == Severity::Warning ? "warning" : "note";
+  return file + (f.line > 0 ? ":" + std::to_string(f.line) : "") + ": " + kind + ": " + f.text;
+}
+
+std::string closing(const std::string& file, const Summary& s) {
+  return file + ": " + counted(s.count(Severity::Error), "error", "errors") + ", " +
+         counted(s.count(Severity::Warning), "warning", "warnings") + ", " +
+         counted(s.count(Severity::Note), "note", "notes") + " (" + counted(s.functions, "function", "functions") +
+         ", " + counted(s.parameters, "parameter", "parameters") + ", " +
+         counted(s.limits, "range limit", "range limits") + ")";
+}
+
+} // namespace vellum::check
