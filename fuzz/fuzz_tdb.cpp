@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "check/check.hpp"
 #include "driver/run.hpp"
+#include "tdb/assess.hpp"
 #include "harness.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
@@ -89,12 +91,33 @@ void samesource(const std::string& text) {
     __builtin_trap();
 }
 
+// The check of the whole database reads every expression and evaluates
+// every limit without a crash, a hang or a finding without words.
+void checks(const std::string& text) {
+  vellum::tdb::Verdict verdict;
+  const std::unique_ptr<vellum::tdb::Chosen> c = vellum::tdb::select(text, "fuzz.tdb", {}, verdict);
+  if (!c)
+    return;
+  vellum::tdb::checkable(*c, false);
+  vellum::assessment::Assessment a = vellum::tdb::assess(*c);
+  vellum::tdb::ChosenPhases phases(*c, a);
+  const vellum::check::Summary s = vellum::check::check(a, phases);
+  for (const vellum::check::Finding& f : s.findings) {
+    if (f.text.empty())
+      __builtin_trap();
+    for (const char* number : {" nan", " -nan", " inf", " -inf", "(nan", "(-nan", "(inf", "(-inf"})
+      if (f.text.find(number) != std::string::npos)
+        __builtin_trap();
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::Discard sink;
   const std::string text(reinterpret_cast<const char*>(data), size);
   samestatements(text);
   samequickform(text);
   samesource(text);
+  checks(text);
   // Both styles, for the default system and for a two-element one.
   for (int pass = 0; pass < 4; ++pass) {
     std::ostream term(&sink);

@@ -263,43 +263,44 @@ void Checker::names() {
       add(functions_[i].line, Severity::Note, functions_[i].name + " is defined but never used");
 }
 
-// A function that reaches itself: the chain, once for each cycle.
+// A function that reaches itself: the chain, once for each cycle, on the
+// function of the cycle that the walk in the source's order meets first.
 void Checker::cycles() {
-  std::vector<char> told(functions_.size());
-  for (std::size_t f = 0; f < functions_.size(); ++f) {
-    if (told[f])
+  enum : char { Unseen, OnPath, Done };
+  std::vector<char> state(functions_.size(), Unseen);
+  std::vector<std::pair<int, std::size_t>> path; // a function and its next use to follow
+  for (std::size_t start = 0; start < functions_.size(); ++start) {
+    if (state[start] != Unseen)
       continue;
-    // The shortest way from f back to f, by the functions it uses.
-    std::vector<int> from(functions_.size(), -1);
-    std::vector<int> work{static_cast<int>(f)};
-    bool back = false;
-    for (std::size_t i = 0; i < work.size() && !back; ++i)
-      for (int g : functions_[static_cast<std::size_t>(work[i])].calls) {
-        if (g == static_cast<int>(f)) {
-          from[f] = work[i];
-          back = true;
-          break;
-        }
-        if (from[static_cast<std::size_t>(g)] < 0 && g != static_cast<int>(f)) {
-          from[static_cast<std::size_t>(g)] = work[i];
-          work.push_back(g);
-        }
+    path.push_back({static_cast<int>(start), 0});
+    state[start] = OnPath;
+    while (!path.empty()) {
+      auto& [f, next] = path.back();
+      const std::vector<int>& calls = functions_[static_cast<std::size_t>(f)].calls;
+      if (next == calls.size()) {
+        state[static_cast<std::size_t>(f)] = Done;
+        path.pop_back();
+        continue;
       }
-    if (!back)
-      continue;
-    std::vector<int> chain{static_cast<int>(f)};
-    for (int g = from[f]; g != static_cast<int>(f); g = from[static_cast<std::size_t>(g)])
-      chain.push_back(g);
-    for (const int g : chain) {
-      told[static_cast<std::size_t>(g)] = true;
-      functions_[static_cast<std::size_t>(g)].bad = true;
+      const int g = calls[next++];
+      if (state[static_cast<std::size_t>(g)] == Unseen) {
+        state[static_cast<std::size_t>(g)] = OnPath;
+        path.push_back({g, 0});
+      } else if (state[static_cast<std::size_t>(g)] == OnPath) {
+        // A way back to g: the path from g on is the cycle.
+        std::size_t i = path.size();
+        while (path[i - 1].first != g)
+          --i;
+        std::string walked;
+        for (std::size_t j = i; j < path.size(); ++j)
+          walked += functions_[static_cast<std::size_t>(path[j].first)].name.substr(9) + ", ";
+        Entry& head = functions_[static_cast<std::size_t>(g)];
+        walked += head.name.substr(9);
+        add(head.line, Severity::Error, head.name + " uses itself through " + walked);
+        for (std::size_t j = i - 1; j < path.size(); ++j)
+          functions_[static_cast<std::size_t>(path[j].first)].bad = true;
+      }
     }
-    // The chain as it is walked from f: f's first step first, f last.
-    std::string walked;
-    for (std::size_t i = chain.size() - 1; i > 0; --i)
-      walked += functions_[static_cast<std::size_t>(chain[i])].name.substr(9) + ", ";
-    walked += functions_[f].name.substr(9);
-    add(functions_[f].line, Severity::Error, functions_[f].name + " uses itself through " + walked);
   }
   // What reaches a function out of the checks is out of them too.
   for (bool changed = true; changed;) {
