@@ -93,7 +93,7 @@ void samesource(const std::string& text) {
   std::istringstream in(text);
   vellum::tdb::Source source(in, "fuzz.tdb", {});
   std::string got;
-  if (std::istream* listing = source.listing()) {
+  if (std::istream* listing = source.given().listing) {
     std::ostringstream all;
     all << listing->rdbuf();
     got = all.str();

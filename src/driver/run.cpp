@@ -20,7 +20,6 @@
 #include "parameters/par2latex.hpp"
 #include "journal/phaseforms.hpp"
 #include "journal/tables.hpp"
-#include "tdb/assess.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/source.hpp"
 
@@ -181,28 +180,24 @@ std::optional<Report> writejournal(Environment& env, const FileNames& names, Sin
 }
 
 // The journal document of a database: the assessment of its chosen
-// system, its phases one at a time.
+// system, its phases one at a time, as its source gives them.
 Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& file,
                         const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   tdb::Request request = env.tdb;
   request.journal = true;
-  tdb::Verdict verdict;
-  const std::unique_ptr<tdb::Chosen> chosen = tdb::select(file, names.listing, request, verdict);
-  if (!chosen)
-    return ending(env, verdict);
-  tdb::settle(*chosen, request, {}, verdict);
-  if (!listed(verdict))
-    return ending(env, verdict);
-  assessment::Assessment a = tdb::assess(*chosen);
-  tdb::ChosenPhases phases(*chosen, a);
+  const tdb::Source source(file, names.listing, request);
+  const tdb::Given& given = source.given();
+  if (!given.assessment)
+    return ending(env, source.verdict());
   if (samefile(listpath, docpath))
     throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
   Sink sink(env, docpath, names.document);
-  if (const auto malformed = writejournal(env, names, sink, *phasenames(env, names), a, phases, nullptr))
+  if (const auto malformed =
+          writejournal(env, names, sink, *phasenames(env, names), *given.assessment, *given.phases, nullptr))
     return {kStopped, said(names.listing, *malformed), {}};
   sink.commit();
   env.out << std::flush;
-  return ending(env, verdict, docpath);
+  return ending(env, source.verdict(), docpath);
 }
 
 // The journal document of a listing, read by the classic routines
@@ -326,7 +321,7 @@ Outcome convert(Environment& env, std::string_view name) {
     std::istream* text = file.get();
     if (database) {
       source = std::make_unique<tdb::Source>(*file, names.listing, env.tdb);
-      text = source->listing();
+      text = source->given().listing;
       if (!text)
         return ending(env, source->verdict());
     }
