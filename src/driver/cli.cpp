@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "driver/base/text.hpp"
 #include "driver/pdflatex.hpp"
 
 namespace vellum {
@@ -49,10 +50,13 @@ constexpr std::string_view kElementsIs = "--elements=";
 constexpr std::string_view kPhnamesIs = "--phnames=";
 constexpr std::string_view kStyleIs = "--style=";
 
+// The style --style names; Unset when it is not given.
+enum class Style { Unset, Classic, Journal };
+
 // What the command line asks for beyond the run's environment.
 struct Command {
   bool pdf = false;
-  std::string style; // as given; empty for the default
+  Style style = Style::Unset;
   std::vector<std::string> listings;
 };
 
@@ -92,7 +96,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: unknown style " << style << " (classic or journal)\n" << kUsage;
         return kFailed;
       }
-      opt.style = style;
+      opt.style = style == "journal" ? Style::Journal : Style::Classic;
     } else if (a == "--elements" || a.starts_with(kElementsIs)) {
       std::string list;
       if (a == "--elements") {
@@ -105,15 +109,19 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         list = a.substr(kElementsIs.size());
       }
       env.tdb.elements.clear();
-      // Symbols between commas, without the blanks around them.
+      // Symbols between commas, without the blanks around them, in upper
+      // case as a database names its elements.
       std::size_t start = 0;
       for (std::size_t k = 0; k <= list.size(); ++k)
         if (k == list.size() || list[k] == ',') {
           std::string_view el = std::string_view(list).substr(start, k - start);
           el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
           el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
-          if (!el.empty())
-            env.tdb.elements.emplace_back(el);
+          if (!el.empty()) {
+            std::string& symbol = env.tdb.elements.emplace_back(el);
+            for (char& c : symbol)
+              c = upcase(c);
+          }
           start = k + 1;
         }
       if (env.tdb.elements.empty()) {
@@ -137,11 +145,11 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   }
   // --fragment is of the journal style, which it chooses when no style is
   // given.
-  if (env.fragment && opt.style == "classic") {
+  if (env.fragment && opt.style == Style::Classic) {
     err << "vellum: --fragment takes the journal style\n" << kUsage;
     return kFailed;
   }
-  env.journal = opt.style == "journal" || env.fragment;
+  env.journal = opt.style == Style::Journal || env.fragment;
   if (env.fragment && opt.pdf) {
     err << "vellum: --fragment writes no document for --pdf to typeset\n" << kUsage;
     return kFailed;

@@ -54,11 +54,8 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
     return nullptr;
   }
   auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});
-  std::vector<std::string> symbols;
-  for (const std::string& e : request.elements)
-    symbols.push_back(upper(e));
   std::string unknown;
-  c->sys = choose(c->db, symbols, unknown);
+  c->sys = choose(c->db, request.elements, unknown);
   if (!unknown.empty()) {
     std::string have;
     for (const Element& e : c->db.elements)
@@ -111,11 +108,9 @@ bool isdatabase(std::string_view name) {
 
 std::string documentstem(const std::string& stem, const Request& request) {
   std::set<std::string> symbols;
-  for (const std::string& e : request.elements) {
-    std::string u = upper(e);
-    if (!special(u))
-      symbols.insert(u);
-  }
+  for (const std::string& e : request.elements)
+    if (!special(e))
+      symbols.insert(e);
   std::string s = stem;
   for (std::string e : symbols) {
     for (char& c : e)

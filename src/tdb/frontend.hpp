@@ -18,8 +18,10 @@ namespace vellum::tdb {
 
 // What to take from a database.
 struct Request {
-  std::vector<std::string> elements; // the system; empty: every element
-  bool keepgoing = false;            // leave out what cannot be written
+  // The system's symbols, in upper case, in the order given (the first one
+  // the database lacks is named); empty: every element.
+  std::vector<std::string> elements;
+  bool keepgoing = false; // leave out what cannot be written
   // The journal style: the system as the database writes it, not its
   // listing (see assess.hpp).
   bool journal = false;
@@ -43,7 +45,8 @@ std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, 
 void settle(const Chosen& c, const Request& request, std::vector<Report> laid, Verdict& verdict);
 
 // The document's name for a database: "cost" and the system's symbols in
-// lower case, system order ("cost-al-zn"), when they were chosen.
+// lower case, in alphabetical order, each once and VA and /- not
+// ("cost-al-zn"), when they were chosen.
 std::string documentstem(const std::string& stem, const Request& request);
 
 // A listing name that names a database: it ends in ".tdb", any case.
