@@ -118,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in;
     vellum::Environment env{in, term, fuzz::workdir(), {}, {}, {}};
     env.err = &term;
-    env.tdb.keepgoing = true;
+    env.request.keepgoing = true;
     if (pass % 2 == 1)
-      env.tdb.elements = {"AL", "ZN"};
+      env.request.elements = {"AL", "ZN"};
     env.journal = pass >= 2;
     env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(text); };
     env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };

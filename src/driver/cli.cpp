@@ -81,7 +81,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
     } else if (a == "--pdf") {
       opt.pdf = true;
     } else if (a == "--keep-going") {
-      env.tdb.keepgoing = true;
+      env.request.keepgoing = true;
     } else if (a == "--listing") {
       env.listingonly = true;
     } else if (a == "--fragment") {
@@ -108,7 +108,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       } else {
         list = a.substr(kElementsIs.size());
       }
-      env.tdb.elements.clear();
+      env.request.elements.clear();
       // Symbols between commas, without the blanks around them, in upper
       // case as a database names its elements.
       std::size_t start = 0;
@@ -118,13 +118,13 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
           el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
           el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
           if (!el.empty()) {
-            std::string& symbol = env.tdb.elements.emplace_back(el);
+            std::string& symbol = env.request.elements.emplace_back(el);
             for (char& c : symbol)
               c = upcase(c);
           }
           start = k + 1;
         }
-      if (env.tdb.elements.empty()) {
+      if (env.request.elements.empty()) {
         err << "vellum: --elements needs a list of elements\n" << kUsage;
         return kFailed;
       }

@@ -1,5 +1,6 @@
 // The conversion core: the dialogue, the file names, and one run over a
-// listing or a database (through the listing made from it). It takes its
+// listing or a database (through its source: the listing made from it, or
+// for the journal its assessment). It takes its
 // streams and working directory from its caller and reports how the run
 // ended instead of exiting.
 #pragma once
@@ -33,8 +34,9 @@ struct Environment {
   // Reports on a database (notes, what cannot be written), one line each;
   // none when null.
   std::ostream* err = nullptr;
-  // A database's system and whether to leave out what cannot be written.
-  tdb::Request tdb = {};
+  // What a run asks of a database: its system and whether to leave out
+  // what cannot be written (the style is the run's own, below).
+  tdb::Request request = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
   // The journal style (the assessment as a paper's tables) in place of the

@@ -1,7 +1,8 @@
 // The database front end: reads a TDB database whole, chooses the system
 // and writes the listing the conversion core reads, with every note and
-// error on the database in its verdict. A run takes the listing through
-// the source (source.hpp); --listing and the tests through prepare().
+// error on the database in its verdict. A run takes a database, in either
+// style, through the source (source.hpp); --listing and the tests take the
+// listing through prepare().
 #pragma once
 
 #include <istream>

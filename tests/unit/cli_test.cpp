@@ -35,7 +35,7 @@ TEST(Cli, ParsesOptionValuesIntoTheEnvironment) {
     Environment env{in, out, dir.path(), {}, {}, {}};
     EXPECT_EQ(cli(c.args, env, err), kFailed) << c.args[0];
     EXPECT_EQ(err.str(), "vellum: no listing name: the terminal input ended\n") << c.args[0];
-    EXPECT_EQ(env.tdb.elements, c.elements) << c.args[0];
+    EXPECT_EQ(env.request.elements, c.elements) << c.args[0];
     EXPECT_EQ(env.journal, c.journal) << c.args[0];
     EXPECT_EQ(env.fragment, c.fragment) << c.args[0];
   }
