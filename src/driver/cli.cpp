@@ -1,10 +1,12 @@
 #include "driver/cli.hpp"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "driver/base/text.hpp"
 #include "driver/pdflatex.hpp"
+#include "tdb/database.hpp"
 
 namespace vellum {
 
@@ -142,6 +144,18 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       err << "vellum: unknown option " << a << '\n' << kUsage;
       return kFailed;
     }
+  }
+  // The chosen system names a database's document: its symbols in lower
+  // case, each once, in alphabetical order, without VA and /- (x-al-zn.tex).
+  std::set<std::string> symbols;
+  for (const std::string& e : env.request.elements)
+    if (!tdb::special(e))
+      symbols.insert(e);
+  for (std::string e : symbols) {
+    for (char& c : e)
+      if (iscap(c))
+        c = tosmall(c);
+    env.documenttag += "-" + e;
   }
   // --fragment is of the journal style, which it chooses when no style is
   // given.

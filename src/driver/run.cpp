@@ -112,6 +112,16 @@ Outcome ending(Environment& env, const tdb::Verdict& verdict, std::filesystem::p
   return {kFailed, message, {}};
 }
 
+// A name that ends in ".tdb", any case: a database's.
+bool tdbname(std::string_view name) {
+  if (name.size() < 4)
+    return false;
+  std::string end(name.substr(name.size() - 4));
+  for (char& c : end)
+    c = upcase(c);
+  return end == ".TDB";
+}
+
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
@@ -248,7 +258,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
 
 void debugs() {}
 
-FileNames filenames(std::string_view name) {
+FileNames filenames(std::string_view name, std::string_view tag) {
   // The folder part, up to and including the last "/", and the file name.
   const std::size_t slash = name.rfind('/');
   const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
@@ -257,7 +267,10 @@ FileNames filenames(std::string_view name) {
   const std::size_t dot = file.find('.');
   FileNames files;
   files.listing = dot == std::string_view::npos ? std::string(name) + ".dat" : std::string(name);
-  files.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) + ".tex";
+  files.database = tdbname(files.listing);
+  // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
+  files.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) +
+                   (files.database ? std::string(tag) : std::string()) + ".tex";
   files.phnames = dir + "phnames.lis";
   return files;
 }
@@ -279,14 +292,8 @@ Outcome dialogue(Environment& env) {
 
 Outcome convert(Environment& env, std::string_view name) {
   Outcome outcome;
-  FileNames files = filenames(name);
-  const bool database = tdb::isdatabase(files.listing);
-  if (database) {
-    // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
-    const std::size_t slash = files.document.rfind('/') + 1;
-    const std::string stem = files.document.substr(0, files.document.size() - 4);
-    files.document = stem.substr(0, slash) + tdb::documentstem(stem.substr(slash), env.request) + ".tex";
-  }
+  const FileNames files = filenames(name, env.documenttag);
+  const bool database = files.database;
   std::optional<Listing> lines;
   // The classic run of a database converts the listing of its system, which
   // its source gives, like any other.

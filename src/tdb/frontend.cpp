@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "driver/base/text.hpp"
@@ -15,12 +14,6 @@
 namespace vellum::tdb {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = upcase(c);
-  return s;
-}
 
 // The verdict ends the work on the database, as `kind`, with its closing
 // report.
@@ -102,27 +95,6 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
 }
 
 } // namespace
-
-bool isdatabase(std::string_view name) {
-  if (name.size() < 4)
-    return false;
-  return upper(std::string(name.substr(name.size() - 4))) == ".TDB";
-}
-
-std::string documentstem(const std::string& stem, const Request& request) {
-  std::set<std::string> symbols;
-  for (const std::string& e : request.elements)
-    if (!special(e))
-      symbols.insert(e);
-  std::string s = stem;
-  for (std::string e : symbols) {
-    for (char& c : e)
-      if (iscap(c))
-        c = tosmall(c);
-    s += "-" + e;
-  }
-  return s;
-}
 
 std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const Request& request, Verdict& verdict) {
   verdict = {};

@@ -45,12 +45,4 @@ std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, 
                                Verdict& verdict);
 void settle(const Chosen& c, const Request& request, std::vector<Report> laid, Verdict& verdict);
 
-// The document's name for a database: "cost" and the system's symbols in
-// lower case, in alphabetical order, each once and VA and /- not
-// ("cost-al-zn"), when they were chosen.
-std::string documentstem(const std::string& stem, const Request& request);
-
-// A listing name that names a database: it ends in ".tdb", any case.
-bool isdatabase(std::string_view name);
-
 } // namespace vellum::tdb
