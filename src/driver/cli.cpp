@@ -53,12 +53,12 @@ constexpr std::string_view kPhnamesIs = "--phnames=";
 constexpr std::string_view kStyleIs = "--style=";
 
 // The style --style names; Unset when it is not given.
-enum class Style { Unset, Classic, Journal };
+enum class StyleOption { Unset, Classic, Journal };
 
 // What the command line asks for beyond the run's environment.
 struct Command {
   bool pdf = false;
-  Style style = Style::Unset;
+  StyleOption style = StyleOption::Unset;
   std::vector<std::string> listings;
 };
 
@@ -98,7 +98,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: unknown style " << style << " (classic or journal)\n" << kUsage;
         return kFailed;
       }
-      opt.style = style == "journal" ? Style::Journal : Style::Classic;
+      opt.style = style == "journal" ? StyleOption::Journal : StyleOption::Classic;
     } else if (a == "--elements" || a.starts_with(kElementsIs)) {
       std::string list;
       if (a == "--elements") {
@@ -159,11 +159,11 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   }
   // --fragment is of the journal style, which it chooses when no style is
   // given.
-  if (env.fragment && opt.style == Style::Classic) {
+  if (env.fragment && opt.style == StyleOption::Classic) {
     err << "vellum: --fragment takes the journal style\n" << kUsage;
     return kFailed;
   }
-  env.journal = opt.style == Style::Journal || env.fragment;
+  env.journal = opt.style == StyleOption::Journal || env.fragment;
   if (env.fragment && opt.pdf) {
     err << "vellum: --fragment writes no document for --pdf to typeset\n" << kUsage;
     return kFailed;

@@ -179,11 +179,11 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
                                       std::vector<Report>* aswritten) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
-  journal::PhaseForms forms(table);
+  journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
-  const auto malformed = journal::writejournal(a, phases, forms, out, *scratch, *others, style);
+  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, style);
   if (!malformed)
     out.finish();
   return malformed;
