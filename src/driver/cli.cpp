@@ -151,6 +151,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   for (const std::string& e : env.request.elements)
     if (!tdb::special(e))
       symbols.insert(e);
+  env.documenttag.clear();
   for (std::string e : symbols) {
     for (char& c : e)
       if (iscap(c))
