@@ -78,7 +78,7 @@ void samesource(const std::string& text) {
   std::istringstream in(text);
   vellum::tdb::Source source(in, "fuzz.tdb", {});
   std::string got;
-  if (std::istream* listing = source.listing()) {
+  if (std::istream* listing = source.given().listing) {
     std::ostringstream all;
     all << listing->rdbuf();
     got = all.str();
@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in;
     vellum::Environment env{in, term, fuzz::workdir(), {}, {}, {}};
     env.err = &term;
-    env.tdb.keepgoing = true;
+    env.request.keepgoing = true;
     if (pass % 2 == 1)
-      env.tdb.elements = {"AL", "ZN"};
+      env.request.elements = {"AL", "ZN"};
     env.journal = pass >= 2;
     env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(text); };
     env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };

@@ -1,9 +1,12 @@
 #include "driver/cli.hpp"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
+#include "driver/base/text.hpp"
 #include "driver/pdflatex.hpp"
+#include "tdb/database.hpp"
 
 namespace vellum {
 
@@ -49,10 +52,13 @@ constexpr std::string_view kElementsIs = "--elements=";
 constexpr std::string_view kPhnamesIs = "--phnames=";
 constexpr std::string_view kStyleIs = "--style=";
 
+// The style --style names; Unset when it is not given.
+enum class StyleOption { Unset, Classic, Journal };
+
 // What the command line asks for beyond the run's environment.
 struct Command {
   bool pdf = false;
-  std::string style; // as given; empty for the default
+  StyleOption style = StyleOption::Unset;
   std::vector<std::string> listings;
 };
 
@@ -77,7 +83,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
     } else if (a == "--pdf") {
       opt.pdf = true;
     } else if (a == "--keep-going") {
-      env.tdb.keepgoing = true;
+      env.request.keepgoing = true;
     } else if (a == "--listing") {
       env.listingonly = true;
     } else if (a == "--fragment") {
@@ -92,7 +98,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: unknown style " << style << " (classic or journal)\n" << kUsage;
         return kFailed;
       }
-      opt.style = style;
+      opt.style = style == "journal" ? StyleOption::Journal : StyleOption::Classic;
     } else if (a == "--elements" || a.starts_with(kElementsIs)) {
       std::string list;
       if (a == "--elements") {
@@ -104,19 +110,23 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       } else {
         list = a.substr(kElementsIs.size());
       }
-      env.tdb.elements.clear();
-      // Symbols between commas, without the blanks around them.
+      env.request.elements.clear();
+      // Symbols between commas, without the blanks around them, in upper
+      // case as a database names its elements.
       std::size_t start = 0;
       for (std::size_t k = 0; k <= list.size(); ++k)
         if (k == list.size() || list[k] == ',') {
           std::string_view el = std::string_view(list).substr(start, k - start);
           el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
           el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
-          if (!el.empty())
-            env.tdb.elements.emplace_back(el);
+          if (!el.empty()) {
+            std::string& symbol = env.request.elements.emplace_back(el);
+            for (char& c : symbol)
+              c = upcase(c);
+          }
           start = k + 1;
         }
-      if (env.tdb.elements.empty()) {
+      if (env.request.elements.empty()) {
         err << "vellum: --elements needs a list of elements\n" << kUsage;
         return kFailed;
       }
@@ -135,13 +145,26 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       return kFailed;
     }
   }
+  // The chosen system names a database's document: its symbols in lower
+  // case, each once, in alphabetical order, without VA and /- (x-al-zn.tex).
+  std::set<std::string> symbols;
+  for (const std::string& e : env.request.elements)
+    if (!tdb::special(e))
+      symbols.insert(e);
+  env.documenttag.clear();
+  for (std::string e : symbols) {
+    for (char& c : e)
+      if (iscap(c))
+        c = tosmall(c);
+    env.documenttag += "-" + e;
+  }
   // --fragment is of the journal style, which it chooses when no style is
   // given.
-  if (env.fragment && opt.style == "classic") {
+  if (env.fragment && opt.style == StyleOption::Classic) {
     err << "vellum: --fragment takes the journal style\n" << kUsage;
     return kFailed;
   }
-  env.journal = opt.style == "journal" || env.fragment;
+  env.journal = opt.style == StyleOption::Journal || env.fragment;
   if (env.fragment && opt.pdf) {
     err << "vellum: --fragment writes no document for --pdf to typeset\n" << kUsage;
     return kFailed;

@@ -20,7 +20,6 @@
 #include "parameters/par2latex.hpp"
 #include "journal/phaseforms.hpp"
 #include "journal/tables.hpp"
-#include "tdb/assess.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/source.hpp"
 
@@ -113,6 +112,16 @@ Outcome ending(Environment& env, const tdb::Verdict& verdict, std::filesystem::p
   return {kFailed, message, {}};
 }
 
+// A name that ends in ".tdb", any case: a database's.
+bool tdbname(std::string_view name) {
+  if (name.size() < 4)
+    return false;
+  std::string end(name.substr(name.size() - 4));
+  for (char& c : end)
+    c = upcase(c);
+  return end == ".TDB";
+}
+
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
@@ -121,9 +130,9 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
 // Where a run writes its document: under a temporary name that takes the
 // document's own when the run completes, or a stream that tests and the
 // fuzz targets give.
-class Sink {
+class Destination {
 public:
-  Sink(Environment& env, const std::filesystem::path& path, const std::string& name) {
+  Destination(Environment& env, const std::filesystem::path& path, const std::string& name) {
     if (env.createdoc)
       given_ = env.createdoc(path);
     else
@@ -142,10 +151,10 @@ private:
 
 // The phase-name table of a run: --phnames, or phnames.lis beside the
 // listing (made empty when it is missing).
-std::unique_ptr<PhaseNames> phasenames(Environment& env, const FileNames& names) {
+std::unique_ptr<PhaseNames> phasenames(Environment& env, const FileNames& files) {
   const bool custom = env.phnames.has_value();
-  const std::string table = custom ? env.phnames->string() : names.phnames;
-  return std::make_unique<PhaseNames>(env.workdir / table, !custom, env.out, table, env.tablechanges);
+  const std::string file = custom ? env.phnames->string() : files.phnames;
+  return std::make_unique<PhaseNames>(env.workdir / file, !custom, env.out, file, env.tablechanges);
 }
 
 // Room for the journal's table rows while they wait for their table's
@@ -165,58 +174,54 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 // The journal document of `a` and its phases, through scratch files, its
 // phases named through `table`; the first expression it cannot read, when
 // `aswritten` does not take it.
-std::optional<Report> writejournal(Environment& env, const FileNames& names, Sink& sink, PhaseNames& table,
-                                   const assessment::Assessment& a, assessment::Phases& phases,
-                                   std::vector<Report>* aswritten) {
+std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
+                                      const assessment::Assessment& a, assessment::Phases& phases,
+                                      std::vector<Report>* aswritten) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
-  Document out(sink.stream(), names.document);
-  journal::PhaseForms forms(table);
+  Document out(doc.stream(), files.document);
+  journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
-  const auto malformed = journal::writejournal(a, phases, forms, out, *scratch, *others, style);
+  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, style);
   if (!malformed)
     out.finish();
   return malformed;
 }
 
 // The journal document of a database: the assessment of its chosen
-// system, its phases one at a time.
-Outcome journaldatabase(Environment& env, const FileNames& names, std::istream& file,
+// system, its phases one at a time, as its source gives them.
+Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file,
                         const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
-  tdb::Request request = env.tdb;
+  tdb::Request request = env.request;
   request.journal = true;
-  tdb::Verdict verdict;
-  const std::unique_ptr<tdb::Chosen> chosen = tdb::select(file, names.listing, request, verdict);
-  if (!chosen)
-    return ending(env, verdict);
-  tdb::settle(*chosen, request, {}, verdict);
-  if (!listed(verdict))
-    return ending(env, verdict);
-  assessment::Assessment a = tdb::assess(*chosen);
-  tdb::ChosenPhases phases(*chosen, a);
+  const tdb::Source source(file, files.listing, request);
+  const tdb::Given& given = source.given();
+  if (!given.assessment)
+    return ending(env, source.verdict());
   if (samefile(listpath, docpath))
-    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
-  Sink sink(env, docpath, names.document);
-  if (const auto malformed = writejournal(env, names, sink, *phasenames(env, names), a, phases, nullptr))
-    return {kStopped, said(names.listing, *malformed), {}};
-  sink.commit();
+    throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
+  Destination doc(env, docpath, files.document);
+  if (const auto malformed =
+          journaldocument(env, files, doc, *phasenames(env, files), *given.assessment, *given.phases, nullptr))
+    return {kStopped, said(files.listing, *malformed), {}};
+  doc.commit();
   env.out << std::flush;
-  return ending(env, verdict, docpath);
+  return ending(env, source.verdict(), docpath);
 }
 
 // The journal document of a listing, read by the classic routines
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
 // expression that is no arithmetic is set as it stands, with a note.
-Outcome journallisting(Environment& env, const FileNames& names, Listing& lines, const std::filesystem::path& listpath,
+Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
-    throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+    throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
   // name up.
-  const auto table = phasenames(env, names);
+  const auto table = phasenames(env, files);
   ListingFacts facts(lines, *table, env.out, a);
   std::vector<Report> aswritten;
   // The reading's notes, in the listing's order, once: when the document
@@ -230,17 +235,17 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
     all.insert(all.end(), aswritten.begin(), aswritten.end());
     std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
     for (const Report& n : all)
-      *env.err << said(names.listing, n) << '\n';
+      *env.err << said(files.listing, n) << '\n';
   };
   try {
     facts.begin();
-    Sink sink(env, docpath, names.document);
-    const auto malformed = writejournal(env, names, sink, *table, a, facts, &aswritten);
+    Destination doc(env, docpath, files.document);
+    const auto malformed = journaldocument(env, files, doc, *table, a, facts, &aswritten);
     notes();
-    // (none: every expression it cannot read is set as written)
+    // Never, in fact: every expression it cannot read is set as written.
     if (malformed)
-      return {kStopped, said(names.listing, *malformed), {}};
-    sink.commit();
+      return {kStopped, said(files.listing, *malformed), {}};
+    doc.commit();
   } catch (...) {
     notes();
     throw;
@@ -253,18 +258,21 @@ Outcome journallisting(Environment& env, const FileNames& names, Listing& lines,
 
 void debugs() {}
 
-FileNames filenames(std::string_view name) {
+FileNames filenames(std::string_view name, std::string_view tag) {
   // The folder part, up to and including the last "/", and the file name.
   const std::size_t slash = name.rfind('/');
   const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
   const std::string dir(name.substr(0, base));
   const std::string_view file = name.substr(base);
   const std::size_t dot = file.find('.');
-  FileNames names;
-  names.listing = dot == std::string_view::npos ? std::string(name) + ".dat" : std::string(name);
-  names.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) + ".tex";
-  names.phnames = dir + "phnames.lis";
-  return names;
+  FileNames files;
+  files.listing = dot == std::string_view::npos ? std::string(name) + ".dat" : std::string(name);
+  files.database = tdbname(files.listing);
+  // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
+  files.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) +
+                   (files.database ? std::string(tag) : std::string()) + ".tex";
+  files.phnames = dir + "phnames.lis";
+  return files;
 }
 
 Outcome dialogue(Environment& env) {
@@ -284,39 +292,33 @@ Outcome dialogue(Environment& env) {
 
 Outcome convert(Environment& env, std::string_view name) {
   Outcome outcome;
-  FileNames names = filenames(name);
-  const bool database = tdb::isdatabase(names.listing);
-  if (database) {
-    // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
-    const std::size_t slash = names.document.rfind('/') + 1;
-    const std::string stem = names.document.substr(0, names.document.size() - 4);
-    names.document = stem.substr(0, slash) + tdb::documentstem(stem.substr(slash), env.tdb) + ".tex";
-  }
+  const FileNames files = filenames(name, env.documenttag);
+  const bool database = files.database;
   std::optional<Listing> lines;
-  // A database is read and turned into the listing of its system, which the
-  // run converts like any other.
+  // The classic run of a database converts the listing of its system, which
+  // its source gives, like any other.
   std::unique_ptr<tdb::Source> source;
   try {
-    const std::filesystem::path listpath = env.workdir / names.listing;
-    const std::filesystem::path docpath = env.workdir / names.document;
+    const std::filesystem::path listpath = env.workdir / files.listing;
+    const std::filesystem::path docpath = env.workdir / files.document;
     std::unique_ptr<std::istream> file = env.openlisting
                                              ? env.openlisting(listpath)
-                                             : openfile(listpath, names.listing, database ? "database" : "listing");
+                                             : openfile(listpath, files.listing, database ? "database" : "listing");
     if (!database && env.listingonly)
-      return {kFailed, "vellum: " + names.listing + ": --listing takes a database (.tdb)", {}};
+      return {kFailed, "vellum: " + files.listing + ": --listing takes a database (.tdb)", {}};
     // A listing holds its system already; converting it whole under a
     // chosen system would hand the user another document than asked for.
-    if (!database && !env.tdb.elements.empty())
-      return {kFailed, "vellum: " + names.listing + ": --elements takes a database (.tdb)", {}};
+    if (!database && !env.request.elements.empty())
+      return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
     if (env.journal && !env.listingonly && database)
-      return journaldatabase(env, names, *file, listpath, docpath);
+      return journaldatabase(env, files, *file, listpath, docpath);
     if (env.journal && !env.listingonly) {
-      lines.emplace(*file, names.listing);
-      return journallisting(env, names, *lines, listpath, docpath);
+      lines.emplace(*file, files.listing);
+      return journallisting(env, files, *lines, listpath, docpath);
     }
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
-      const tdb::Verdict verdict = tdb::prepare(*file, names.listing, env.tdb, env.out);
+      const tdb::Verdict verdict = tdb::prepare(*file, files.listing, env.request, env.out);
       env.out.flush();
       Outcome o = ending(env, verdict);
       if (!env.out && listed(verdict))
@@ -325,21 +327,21 @@ Outcome convert(Environment& env, std::string_view name) {
     }
     std::istream* text = file.get();
     if (database) {
-      source = std::make_unique<tdb::Source>(*file, names.listing, env.tdb);
-      text = source->listing();
+      source = std::make_unique<tdb::Source>(*file, files.listing, env.request);
+      text = source->given().listing;
       if (!text)
         return ending(env, source->verdict());
     }
     if (samefile(listpath, docpath))
-      throw IoFailure{names.document + ": the document would replace the listing itself; nothing written"};
+      throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.
-    Sink doc(env, docpath, names.document);
-    Document out(doc.stream(), names.document);
-    lines.emplace(*text, names.listing);
-    const auto phnames = phasenames(env, names);
-    Context ctx{*lines, out, env.out, *phnames, {}, {}, {}};
+    Destination doc(env, docpath, files.document);
+    Document out(doc.stream(), files.document);
+    lines.emplace(*text, files.listing);
+    const auto table = phasenames(env, files);
+    Context ctx{*lines, out, env.out, *table, {}, {}, {}};
     for (std::string_view rec : kPreamble)
       out.exact(rec);
     const int nlines = sections(ctx);
@@ -366,7 +368,7 @@ Outcome convert(Environment& env, std::string_view name) {
     // A database's run stops on a line of the listing made from it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
     outcome.message =
-        "vellum: " + names.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
+        "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     if (source)

@@ -1,7 +1,8 @@
 // The conversion core: the dialogue, the file names, and one run over a
-// listing or a database (through the listing made from it). It takes its
-// streams and working directory from its caller and reports how the run
-// ended instead of exiting.
+// listing or a database (through its source: the listing made from it, or
+// for the journal its assessment). It takes its streams and working
+// directory from its caller and reports how the run ended instead of
+// exiting.
 #pragma once
 
 #include <atomic>
@@ -33,8 +34,12 @@ struct Environment {
   // Reports on a database (notes, what cannot be written), one line each;
   // none when null.
   std::ostream* err = nullptr;
-  // A database's system and whether to leave out what cannot be written.
-  tdb::Request tdb = {};
+  // What a run asks of a database: its system and whether to leave out
+  // what cannot be written (the style is the run's own, below).
+  tdb::Request request = {};
+  // What the chosen system adds to a database's document name: its symbols
+  // in lower case ("-al-zn"); empty for every element.
+  std::string documenttag = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
   // The journal style (the assessment as a paper's tables) in place of the
@@ -58,14 +63,16 @@ struct Outcome {
 };
 
 struct FileNames {
-  std::string listing;  // the listing's path, ".dat" added to a file name without "."
-  std::string document; // in the listing's folder: its file name up to the first "." and "tex"
-  std::string phnames;  // the phase-name table beside the listing
+  std::string listing;   // the listing's path, ".dat" added to a file name without "."
+  std::string document;  // in the listing's folder: its file name up to the first "." and "tex"
+  std::string phnames;   // the phase-name table beside the listing
+  bool database = false; // the listing's name ends in ".tdb", any case: it names a database
 };
 
 // The names of a run for a listing's name as given (a path of any length,
-// blanks included).
-FileNames filenames(std::string_view name);
+// blanks included); a database's document has `tag` before its "tex"
+// (Environment::documenttag).
+FileNames filenames(std::string_view name, std::string_view tag = {});
 
 // The banner, the prompt, the answer and the run.
 Outcome dialogue(Environment& env);

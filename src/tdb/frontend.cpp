@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "driver/base/text.hpp"
@@ -16,13 +15,9 @@ namespace vellum::tdb {
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = upcase(c);
-  return s;
-}
-
-void stop(Verdict& v, Verdict::Kind kind, Report closing) {
+// The verdict ends the work on the database, as `kind`, with its closing
+// report.
+void conclude(Verdict& v, Verdict::Kind kind, Report closing) {
   v.kind = kind;
   v.closing = std::move(closing);
 }
@@ -35,7 +30,8 @@ std::string cannot(std::size_t n, const Request& request) {
 
 // The system that `request` chooses from a database that was read (with
 // `error` when it could not be), and its forms.
-std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error, const Request& request, Verdict& v) {
+std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,
+                                 Verdict& v) {
   const auto notes = [&](const std::vector<Report>& list) {
     for (Report n : list) {
       n.note = true;
@@ -46,25 +42,22 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
     notes(db.notes);
     if (request.journal)
       notes(db.refnotes);
-    stop(v, Verdict::Stopped, *error);
+    conclude(v, Verdict::Stopped, *error);
     return nullptr;
   }
   if (db.commands == 0) {
-    stop(v, Verdict::Stopped, {0, "the database is empty: it holds no command"});
+    conclude(v, Verdict::Stopped, {0, "the database is empty: it holds no command"});
     return nullptr;
   }
   auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});
-  std::vector<std::string> symbols;
-  for (const std::string& e : request.elements)
-    symbols.push_back(upper(e));
   std::string unknown;
-  c->sys = choose(c->db, symbols, unknown);
+  c->sys = choose(c->db, request.elements, unknown);
   if (!unknown.empty()) {
     std::string have;
     for (const Element& e : c->db.elements)
       if (!special(e.symbol))
         have += (have.empty() ? "" : ", ") + quote(e.symbol);
-    stop(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
+    conclude(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
     return nullptr;
   }
   c->forms = request.journal ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
@@ -80,51 +73,28 @@ std::unique_ptr<Chosen> chosen(Database&& db, const std::optional<Report>& error
   });
   notes(all);
   if (c->forms.syntax) {
-    stop(v, Verdict::Stopped, *c->forms.syntax);
+    conclude(v, Verdict::Stopped, *c->forms.syntax);
     return nullptr;
   }
   if (c->db.phases.empty()) {
-    stop(v, Verdict::Stopped,
-         {0, "the database defines no PHASE (an addition to another database?); nothing to typeset"});
+    conclude(v, Verdict::Stopped,
+             {0, "the database defines no PHASE (an addition to another database?); nothing to typeset"});
     return nullptr;
   }
   if (c->sys.phases.empty()) {
-    stop(v, Verdict::Stopped, {0, "no phase of the database has constituents in this system"});
+    conclude(v, Verdict::Stopped, {0, "no phase of the database has constituents in this system"});
     return nullptr;
   }
   const std::vector<Report>& errors = c->forms.errors;
   if (!errors.empty() && !request.keepgoing) {
     v.reports.insert(v.reports.end(), errors.begin(), errors.end());
-    stop(v, Verdict::Stopped, {0, cannot(errors.size(), request)});
+    conclude(v, Verdict::Stopped, {0, cannot(errors.size(), request)});
     return nullptr;
   }
   return c;
 }
 
 } // namespace
-
-bool isdatabase(std::string_view name) {
-  if (name.size() < 4)
-    return false;
-  return upper(std::string(name.substr(name.size() - 4))) == ".TDB";
-}
-
-std::string documentstem(const std::string& stem, const Request& request) {
-  std::set<std::string> symbols;
-  for (const std::string& e : request.elements) {
-    std::string u = upper(e);
-    if (!special(u))
-      symbols.insert(u);
-  }
-  std::string s = stem;
-  for (std::string e : symbols) {
-    for (char& c : e)
-      if (iscap(c))
-        c = tosmall(c);
-    s += "-" + e;
-  }
-  return s;
-}
 
 std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const Request& request, Verdict& verdict) {
   verdict = {};
@@ -133,10 +103,10 @@ std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const
   bool unreadable = false;
   Database db = readdatabase(in, error, unreadable);
   if (unreadable) {
-    stop(verdict, Verdict::Unreadable, {0, "cannot read the database"});
+    conclude(verdict, Verdict::Unreadable, {0, "cannot read the database"});
     return nullptr;
   }
-  return chosen(std::move(db), error, request, verdict);
+  return systemof(std::move(db), error, request, verdict);
 }
 
 std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, const Request& request,
@@ -145,7 +115,7 @@ std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, 
   verdict.file = label;
   std::optional<Report> error;
   Database db = readdatabase(text, error);
-  return chosen(std::move(db), error, request, verdict);
+  return systemof(std::move(db), error, request, verdict);
 }
 
 void settle(const Chosen& c, const Request& request, std::vector<Report> laid, Verdict& verdict) {
@@ -156,7 +126,7 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
   if (errors.empty())
     return;
   if (!request.keepgoing) {
-    stop(verdict, Verdict::Stopped, {0, cannot(errors.size(), request)});
+    conclude(verdict, Verdict::Stopped, {0, cannot(errors.size(), request)});
     return;
   }
   // What was left out, by name.
@@ -167,9 +137,9 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
   for (const Function* f : c.forms.functions)
     if (c.forms.leftfunctions.count(f))
       verdict.reports.push_back({f->line, "left out: function " + quote(f->name)});
-  stop(verdict, Verdict::Partial,
-       {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" +
-               std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
+  conclude(verdict, Verdict::Partial,
+           {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" +
+                   std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
 }
 
 Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing) {

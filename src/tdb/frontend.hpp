@@ -1,7 +1,8 @@
 // The database front end: reads a TDB database whole, chooses the system
 // and writes the listing the conversion core reads, with every note and
-// error on the database in its verdict. A run takes the listing through
-// the source (source.hpp); --listing and the tests through prepare().
+// error on the database in its verdict. A run takes a database, in either
+// style, through the source (source.hpp); --listing and the tests take the
+// listing through prepare().
 #pragma once
 
 #include <istream>
@@ -18,8 +19,10 @@ namespace vellum::tdb {
 
 // What to take from a database.
 struct Request {
-  std::vector<std::string> elements; // the system; empty: every element
-  bool keepgoing = false;            // leave out what cannot be written
+  // The system's symbols, in upper case, in the order given (the first one
+  // the database lacks is named); empty: every element.
+  std::vector<std::string> elements;
+  bool keepgoing = false; // leave out what cannot be written
   // The journal style: the system as the database writes it, not its
   // listing (see assess.hpp).
   bool journal = false;
@@ -41,12 +44,5 @@ std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const
 std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, const Request& request,
                                Verdict& verdict);
 void settle(const Chosen& c, const Request& request, std::vector<Report> laid, Verdict& verdict);
-
-// The document's name for a database: "cost" and the system's symbols in
-// lower case, system order ("cost-al-zn"), when they were chosen.
-std::string documentstem(const std::string& stem, const Request& request);
-
-// A listing name that names a database: it ends in ".tdb", any case.
-bool isdatabase(std::string_view name);
 
 } // namespace vellum::tdb

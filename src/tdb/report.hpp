@@ -18,9 +18,9 @@ using vellum::Report;
 // How the work on one database ended.
 struct Verdict {
   enum Kind {
-    Complete,   // its listing is whole
+    Complete,   // what it gives the run (a listing, an assessment) is whole
     Partial,    // items were left out (--keep-going): the run ends with status 1
-    Stopped,    // a syntax error or items that cannot be written: no document
+    Stopped,    // a syntax error or items that cannot be written or typeset: no document
     Usage,      // the system asks for what the database lacks
     Unreadable, // the database or the listing's scratch file failed
   } kind = Complete;

@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <system_error>
 
+#include "tdb/assess.hpp"
 #include "tdb/listingwriter.hpp"
 
 namespace vellum::tdb {
@@ -51,12 +52,34 @@ public:
   std::fstream io;
 };
 
+// The journal's side: the assessment of the chosen system, its texts views
+// of the system, and its phases one at a time.
+class Source::Assessed {
+public:
+  explicit Assessed(std::unique_ptr<Chosen> c)
+      : chosen_(std::move(c)), assessment_(assess(*chosen_)), phases_(*chosen_, assessment_) {}
+  std::unique_ptr<Chosen> chosen_;
+  assessment::Assessment assessment_;
+  ChosenPhases phases_;
+};
+
 Source::Source(std::istream& in, const std::string& label, const Request& request) : request_(request) {
   std::unique_ptr<Chosen> c = select(in, label, request, verdict_);
   if (!c)
     return;
+  if (request_.journal) {
+    // Nothing is laid out in a listing: the verdict is known now.
+    settle(*c, request_, {}, verdict_);
+    if (verdict_.kind != Verdict::Stopped) {
+      assessed_ = std::make_unique<Assessed>(std::move(c));
+      given_.assessment = &assessed_->assessment_;
+      given_.phases = &assessed_->phases_;
+    }
+    return;
+  }
   if (fitsalways(*c)) {
     pulled_ = std::make_unique<Pulled>(std::move(c), label);
+    given_.listing = &pulled_->stream();
     return;
   }
   scratch_ = std::make_unique<Scratch>();
@@ -77,15 +100,11 @@ Source::Source(std::istream& in, const std::string& label, const Request& reques
   settle(*c, request_, std::move(laid), verdict_);
   if (verdict_.kind == Verdict::Stopped)
     scratch_.reset();
+  else
+    given_.listing = &scratch_->io;
 }
 
 Source::~Source() = default;
-
-std::istream* Source::listing() {
-  if (pulled_)
-    return &pulled_->stream();
-  return scratch_ ? &scratch_->io : nullptr;
-}
 
 Verdict Source::verdict() const {
   if (!pulled_)

@@ -57,9 +57,6 @@ TEST(Frontend, FailuresAndKeepGoing) {
   const Prepared unknown = prepared(kDb, "x.tdb", {{"QQ"}, false});
   EXPECT_EQ(unknown.verdict.kind, Verdict::Usage);
   EXPECT_EQ(unknown.verdict.closing->text, "no element QQ (the database has AL, CU, ZN)");
-  EXPECT_EQ(documentstem("cost", {{"zn", "Al", "va"}, false}), "cost-al-zn");
-  EXPECT_TRUE(isdatabase("dir/X.TdB"));
-  EXPECT_FALSE(isdatabase("x.tdbx"));
 }
 
 } // namespace

@@ -33,7 +33,17 @@ TEST(FileNames, ListingDocumentAndTableBesideIt) {
     EXPECT_EQ(names.listing, c.listing) << '"' << c.name << '"';
     EXPECT_EQ(names.document, c.document) << '"' << c.name << '"';
     EXPECT_EQ(names.phnames, c.phnames) << '"' << c.name << '"';
+    EXPECT_FALSE(names.database) << '"' << c.name << '"';
+    // A chosen system's tag names only a database's document.
+    EXPECT_EQ(filenames(c.name, "-al-zn").document, c.document) << '"' << c.name << '"';
   }
+  const FileNames db = filenames("v1.2/X.TdB", "-al-zn");
+  EXPECT_TRUE(db.database);
+  EXPECT_EQ(db.listing, "v1.2/X.TdB");
+  EXPECT_EQ(db.document, "v1.2/X-al-zn.tex");
+  EXPECT_EQ(filenames("cost.tdb").document, "cost.tex");
+  EXPECT_FALSE(filenames("x.tdbx").database);
+  EXPECT_FALSE(filenames("tdb").database); // "tdb.dat"
 }
 
 const std::string kListing = " ELEMENT\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n"

@@ -14,7 +14,7 @@ using namespace test;
 // What a source gives to read, whole, and its verdict then.
 std::string readall(Source& s, Verdict& v) {
   std::string text;
-  if (std::istream* in = s.listing()) {
+  if (std::istream* in = s.given().listing) {
     std::ostringstream all;
     all << in->rdbuf();
     text = all.str();
@@ -61,6 +61,64 @@ TEST(Source, NoListingWhenTheDatabaseGivesNone) {
     EXPECT_EQ(got.empty(), !keepgoing);
     EXPECT_EQ(v.file, "x.tdb");
     EXPECT_EQ(said(v.reports), said(prepared(bad, "x.tdb", {{"AL", "CU"}, keepgoing}).verdict.reports));
+  }
+}
+
+// Each style gets from its source what it converts, and only that: the
+// classic run a listing, the journal the assessment of the database's own
+// expressions (what a listing cannot hold included, what --keep-going
+// leaves out not) and its phases.
+TEST(Source, GivesEachStyleWhatItConverts) {
+  std::string unwritable = kDb; // a power no listing holds
+  unwritable.replace(unwritable.find("+3; 6000 N"), 2, "+T**.5");
+  std::string undefined = kDb; // a function no style can set
+  undefined.replace(undefined.find("+P1#"), 4, "+NOSUCH#");
+  struct Case {
+    const char* what;
+    const std::string* text;
+    bool journal, keepgoing;
+    Verdict::Kind kind;
+    bool listing;
+    std::vector<std::size_t> parameters; // of each phase the journal gets; none: no assessment
+  };
+  const Case cases[] = {
+      {"classic", &kDb, false, false, Verdict::Complete, true, {}},
+      {"journal", &kDb, true, false, Verdict::Complete, false, {4, 1, 1}},
+      {"classic, unwritable", &unwritable, false, false, Verdict::Stopped, false, {}},
+      {"journal, unwritable in a listing", &unwritable, true, false, Verdict::Complete, false, {4, 1, 1}},
+      {"journal, undefined", &undefined, true, false, Verdict::Stopped, false, {}},
+      {"journal, undefined, keep going", &undefined, true, true, Verdict::Partial, false, {3, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(*c.text);
+    Request request;
+    request.keepgoing = c.keepgoing;
+    request.journal = c.journal;
+    Source s(in, "x.tdb", request);
+    const Given& given = s.given();
+    EXPECT_EQ(given.listing != nullptr, c.listing) << c.what;
+    ASSERT_EQ(given.assessment != nullptr, !c.parameters.empty()) << c.what;
+    ASSERT_EQ(given.phases != nullptr, !c.parameters.empty()) << c.what;
+    std::vector<std::size_t> got;
+    if (given.phases) {
+      EXPECT_FALSE(given.assessment->functions.empty()) << c.what;
+      for (assessment::Phase ph; given.phases->next(ph);)
+        got.push_back(ph.parameters.size());
+    }
+    EXPECT_EQ(got, c.parameters) << c.what;
+    if (given.listing) {
+      std::ostringstream all;
+      all << given.listing->rdbuf();
+      EXPECT_EQ(all.str(), prepared(*c.text).listing) << c.what;
+    }
+    // The reports of the wing's two halves, none laid out (these
+    // listings fit their lines).
+    Verdict halves;
+    if (const auto chosen = select(*c.text, "x.tdb", request, halves))
+      settle(*chosen, request, {}, halves);
+    const Verdict v = s.verdict();
+    EXPECT_EQ(v.kind, c.kind) << c.what << '\n' << said(v.reports);
+    EXPECT_EQ(said(v.reports), said(halves.reports)) << c.what;
   }
 }
 

@@ -77,12 +77,12 @@ void LineReader::findtab(std::size_t from) {
   tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
 }
 
-// Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
-// return right before the line end.
 bool LineReader::read(Line& line) {
   return quick(line) || readslow(line);
 }
 
+// Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
+// return right before the line end.
 template <class Sink> bool LineReader::next(Sink&& sink) {
   bool any = false;
   bool pendingcr = false; // a CR seen last, not yet passed on

@@ -16,16 +16,17 @@
 
 namespace vellum {
 
-// Reads one line of `in` into `line`: columns past 80 are dropped (the whole
-// line is still consumed), shorter lines are blank-filled, a tab counts as
-// blanks up to the next tab stop (columns 9, 17, ...), and a carriage return
-// right before the line end belongs to the line end. Returns false at
-// the end of the input.
+// The lines of an input, read through a fixed chunk buffer.
 class LineReader {
 public:
   // The input is read in chunks of this size.
   static constexpr std::size_t kChunk = 1 << 18;
   explicit LineReader(std::istream& in) : sb_(in.rdbuf()) {}
+  // Reads one line of the input into `line`: columns past 80 are dropped
+  // (the whole line is still consumed), shorter lines are blank-filled, a
+  // tab counts as blanks up to the next tab stop (columns 9, 17, ...), and
+  // a carriage return right before the line end belongs to the line end.
+  // Returns false at the end of the input.
   bool read(Line& line);
   // Reads one whole line as text (for short files such as phnames.lis); the
   // same line-end rules, at most `max` characters kept.

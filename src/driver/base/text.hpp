@@ -191,7 +191,6 @@ inline std::string_view sig(std::string_view field) {
   return field.substr(0, static_cast<std::size_t>(siglen(field)));
 }
 
-// Assignment to a field of width `w`: cut or blank-filled.
 // A text without its trailing blanks (the blank-filled field's content),
 // and without the blanks on both sides.
 inline std::string_view trimmed(std::string_view s) {
@@ -202,6 +201,7 @@ inline std::string_view stripped(std::string_view s) {
   return a == std::string_view::npos ? std::string_view() : trimmed(s.substr(a));
 }
 
+// Assignment to a field of width `w`: cut or blank-filled.
 std::string fit(std::string_view text, std::size_t w);
 
 // A name holds a character that LaTeX takes for its own in a name ("_",

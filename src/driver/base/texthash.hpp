@@ -1,6 +1,6 @@
-// The one hash of texts: a mixer for every hash, and texts hashed alike
-// whatever holds them, so that a table keyed by strings is searched with a
-// view.
+// The hash of texts the tables share: a mixer for every hash, and texts
+// hashed alike whatever holds them, so that a table keyed by strings is
+// searched with a view.
 #pragma once
 
 #include <cstddef>

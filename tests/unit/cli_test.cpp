@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/cli.hpp"
+#include "harness.hpp"
+
+namespace vellum {
+namespace {
+
+// The command line parses each option's value once, into the environment
+// the core receives: the symbols of --elements in upper case without the
+// blanks around them, in the order given, and what they add to a
+// database's document name; the style of --style and --fragment.
+TEST(Cli, ParsesOptionValuesIntoTheEnvironment) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> elements;
+    std::string tag; // of a database's document
+    bool journal, fragment;
+  };
+  const Case cases[] = {
+      {{"--elements", " zn , Al ,,cu\t"}, {"ZN", "AL", "CU"}, "-al-cu-zn", false, false},
+      {{"--elements=fE"}, {"FE"}, "-fe", false, false},
+      {{"--elements", "zn", "--elements", "va,Al,/-,AL"},
+       {"VA", "AL", "/-", "AL"},
+       "-al",
+       false,
+       false}, // the last one counts
+      {{"--style", "journal"}, {}, "", true, false},
+      {{"--style=classic"}, {}, "", false, false},
+      {{"--fragment"}, {}, "", true, true},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    std::istringstream in; // no answer at the prompt: the run fails after the options
+    std::ostringstream out, err;
+    Environment env{in, out, dir.path(), {}, {}, {}};
+    EXPECT_EQ(cli(c.args, env, err), kFailed) << c.args[0];
+    EXPECT_EQ(err.str(), "vellum: no listing name: the terminal input ended\n") << c.args[0];
+    EXPECT_EQ(env.request.elements, c.elements) << c.args[0];
+    EXPECT_EQ(env.documenttag, c.tag) << c.args[0];
+    EXPECT_EQ(env.journal, c.journal) << c.args[0];
+    EXPECT_EQ(env.fragment, c.fragment) << c.args[0];
+  }
+}
+
+} // namespace
+} // namespace vellum
