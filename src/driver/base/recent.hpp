@@ -5,34 +5,36 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace vellum {
 
-// The few entries found last, the last one first. `Same(entry)` tells the
-// entry sought.
+// The few entries found last, the last one first. `sought(entry)` tells the
+// entry sought. Entries are moved, never copied, as they change places: an
+// entry may own its texts.
 template <class Entry, std::size_t N> class Recent {
 public:
-  // The entry `same` picks, moved to the front; null when none does.
-  template <class Same> Entry* find(Same&& same) {
-    if (size_ > 0 && same(kept_[0]))
+  // The entry `sought` picks, moved to the front; null when none does.
+  template <class Sought> Entry* find(Sought&& sought) {
+    if (size_ > 0 && sought(kept_[0]))
       return &kept_[0];
     for (std::size_t j = 1; j < size_; ++j)
-      if (same(kept_[j])) {
-        const Entry found = kept_[j];
+      if (sought(kept_[j])) {
+        Entry found = std::move(kept_[j]);
         for (; j > 0; --j)
-          kept_[j] = kept_[j - 1];
-        kept_[0] = found;
+          kept_[j] = std::move(kept_[j - 1]);
+        kept_[0] = std::move(found);
         return &kept_[0];
       }
     return nullptr;
   }
   // Puts `e` in front; the oldest goes when all are taken.
-  Entry& put(const Entry& e) {
+  Entry& put(Entry e) {
     if (size_ < N)
       ++size_;
     for (std::size_t j = size_ - 1; j > 0; --j)
-      kept_[j] = kept_[j - 1];
-    kept_[0] = e;
+      kept_[j] = std::move(kept_[j - 1]);
+    kept_[0] = std::move(e);
     return kept_[0];
   }
   // Forgets them all: what they refer to is gone.
