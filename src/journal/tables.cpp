@@ -119,12 +119,19 @@ double looks(std::string_view latex) {
 // a brace or a script mark is not counts as charwidth() says, a command
 // as one (its backslash), scripts at their full width.
 double glance(std::string_view latex) {
+  // What each character adds: nothing for a brace or a script mark.
+  static const auto widths = [] {
+    std::array<double, 256> w{};
+    for (std::size_t c = 0; c < w.size(); ++c)
+      w[c] = charwidth(static_cast<char>(c));
+    for (const char c : {'{', '}', '^', '_'})
+      w[static_cast<unsigned char>(c)] = 0;
+    return w;
+  }();
   double w = 0;
   for (std::size_t i = 0; i < latex.size(); ++i) {
     const char c = latex[i];
-    if (c == '{' || c == '}' || c == '^' || c == '_')
-      continue;
-    w += charwidth(c);
+    w += widths[static_cast<unsigned char>(c)];
     if (c == '\\')
       while (i + 1 < latex.size() && (iscap(latex[i + 1]) || issmall(latex[i + 1])))
         ++i;
@@ -572,7 +579,10 @@ const std::string& Writer::model(const Phase& ph) {
   std::string out;
   for (const std::string& f : facts)
     out += (out.empty() ? "" : "; ") + f;
-  return models_.put({std::move(key), std::move(out)}).text;
+  SaidModel& said = models_.renew();
+  said.key = std::move(key);
+  said.text = std::move(out);
+  return said.text;
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
@@ -589,9 +599,11 @@ const Writer::Array& Writer::array(std::string_view array) {
   // processor's caches, than making an array again.
   if (const MadeArray* m = madearrays_.find([&](const MadeArray& x) { return sametext(x.key, array); }))
     return m->array;
-  MadeArray m{std::string(array), {chem_.array(array), 0}};
+  MadeArray& m = madearrays_.renew();
+  m.key.assign(array);
+  m.array.latex = chem_.array(array);
   m.array.width = looks(m.array.latex);
-  return madearrays_.put(std::move(m)).array;
+  return m.array;
 }
 
 const std::string& Writer::limit(std::string_view written) {
@@ -781,7 +793,10 @@ int rank(const Item& p) {
 double Writer::partlooks(std::string_view part) {
   if (const Looked* l = looked_.find([&](const Looked& x) { return sametext(x.text, part); }))
     return l->width;
-  return looked_.put({std::string(part), looks(part)}).width;
+  Looked& l = looked_.renew();
+  l.text.assign(part);
+  l.width = looks(part);
+  return l.width;
 }
 
 const Writer::Head& Writer::symbolhead(const Item& p, bool interaction, std::string_view form) {
@@ -790,22 +805,23 @@ const Writer::Head& Writer::symbolhead(const Item& p, bool interaction, std::str
                sametext(x.species, p.species);
       }))
     return *made;
-  Head h;
+  sym_.assign("$");
+  const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
+  // As looks() takes it: order and base, then the phase above and the
+  // array below (with the kind's own subscript before it), of which the
+  // wider counts.
+  const std::string_view sym = sym_.view();
+  const double width = partlooks(sym.substr(1, at.phase - 1));
+  const double ownwidth = partlooks(sym.substr(at.sub + 2, at.array - at.sub - 2));
+  Head& h = heads_.renew();
   h.ident = p.ident;
   h.order = p.order;
   h.species = p.species;
   h.interaction = interaction;
-  Buffer text;
-  text += '$';
-  const SymbolParts at = putsymbolhead(text, chem_, p, form);
-  h.text.assign(text.view());
-  // As looks() takes it: order and base, then the phase above and the
-  // array below (with the kind's own subscript before it), of which the
-  // wider counts.
-  const std::string_view sym = h.text;
-  h.width = partlooks(sym.substr(1, at.phase - 1));
-  h.ownwidth = partlooks(sym.substr(at.sub + 2, at.array - at.sub - 2));
-  return heads_.put(std::move(h));
+  h.text.assign(sym);
+  h.width = width;
+  h.ownwidth = ownwidth;
+  return h;
 }
 
 double Writer::symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr) {
