@@ -331,7 +331,7 @@ private:
     std::string key;
     Array array;
   };
-  static constexpr std::size_t kRecentArrays = 16;
+  static constexpr std::size_t kRecentArrays = 8;
   Recent<MadeArray, kRecentArrays> madearrays_;
   Array apartarray_;
   // What the phase before said of its model: mostly what the next says.
