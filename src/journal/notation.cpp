@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "driver/base/text.hpp"
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
 
@@ -15,18 +16,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char small(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool exponentmark(char c) {
   return c == 'E' || c == 'D' || c == 'e' || c == 'd';
 }
@@ -36,7 +25,7 @@ bool named(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size())
     return false;
   for (std::size_t i = 0; i < upper.size(); ++i)
-    if (capital(text[i]) != upper[i])
+    if (upcase(text[i]) != upper[i])
       return false;
   return true;
 }
@@ -94,7 +83,7 @@ bool unit(std::string_view m) {
 // A name's characters in \mathrm or \operatorname, its specials escaped.
 template <class Out> void putname(Out& out, std::string_view name) {
   for (char c : name)
-    if (letter(c) || digit(c))
+    if (iscap(c) || issmall(c) || isdig(c))
       out += c;
     else
       escape(out, c, true);
@@ -318,7 +307,7 @@ public:
     const bool variable = expressions::variable(text) || text == "R";
     begin(variable ? Variable : Upright, divides);
     if (variable)
-      out_ += capital(text[0]);
+      out_ += upcase(text[0]);
     else
       upright(text);
     if (bare) {
@@ -478,7 +467,7 @@ namespace {
 // it has none.
 std::string_view namecharge(std::string_view name) {
   std::size_t i = name.size();
-  while (i > 0 && digit(name[i - 1]))
+  while (i > 0 && isdig(name[i - 1]))
     --i;
   if (i > 1 && (name[i - 1] == '+' || name[i - 1] == '-'))
     return name.substr(i - 1);
@@ -500,7 +489,7 @@ std::string chargeform(std::string_view charge) {
 std::string symbolcase(std::string_view sym) {
   std::string s;
   for (std::size_t i = 0; i < sym.size(); ++i)
-    s += i == 0 ? capital(sym[i]) : small(sym[i]);
+    s += i == 0 ? upcase(sym[i]) : iscap(sym[i]) ? tosmall(sym[i]) : sym[i];
   return s;
 }
 
@@ -509,7 +498,7 @@ bool samesymbol(std::string_view x, std::string_view y) {
   if (x.size() != y.size())
     return false;
   for (std::size_t i = 0; i < x.size(); ++i)
-    if (capital(x[i]) != capital(y[i]))
+    if (upcase(x[i]) != upcase(y[i]))
       return false;
   return true;
 }
@@ -546,9 +535,9 @@ ElementsRead readelements(std::string_view base, const std::vector<std::string_v
   };
   ElementsRead r;
   std::size_t i = 0;
-  while (i < base.size() && letter(base[i])) {
+  while (i < base.size() && (iscap(base[i]) || issmall(base[i]))) {
     std::size_t len = 0;
-    if (i + 1 < base.size() && letter(base[i + 1]) && isknown(base.substr(i, 2)))
+    if (i + 1 < base.size() && (iscap(base[i + 1]) || issmall(base[i + 1])) && isknown(base.substr(i, 2)))
       len = 2;
     else if (isknown(base.substr(i, 1)))
       len = 1;
@@ -558,7 +547,7 @@ ElementsRead readelements(std::string_view base, const std::vector<std::string_v
     r.inner += symbolcase(sym);
     i += len;
     const std::size_t a = i;
-    while (i < base.size() && (digit(base[i]) || base[i] == '.' || base[i] == '/'))
+    while (i < base.size() && (isdig(base[i]) || base[i] == '.' || base[i] == '/'))
       ++i;
     std::string_view amount = base.substr(a, i - a);
     r.amounts.emplace_back(sym, amountof(amount));
@@ -727,7 +716,7 @@ std::string uprightspecies(std::string_view name) {
       out += '{';
       out += c;
       out += '}';
-    } else if (letter(c) || digit(c)) {
+    } else if (iscap(c) || issmall(c) || isdig(c)) {
       out += c;
     } else {
       escape(out, c, true);
@@ -877,7 +866,7 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
   if (!p.ident.empty()) {
     // Most identifiers are told from the others by their size and first
     // letter.
-    const char first = capital(p.ident[0]);
+    const char first = upcase(p.ident[0]);
     for (const Kind& k : kKinds)
       if (k.ident.size() == p.ident.size() && k.ident[0] == first && named(p.ident, k.ident))
         kind = &k;

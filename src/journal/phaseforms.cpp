@@ -37,10 +37,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kCommon 
     {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"},
 }};
 
-bool isletter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The commands whose argument sets its own letters (a font, a text), and
 // the declarations that set every letter after them.
 bool setsargument(std::string_view cmd) {
@@ -66,7 +62,7 @@ std::string uprightletters(std::string_view form) {
     const char c = form[i];
     if (c == '\\') {
       std::size_t j = i + 1;
-      while (j < n && isletter(form[j]))
+      while (j < n && (iscap(form[j]) || issmall(form[j])))
         ++j;
       if (j == i + 1 && j < n)
         ++j; // a command of one character other than a letter: \#, \,
@@ -88,9 +84,9 @@ std::string uprightletters(std::string_view form) {
       }
       continue;
     }
-    if (isletter(c)) {
+    if (iscap(c) || issmall(c)) {
       std::size_t j = i;
-      while (j < n && (isletter(form[j]) || (form[j] >= '0' && form[j] <= '9')))
+      while (j < n && (iscap(form[j]) || issmall(form[j]) || isdig(form[j])))
         ++j;
       out += "\\mathrm{";
       out += form.substr(i, j - i);

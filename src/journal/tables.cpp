@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,9 +32,24 @@ constexpr std::size_t kMeasured = 48;
 // expression column: LaTeX measures it.
 constexpr int kWideTerm = 22;
 
-// A rough width of a math or text cell, in characters: what the measure
-// picks its candidates by. A superscript and a subscript of one base stand
-// one above the other: the wider of them counts.
+// The width model: how wide a math or text cell looks, in characters,
+// which is what the measure picks its candidates by. A character counts
+// one, a capital kCapital; a command one (kLongCommand when its name is
+// longer than three letters); a script kScript of its own width. All of
+// it is counted in doubles, in the text's order.
+constexpr double kCapital = 1.3;
+constexpr double kScript = 0.7;
+constexpr double kLongCommand = 1.5;
+constexpr double kCirc = 0.5;
+
+// What one character that is neither a command, a group nor a script mark
+// counts.
+double charwidth(char c) {
+  return iscap(c) ? kCapital : 1;
+}
+
+// The rough width of a cell. A superscript and a subscript of one base
+// stand one above the other: the wider of them counts.
 class Looks {
 public:
   explicit Looks(std::string_view s) : s_(s) {}
@@ -55,7 +69,7 @@ private:
       }
       if (c == '^' || c == '_') {
         ++i_;
-        const double x = 0.7 * item();
+        const double x = kScript * item();
         script = std::max(script, x);
         continue;
       }
@@ -76,20 +90,20 @@ private:
     }
     if (c == '\\') {
       std::size_t j = i_ + 1;
-      while (j < s_.size() && ((s_[j] >= 'a' && s_[j] <= 'z') || (s_[j] >= 'A' && s_[j] <= 'Z')))
+      while (j < s_.size() && (iscap(s_[j]) || issmall(s_[j])))
         ++j;
       const std::string_view cmd = s_.substr(i_ + 1, j - i_ - 1);
       i_ = cmd.empty() ? j + 1 : j;
       if (cmd.empty() || cmd == "circ")
-        return cmd.empty() ? 1 : 0.5;
+        return cmd.empty() ? 1 : kCirc;
       if (cmd == "mathrm" || cmd == "text" || cmd == "operatorname")
         return item();
       if (cmd == "allowbreak")
         return 0;
-      return cmd.size() > 3 ? 1.5 : 1;
+      return cmd.size() > 3 ? kLongCommand : 1;
     }
     ++i_;
-    return c >= 'A' && c <= 'Z' ? 1.3 : (c == '$' ? 0 : 1);
+    return c == '$' ? 0 : charwidth(c);
   }
 
   std::string_view s_;
@@ -101,41 +115,27 @@ double looks(std::string_view latex) {
 }
 
 // At a glance, no less than looks(): every character that a command name,
-// a brace or a script mark is not counts as one, a capital 1.3, a command
-// as one. Each count is given to `add` in tenths, in the text's order.
-template <class Add> void glance(std::string_view latex, Add&& add) {
-  static const auto tenths = [] {
-    std::array<std::uint8_t, 256> w{};
-    w.fill(10);
-    for (int c = 'A'; c <= 'Z'; ++c)
-      w[static_cast<std::size_t>(c)] = 13;
-    for (char c : {'{', '}', '^', '_'})
+// a brace or a script mark is not counts as charwidth() says, a command
+// as one (its backslash), scripts at their full width.
+double glance(std::string_view latex) {
+  // What each character adds: nothing for a brace or a script mark.
+  static const auto widths = [] {
+    std::array<double, 256> w{};
+    for (std::size_t c = 0; c < w.size(); ++c)
+      w[c] = charwidth(static_cast<char>(c));
+    for (const char c : {'{', '}', '^', '_'})
       w[static_cast<unsigned char>(c)] = 0;
     return w;
   }();
-  const auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  double w = 0;
   for (std::size_t i = 0; i < latex.size(); ++i) {
     const char c = latex[i];
-    if (const int x = tenths[static_cast<unsigned char>(c)]; x != 0)
-      add(x);
+    w += widths[static_cast<unsigned char>(c)];
     if (c == '\\')
-      while (i + 1 < latex.size() && isletter(latex[i + 1]))
+      while (i + 1 < latex.size() && (iscap(latex[i + 1]) || issmall(latex[i + 1])))
         ++i;
   }
-}
-
-// Whether the glance at `latex` is wider than `limit` (a whole number):
-// counted first in tenths, exactly; only a sum of exactly `limit` is taken
-// again as looks() takes its own, in doubles (x / 10.0 is the double of
-// 1.3 for 13), whose rounding may put it on either side.
-bool glancewider(std::string_view latex, int limit) {
-  long t = 0;
-  glance(latex, [&](int x) { t += x; });
-  if (t != 10L * limit)
-    return t > 10L * limit;
-  double w = 0;
-  glance(latex, [&](int x) { w += x / 10.0; });
-  return w > limit;
+  return w;
 }
 
 // The widest-looking texts of a column, by their rough width: a text is
@@ -174,24 +174,10 @@ private:
   std::size_t low_ = 0;
 };
 
-// The rough widths of the few texts met last: the parts of a symbol before
-// and around its array come again and again.
-class RecentLooks {
-public:
-  double operator()(std::string_view text) {
-    for (const auto& [t, w] : recent_)
-      if (t == text)
-        return w;
-    auto& [t, w] = recent_[next_];
-    next_ = (next_ + 1) % recent_.size();
-    t.assign(text);
-    w = looks(t);
-    return w;
-  }
-
-private:
-  std::array<std::pair<std::string, double>, 8> recent_{};
-  std::size_t next_ = 0;
+// A text and its rough width.
+struct Looked {
+  std::string text;
+  double width = 0;
 };
 
 // A reference key that may break after its punctuation and every eight
@@ -226,9 +212,10 @@ struct Columns {
   std::vector<std::string> kinds;
 };
 
-// Whether two short texts are the same, compared in place: a key or an
-// array mostly differs from another of its size in its last characters.
-bool same(std::string_view a, std::string_view b) {
+// Whether two short texts (keys, arrays, identifiers) are the same,
+// compared in place: a key or an array mostly differs from another of its
+// size in its last characters.
+bool sametext(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   if (a.data() == b.data())
@@ -246,9 +233,9 @@ bool same(std::string_view a, std::string_view b) {
 // viscosity ETA, ...) a table of its own.
 enum class Family { Gibbs, Magnetic, Other };
 Family family(std::string_view id) {
-  if (same(id, "G") || same(id, "L") || same(id, "GD"))
+  if (sametext(id, "G") || sametext(id, "L") || sametext(id, "GD"))
     return Family::Gibbs;
-  if (same(id, "TC") || same(id, "BMAGN") || same(id, "BM") || same(id, "NT"))
+  if (sametext(id, "TC") || sametext(id, "BMAGN") || sametext(id, "BM") || sametext(id, "NT"))
     return Family::Magnetic;
   return Family::Other;
 }
@@ -258,13 +245,13 @@ Family family(std::string_view id) {
 std::string_view unitof(std::string_view id) {
   // THETA is no kind of known unit: databases hold the Einstein
   // temperature in it, or its logarithm (LN(211.25)).
-  if (same(id, "TC") || same(id, "NT"))
+  if (sametext(id, "TC") || sametext(id, "NT"))
     return "in K";
-  if (same(id, "BMAGN") || same(id, "BM"))
+  if (sametext(id, "BMAGN") || sametext(id, "BM"))
     return "dimensionless";
-  if (same(id, "V0"))
+  if (sametext(id, "V0"))
     return "in m$^{3}$/mol";
-  if (same(id, "ETA"))
+  if (sametext(id, "ETA"))
     return "in Pa\\,s";
   return "";
 }
@@ -320,6 +307,12 @@ private:
   // sym_; its rough width. `form` is the phase's, `arr` the parameter's
   // array.
   double symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr);
+  struct Head;
+  // The head of the symbol of `p` (all before its array), made anew or
+  // one of the last few made in the phase.
+  const Head& symbolhead(const Item& p, bool interaction, std::string_view form);
+  // The rough width of a part of a symbol, mostly one measured last.
+  double partlooks(std::string_view part);
 
   const Assessment& a_;
   PhaseForms& names_;
@@ -331,18 +324,22 @@ private:
   std::string tlow_, thigh_;
   // The keys in order of first citation.
   std::vector<std::string> cited_;
-  // The arrays made last, each in the slot its text hashes to: room for
-  // most of the few thousand a large database holds.
+  // The arrays made last, by their texts: the parameters of a phase that
+  // share an array (an interaction's orders, an end member's kinds) mostly
+  // stand close together in their rank order.
   struct MadeArray {
-    bool made = false;
     std::string key;
     Array array;
   };
-  static constexpr std::size_t kArraySlots = 4096;
-  std::vector<MadeArray> madearrays_ = std::vector<MadeArray>(kArraySlots);
+  static constexpr std::size_t kRecentArrays = 8;
+  Recent<MadeArray, kRecentArrays> madearrays_;
   Array apartarray_;
-  std::optional<ModelKey> lastmodel_;
-  std::string lastmodeltext_;
+  // What the phase before said of its model: mostly what the next says.
+  struct SaidModel {
+    ModelKey key;
+    std::string text;
+  };
+  Recent<SaidModel, 1> models_;
   Made<std::string> limits_, keys_;
   // The keys cited by the last rows of the phase (or table) being written,
   // as the rows gave them, their cells and the columns they were measured
@@ -357,17 +354,17 @@ private:
   // before the phase's form and of their parts before the array. The
   // interactions of a phase take turns among a few orders.
   struct Head {
-    bool made = false;
     std::string_view ident, order, species;
     bool interaction = false;
-    Buffer text;
+    std::string text;
     double width = 0, ownwidth = 0;
   };
-  std::array<Head, 4> heads_;
-  std::size_t nexthead_ = 0;
+  Recent<Head, 4> heads_;
   // Room kept from row to row.
   Buffer row_, sym_;
-  RecentLooks looks_;
+  // The rough widths of the few texts measured last: the parts of a symbol
+  // before and around its array come again and again.
+  Recent<Looked, 8> looked_;
   Typesetter typesetter_;
   std::optional<Report> malformed_;
 };
@@ -380,7 +377,7 @@ std::string Writer::systemname() const {
     std::string symbol;
     for (std::size_t i = 0; i < e.symbol.size(); ++i) {
       const char c = e.symbol[i];
-      symbol += i == 0 ? c : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      symbol += i == 0 || !iscap(c) ? c : tosmall(c);
     }
     s += textescaped(symbol);
   }
@@ -562,10 +559,9 @@ std::string Writer::formula(const Phase& ph) {
 
 // What the source says of the phase's model.
 const std::string& Writer::model(const Phase& ph) {
-  // Mostly what the phase before said.
   ModelKey key{ph.ionic, ph.magnetic, std::string(ph.aff), std::string(ph.structure), std::string(ph.dispart)};
-  if (lastmodel_ && *lastmodel_ == key)
-    return lastmodeltext_;
+  if (const SaidModel* said = models_.find([&](const SaidModel& m) { return m.key == key; }))
+    return said->text;
   std::vector<std::string> facts;
   if (ph.ionic)
     facts.emplace_back("ionic two-sublattice liquid model");
@@ -582,16 +578,13 @@ const std::string& Writer::model(const Phase& ph) {
   std::string out;
   for (const std::string& f : facts)
     out += (out.empty() ? "" : "; ") + f;
-  lastmodel_ = std::move(key);
-  lastmodeltext_ = std::move(out);
-  return lastmodeltext_;
+  SaidModel& said = models_.renew();
+  said.key = std::move(key);
+  said.text = std::move(out);
+  return said.text;
 }
 
 const Writer::Array& Writer::array(std::string_view array) {
-  // One made before, in the slot its text hashes to, or made again in its
-  // place: a table of all of a large source's arrays, searched at random,
-  // costs more in the processor's caches than making an array's notation
-  // from its constituents' (which Chemistry keeps).
   if (chem_.apart()) {
     // The phase tells some of its constituents apart: its arrays are its
     // own, never kept for another phase.
@@ -599,13 +592,16 @@ const Writer::Array& Writer::array(std::string_view array) {
     apartarray_.width = looks(apartarray_.latex);
     return apartarray_;
   }
-  MadeArray& m = madearrays_[std::hash<std::string_view>{}(array) % kArraySlots];
-  if (!m.made || !same(m.key, array)) {
-    m.made = true;
-    m.key.assign(array);
-    m.array.latex = chem_.array(array);
-    m.array.width = looks(m.array.latex);
-  }
+  // One made before, or made anew from its constituents' notation (which
+  // Chemistry keeps): a small cache of the last few, since a table of all
+  // of a large source's arrays costs more memory, and more in the
+  // processor's caches, than making an array again.
+  if (const MadeArray* m = madearrays_.find([&](const MadeArray& x) { return sametext(x.key, array); }))
+    return m->array;
+  MadeArray& m = madearrays_.renew();
+  m.key.assign(array);
+  m.array.latex = chem_.array(array);
+  m.array.width = looks(m.array.latex);
   return m.array;
 }
 
@@ -650,8 +646,8 @@ void Writer::expression(const assessment::Range& r) {
   }
   const std::vector<std::string_view>& pieces = typesetter_.pieces();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    // A character counts at most 1.3: a short piece cannot look wide.
-    const bool wide = 1.3 * static_cast<double>(pieces[i].size()) > kWideTerm && glancewider(pieces[i], kWideTerm);
+    // A character counts at most kCapital: a short piece cannot look wide.
+    const bool wide = kCapital * static_cast<double>(pieces[i].size()) > kWideTerm && glance(pieces[i]) > kWideTerm;
     if (i)
       row_ += "\\allowbreak"sv;
     row_ += wide ? "\\vellumterm{" : "$";
@@ -684,7 +680,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   }
   // A single range at the default limits (mostly the very texts of them).
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
-    return same(w, d) || limit(w) == clean;
+    return sametext(w, d) || limit(w) == clean;
   };
   const bool plain =
       ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
@@ -711,7 +707,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
 // when the key is first cited.
 std::string_view Writer::refcell(std::string_view key, Columns& cols) {
   // Mostly a key of the last rows.
-  if (const RecentRef* r = lastrefs_.find([&](const RecentRef& k) { return k.cols == &cols && same(k.key, key); }))
+  if (const RecentRef* r = lastrefs_.find([&](const RecentRef& k) { return k.cols == &cols && sametext(k.key, key); }))
     return r->cell;
   auto it = keys_.find(key);
   if (it == keys_.end()) {
@@ -789,39 +785,50 @@ void Writer::references() {
 constexpr int kInteraction = 4;
 int rank(const Item& p) {
   const std::string_view id = p.ident;
-  const int kind = same(id, "G") || same(id, "L") ? 0 : same(id, "TC") ? 1 : same(id, "BMAGN") ? 2 : 3;
+  const int kind = sametext(id, "G") || sametext(id, "L") ? 0 : sametext(id, "TC") ? 1 : sametext(id, "BMAGN") ? 2 : 3;
   return (p.interaction() ? kInteraction : 0) + kind;
 }
 
+double Writer::partlooks(std::string_view part) {
+  if (const Looked* l = looked_.find([&](const Looked& x) { return sametext(x.text, part); }))
+    return l->width;
+  Looked& l = looked_.renew();
+  l.text.assign(part);
+  l.width = looks(part);
+  return l.width;
+}
+
+const Writer::Head& Writer::symbolhead(const Item& p, bool interaction, std::string_view form) {
+  if (const Head* made = heads_.find([&](const Head& x) {
+        return x.interaction == interaction && sametext(x.ident, p.ident) && sametext(x.order, p.order) &&
+               sametext(x.species, p.species);
+      }))
+    return *made;
+  sym_.assign("$");
+  const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
+  // As looks() takes it: order and base, then the phase above and the
+  // array below (with the kind's own subscript before it), of which the
+  // wider counts.
+  const std::string_view sym = sym_.view();
+  const double width = partlooks(sym.substr(1, at.phase - 1));
+  const double ownwidth = partlooks(sym.substr(at.sub + 2, at.array - at.sub - 2));
+  Head& h = heads_.renew();
+  h.ident = p.ident;
+  h.order = p.order;
+  h.species = p.species;
+  h.interaction = interaction;
+  h.text.assign(sym);
+  h.width = width;
+  h.ownwidth = ownwidth;
+  return h;
+}
+
 double Writer::symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr) {
-  const Head* head = nullptr;
-  for (const Head& h : heads_)
-    if (h.made && h.interaction == interaction && same(h.ident, p.ident) && same(h.order, p.order) &&
-        same(h.species, p.species))
-      head = &h;
-  if (!head) {
-    sym_.assign("$");
-    const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
-    // As looks() takes it: order and base, then the phase above and the
-    // array below (with the kind's own subscript before it), of which the
-    // wider counts.
-    const std::string_view sym = sym_.view();
-    Head& h = heads_[nexthead_];
-    nexthead_ = (nexthead_ + 1) % heads_.size();
-    h.made = true;
-    h.ident = p.ident;
-    h.order = p.order;
-    h.species = p.species;
-    h.interaction = interaction;
-    h.text.assign(sym);
-    h.width = looks_(sym.substr(1, at.phase - 1));
-    h.ownwidth = looks_(sym.substr(at.sub + 2, at.array - at.sub - 2));
-    head = &h;
-  }
-  sym_.assign(head->text);
+  const Head& head = symbolhead(p, interaction, form);
+  sym_.assign(head.text);
   sym_ += arr.latex;
   sym_ += "}$"sv;
-  return head->width + 0.7 * std::max(formwidth, head->ownwidth + arr.width);
+  return head.width + kScript * std::max(formwidth, head.ownwidth + arr.width);
 }
 
 void Writer::run(assessment::Phases& phases) {
@@ -874,8 +881,7 @@ void Writer::run(assessment::Phases& phases) {
       rowsdoc.exact(group);
       bool othergroup = false;
       // What was kept of the phase before, whose texts are gone.
-      for (Head& h : heads_)
-        h.made = false;
+      heads_.clear();
       lastrefs_.clear();
       // The parameters by rank, each rank in the source's order.
       ranks.clear();
@@ -894,8 +900,8 @@ void Writer::run(assessment::Phases& phases) {
         const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
         Columns& c = fam == Family::Other ? ocols : cols;
         // A kind mostly the row before's.
-        if (fam != Family::Gibbs && !(!c.kinds.empty() && same(c.kinds.back(), p.ident)) &&
-            std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return same(k, p.ident); }))
+        if (fam != Family::Gibbs && !(!c.kinds.empty() && sametext(c.kinds.back(), p.ident)) &&
+            std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return sametext(k, p.ident); }))
           c.kinds.emplace_back(p.ident);
         if (fam == Family::Other && !othergroup) {
           if (others)

@@ -152,11 +152,9 @@ std::size_t commas(std::string_view w) {
   return k;
 }
 
-// "low expr; high Y expr; ... high N [ref]".
-Ranged ranged(Cursor& c, Database& db, int start) {
+// "low expr; high Y expr; ... high N [ref]", read in general.
+Ranged generalranged(Cursor& c, Database& db, int start) {
   Ranged r;
-  if (onerange(c, db, r))
-    return r;
   r.low = db.tlow;
   // The ranges go to the arena once all are read; a few wait here, more in
   // a list of their own.
@@ -239,6 +237,15 @@ Ranged ranged(Cursor& c, Database& db, int start) {
     if (!more)
       return done();
   }
+}
+
+// "low expr; high Y expr; ... high N [ref]": the commonest definition
+// read by onerange(), any other in general.
+Ranged ranged(Cursor& c, Database& db, int start) {
+  Ranged r;
+  if (onerange(c, db, r))
+    return r;
+  return generalranged(c, db, start);
 }
 
 // The reference key after a definition's last "N" (or after its last
@@ -925,6 +932,26 @@ void applytype(int line, const std::string& body, Database& db) {
 }
 
 } // namespace
+
+// For the tests that hold onerange() to the general reading (declared
+// there, the reader's own code has no use for it): the ranges of `st`'s
+// body, read from its start by onerange() alone (`fast`; false when it
+// takes none) or by the general reading alone; `end` is where the reading
+// stopped, before the reference, and npos on a syntax error.
+bool readranges(const Statement& st, Database& db, bool fast, Ranged& r, std::size_t& end) {
+  Cursor c(st);
+  end = std::string::npos;
+  try {
+    if (fast && !onerange(c, db, r))
+      return false;
+    if (!fast)
+      r = generalranged(c, db, st.line);
+  } catch (const Syntax&) {
+    return true;
+  }
+  end = c.pos();
+  return true;
+}
 
 std::string describe(const Parameter& p) {
   return quote(*p.ident + "(" + *p.phase + "," + *p.array + ";" + *p.order + ")", kDescribed);

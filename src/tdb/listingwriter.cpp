@@ -313,8 +313,8 @@ private:
 
   bool defaultlimits(const Ranged& r) const {
     // Limits are kept once each: mostly the same pointers.
-    const auto same = [](const Decimal* a, const Decimal* b) { return a == b || *a == *b; };
-    return r.ranges.size() == 1 && same(r.low, db_.tlow) && same(r.ranges[0].high, db_.thigh);
+    const auto samelimit = [](const Decimal* a, const Decimal* b) { return a == b || *a == *b; };
+    return r.ranges.size() == 1 && samelimit(r.low, db_.tlow) && samelimit(r.ranges[0].high, db_.thigh);
   }
 
   // The expression of an item: its ranges shown unless it has one range

@@ -7,6 +7,11 @@
 #include "tdb/statements.hpp"
 
 namespace vellum::tdb {
+
+// The ranges of a statement's body read by the one-range fast path alone
+// or by the general reading alone (database.cpp).
+bool readranges(const Statement& st, Database& db, bool fast, Ranged& r, std::size_t& end);
+
 namespace {
 
 Database read(const std::string& text, std::optional<Report>& error) {
@@ -229,6 +234,70 @@ TEST(Database, TextAfterTheLastRange) {
       if (n.text.find("reference key") != std::string::npos)
         notes += std::to_string(n.line) + ": " + n.text;
     EXPECT_EQ(notes, c.note) << c.tail;
+  }
+}
+
+// The commonest definition, one range between limits written as numbers,
+// takes a reading of its own: whatever it takes, it reads as the general
+// reading does (the limits, each expression and its line, where the
+// reference begins, the notes), and it takes no other definition.
+TEST(Database, OneRangeReadsAsTheGeneralReading) {
+  struct Case {
+    const char* body; // after the name; "|" where a line of the command begins
+    bool one;         // the one-range reading takes it
+  };
+  const Case cases[] = {
+      {"298.15 +1; 6000 N REF1", true},
+      {"  298.15  -7976.15+137.093038*T-24.3671976*T*LN(T);   6000.00   N  REF:AL ", true},
+      {"300 +1 ; 6000 N", true},
+      {"298.15 +1;6000 N", true},
+      {"298.15 +1; 6000 NREF", true},
+      {"298.15 +1; 6000 N", true},
+      {"0.5 -2.5E+03*T; 1E4 N 91DIN", true},
+      {"298.15|+1+2*T|+3*T**2; 6000 N R", true},
+      {"298.15 +1+2*T;|6000|N|R", true},
+      {"298.15 +1; 700 Y +2; 6000 N", false},
+      {"298.15 +1; 700 Y|+2; 933.47 Y +3; 6000 N REF", false},
+      {"298.15 +1; 6000 Y +2", false},
+      {",, +1; ,, N", false},
+      {"298.15 +1; ,, N", false},
+      {",,, +1; 6000 N", false},
+      {"+1; 6000 N", false},
+      {"298.15 +1; 6000", false},
+      {"298.15 +1; 6000 REF", false},
+      {"298.15 +1; 6000.00.00 N", false},
+      {"298.15 ; 6000 N", false},
+      {"298.15 +1 6000 N", false},
+      {"298.15 +1; N", false},
+  };
+  for (const Case& c : cases) {
+    Statement st;
+    st.line = 10;
+    for (const char* p = c.body; *p; ++p) {
+      if (*p == '|')
+        st.breaks.push_back(st.body.size());
+      st.body += *p == '|' ? ' ' : *p;
+    }
+    Database fastdb, generaldb;
+    Ranged fast, general;
+    std::size_t fastend = 0, generalend = 0;
+    const bool took = readranges(st, fastdb, true, fast, fastend);
+    ASSERT_TRUE(readranges(st, generaldb, false, general, generalend)) << c.body;
+    ASSERT_EQ(took, c.one) << c.body;
+    if (!took)
+      continue;
+    ASSERT_NE(generalend, std::string::npos) << c.body;
+    EXPECT_EQ(fastend, generalend) << c.body;
+    ASSERT_TRUE(fast.low && general.low) << c.body;
+    EXPECT_EQ(fast.low->limit(), general.low->limit()) << c.body;
+    ASSERT_EQ(fast.ranges.size(), general.ranges.size()) << c.body;
+    for (std::size_t i = 0; i < fast.ranges.size(); ++i) {
+      EXPECT_EQ(fast.ranges[i].expr(), general.ranges[i].expr()) << c.body;
+      EXPECT_EQ(fast.ranges[i].line, general.ranges[i].line) << c.body;
+      ASSERT_TRUE(fast.ranges[i].high && general.ranges[i].high) << c.body;
+      EXPECT_EQ(fast.ranges[i].high->limit(), general.ranges[i].high->limit()) << c.body;
+    }
+    EXPECT_EQ(fastdb.notes.size(), generaldb.notes.size()) << c.body;
   }
 }
 

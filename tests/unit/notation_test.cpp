@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "journal/notation.hpp"
 
 namespace vellum::journal {
@@ -262,6 +265,65 @@ TEST(Notation, ConstituentsThatWouldLookAlikeInAPhaseAreToldApart) {
   EXPECT_EQ(chem.of("C2H4O1_OXIRANE"), "\\mathrm{C_{2}H_{4}O}");
   EXPECT_EQ(chem.of("AL1O1"), "\\mathrm{AlO}");
   EXPECT_EQ(chem.array("C2H4O1_OXIRANE:VA"), "\\mathrm{C_{2}H_{4}O}{:}\\mathrm{Va}");
+}
+
+// A Buffer is a std::string whose appends are a few instructions: every
+// change of it, in any order, at any size across its growth (from empty
+// to some thousand characters, its room grown many times), leaves the very
+// text the same changes leave in a std::string.
+TEST(Buffer, AgreesWithAStringOverRandomChanges) {
+  std::mt19937 random(20240611);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 200; ++round) {
+    Buffer b;
+    std::string s;
+    // Some rounds grow to a few thousand characters, some stay short.
+    const std::size_t most = round % 4 == 0 ? 20 : round % 4 == 1 ? 300 : 5000;
+    for (int step = 0; step < 400; ++step) {
+      std::string piece(below(round % 2 ? 40 : 600), ' ');
+      for (char& c : piece)
+        c = static_cast<char>('a' + below(26));
+      const std::size_t op = s.size() > most ? 6 + below(3) : below(9);
+      if (op <= 2) {
+        b += std::string_view(piece);
+        s += piece;
+      } else if (op == 3) {
+        b += piece.empty() ? 'x' : piece[0];
+        s += piece.empty() ? 'x' : piece[0];
+      } else if (op == 4 && !s.empty()) {
+        const std::size_t at = below(s.size() + 1);
+        b.insert(at, 'I');
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), 'I');
+      } else if (op == 5 && !s.empty()) {
+        const std::size_t at = below(s.size());
+        b.set(at, 'S');
+        s[at] = 'S';
+      } else if (op == 6 && !s.empty()) {
+        const std::size_t at = below(s.size());
+        b.erase(at);
+        s.erase(at, 1);
+      } else if (op == 7 && !s.empty()) {
+        if (below(2)) {
+          b.pop_back();
+          s.pop_back();
+        } else {
+          const std::size_t n = below(s.size());
+          b.resize(n);
+          s.resize(n);
+        }
+      } else if (op == 8) {
+        if (below(8) == 0) {
+          b.clear();
+          s.clear();
+        } else {
+          b.assign(piece);
+          s = piece;
+        }
+      }
+      ASSERT_EQ(b.size(), s.size()) << "round " << round << " step " << step << " op " << op;
+      ASSERT_EQ(b.view(), s) << "round " << round << " step " << step << " op " << op;
+    }
+  }
 }
 
 TEST(Notation, TextEscapes) {

@@ -2,10 +2,13 @@
 
 #include <deque>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 
 #include "expressions/grammar.hpp"
 #include "harness.hpp"
+#include "journal/notation.hpp"
 #include "journal/tables.hpp"
 
 namespace vellum::journal {
@@ -303,6 +306,118 @@ TEST(JournalWriter, RowsInRankThenSourceOrder) {
   // Table 1: G(ZN) G(AL), TC(ZN), BMAGN(AL) BMAGN(ZN), then the
   // interactions L and TC; the functions; the other kinds: V0, MQ, THETA.
   EXPECT_EQ(seen, "16 19 15 13 20 11 18 | 12 14 17 ") << d;
+}
+
+// Random phases of random parameters: the kinds of table 1 (G, L, TC,
+// BMAGN, and GD, BM, NT), those of a table of their own (THETA, V0, a
+// mobility MQ of a species), end members and interactions of a few
+// orders, each row's value (a number of three digits) its own.
+struct RandomPhases {
+  Assessment a;
+  std::vector<assessment::Phase> phases;
+  std::deque<std::string> values;
+  // The parameter of each value.
+  std::map<std::string, std::pair<std::size_t, std::size_t>> of;
+};
+
+RandomPhases randomphases(std::mt19937& random) {
+  RandomPhases r;
+  r.a.tlow = "298.15";
+  r.a.thigh = "6000.00";
+  r.a.elements = {{"AL", "FCC_A1"}, {"ZN", "HCP_A3"}};
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  static constexpr std::string_view kinds[] = {"G", "G", "L", "TC", "BMAGN", "GD", "BM", "NT", "THETA", "V0", "MQ"};
+  static constexpr std::string_view liquid[] = {"AL", "ZN", "AL,ZN"}, fcc[] = {"AL:VA", "ZN:VA", "AL,ZN:VA"};
+  static constexpr std::string_view orders[] = {"0", "1", "2"}, species[] = {"AL", "ZN"};
+  const std::size_t nphases = 1 + random() % 3;
+  for (std::size_t k = 0; k < nphases; ++k) {
+    assessment::Phase ph;
+    const bool isliquid = random() % 2;
+    ph.name = isliquid ? "LIQUID" : "FCC_A1";
+    ph.sites = isliquid ? std::vector<std::string_view>{"1"} : std::vector<std::string_view>{"1", "1"};
+    ph.constituents = isliquid ? std::vector<std::vector<std::string_view>>{{"AL", "ZN"}}
+                               : std::vector<std::vector<std::string_view>>{{"AL", "ZN"}, {"VA"}};
+    const std::size_t n = random() % 14;
+    for (std::size_t i = 0; i < n; ++i) {
+      r.values.push_back("+" + std::to_string(100 + r.of.size()));
+      const std::string_view array = isliquid ? pick(liquid) : pick(fcc);
+      Item& p = ph.parameters.emplace_back(item(pick(kinds), array, ph.ranges, {{"298.15", "6000", r.values.back()}}));
+      p.order = array.find(',') != std::string_view::npos || random() % 4 == 0 ? pick(orders) : "0";
+      p.species = p.ident == "MQ" ? pick(species) : "";
+      r.of[r.values.back().substr(1)] = {r.phases.size(), i};
+    }
+    r.phases.push_back(std::move(ph));
+  }
+  return r;
+}
+
+// The rows of a document as their name cells and values, in its order.
+std::vector<std::pair<std::string, std::string>> rowsof(const std::string& d) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream in(d);
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find(" &  & $"); at != std::string::npos && line.ends_with("$\\\\"))
+      rows.emplace_back(line.substr(0, at), line.substr(at + 7, line.size() - at - 10));
+  return rows;
+}
+
+// The rows in their plain order: table 1 (the Gibbs energies and the
+// magnetic kinds) phase by phase, end members before interactions, G and L
+// before TC before BMAGN before the rest, each in the source's order; then
+// the other kinds' table, phase by phase in that order too.
+std::vector<std::string> plainorder(const RandomPhases& r) {
+  const auto rank = [](const Item& p) {
+    const std::string_view k = p.ident;
+    return (p.interaction() ? 4 : 0) + (k == "G" || k == "L" ? 0 : k == "TC" ? 1 : k == "BMAGN" ? 2 : 3);
+  };
+  const auto other = [](const Item& p) {
+    for (const std::string_view k : {"G", "L", "GD", "TC", "BMAGN", "BM", "NT"})
+      if (p.ident == k)
+        return false;
+    return true;
+  };
+  std::vector<std::string> order;
+  for (const bool others : {false, true})
+    for (const assessment::Phase& ph : r.phases)
+      for (int k = 0; k < 8; ++k)
+        for (const Item& p : ph.parameters)
+          if (rank(p) == k && other(p) == others)
+            order.emplace_back(ph.ranges[p.first].expr.substr(1));
+  return order;
+}
+
+TEST(JournalWriter, RowsInThePlainRankOrderOfRandomPhases) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const RandomPhases r = randomphases(random);
+    std::vector<std::string> seen;
+    for (const auto& row : rowsof(write(r.a, r.phases).doc))
+      seen.push_back(row.second);
+    ASSERT_EQ(seen, plainorder(r)) << "round " << round;
+  }
+}
+
+// The heads of a phase's symbols are kept from row to row: each symbol is
+// the one made anew for its parameter.
+TEST(JournalWriter, SymbolsOfRandomPhasesAsMadeAnew) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "phnames.lis") << "";
+  std::ostringstream term;
+  PhaseNames table(dir.path() / "phnames.lis", true, term);
+  PhaseForms forms(table);
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const RandomPhases r = randomphases(random);
+    Chemistry chem(r.a);
+    const auto rows = rowsof(write(r.a, r.phases).doc);
+    ASSERT_EQ(rows.size(), r.of.size()) << "round " << round;
+    for (const auto& [name, value] : rows) {
+      const auto [k, i] = r.of.at(value);
+      const assessment::Phase& ph = r.phases[k];
+      chem.phase(ph);
+      ASSERT_EQ(name, "$" + symbol(chem, ph.parameters[i], forms.of(ph.name)) + "$") << "round " << round;
+    }
+  }
 }
 
 TEST(JournalWriter, KindsOtherThanGibbsEnergiesSayTheirUnitsInATableOfTheirOwn) {

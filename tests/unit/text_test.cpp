@@ -87,6 +87,39 @@ TEST(Line, SearchesAgreeWithAPlainScan) {
   EXPECT_EQ(Line(std::string(79, ' ') + "x").find(' ', 80), 0);
 }
 
+// The line's text is found from its end eight columns at a time: it must
+// be the text a column-by-column look finds, wherever the text begins and
+// ends against those steps (a blank line, one character at column 1 or
+// 80, blanks inside it).
+TEST(Line, TextAgreesWithAPlainScan) {
+  const auto plain = [](const Line& line) -> std::string_view {
+    int a = 1, b = kLineWidth;
+    while (a <= kLineWidth && line(a) == ' ')
+      ++a;
+    if (a > kLineWidth)
+      return {};
+    while (line(b) == ' ')
+      --b;
+    return line.cols(a, b);
+  };
+  for (int from = 1; from <= kLineWidth; ++from)
+    for (int to = from; to <= kLineWidth; ++to)
+      for (const bool inner : {false, true}) {
+        std::string text(static_cast<std::size_t>(kLineWidth), ' ');
+        text[static_cast<std::size_t>(from - 1)] = 'A';
+        text[static_cast<std::size_t>(to - 1)] = 'Z';
+        if (inner && to - from > 1)
+          text[static_cast<std::size_t>((from + to) / 2 - 1)] = '.';
+        const Line line(text);
+        const std::string_view got = line.text(), want = plain(line);
+        ASSERT_EQ(got, want) << "from " << from << " to " << to;
+        ASSERT_EQ(got.data(), want.data()) << "from " << from << " to " << to;
+      }
+  EXPECT_EQ(Line("").text(), "");
+  EXPECT_EQ(Line(std::string(80, ' ')).text(), "");
+  EXPECT_EQ(Line("  ab  c   ").text(), "ab  c");
+}
+
 TEST(Fields, BlankFilledComparisonAndFirstBlankRule) {
   EXPECT_EQ(siglen(fit("BCC-A2", 24)), 6);
   EXPECT_EQ(siglen(std::string(24, ' ')), 0);
