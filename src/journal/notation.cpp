@@ -841,11 +841,11 @@ std::string symbol(Chemistry& chem, const assessment::Item& p, std::string_view 
 
 SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& p, std::string_view phaseform) {
   SymbolParts at;
-  struct Kind {
+  struct KindSymbol {
     std::string_view ident, base, own;
   };
   // The kinds with a symbol of their own, and their own subscript.
-  static constexpr Kind kKinds[] = {
+  static constexpr KindSymbol kKinds[] = {
       {"G", "G", ""},
       {"L", "L", ""},
       {"TC", "T", "\\mathrm{C}"},
@@ -862,12 +862,12 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
       {"A2", "A", "2"},
       {"GAMA2", "\\gamma", "2"},
   };
-  const Kind* kind = nullptr;
+  const KindSymbol* kind = nullptr;
   if (!p.ident.empty()) {
     // Most identifiers are told from the others by their size and first
     // letter.
     const char first = upcase(p.ident[0]);
-    for (const Kind& k : kKinds)
+    for (const KindSymbol& k : kKinds)
       if (k.ident.size() == p.ident.size() && k.ident[0] == first && named(p.ident, k.ident))
         kind = &k;
   }

@@ -33,7 +33,7 @@ class NameReader final : public RangeReader {
 public:
   NameReader(Database& db, Forms& out) : db_(db), out_(out) {}
 
-  bool read(Range& r, const Item& item, bool report, std::vector<const std::string*>& names) override {
+  bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) override {
     r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
     expressions::Formula& f = formula_;
     f.read(r.expr(), true);

@@ -933,11 +933,6 @@ void applytype(int line, const std::string& body, Database& db) {
 
 } // namespace
 
-// For the tests that hold onerange() to the general reading (declared
-// there, the reader's own code has no use for it): the ranges of `st`'s
-// body, read from its start by onerange() alone (`fast`; false when it
-// takes none) or by the general reading alone; `end` is where the reading
-// stopped, before the reference, and npos on a syntax error.
 bool readranges(const Statement& st, Database& db, bool fast, Ranged& r, std::size_t& end) {
   Cursor c(st);
   end = std::string::npos;

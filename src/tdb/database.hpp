@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tdb/decimal.hpp"
-#include "tdb/report.hpp"
+#include "tdb/verdict.hpp"
 #include "tdb/store.hpp"
 
 namespace vellum::tdb {
@@ -194,5 +194,13 @@ Database readdatabase(std::string_view text, std::optional<Report>& error);
 // The same from a stream, which is read a block at a time; `unreadable` is
 // set when it fails (the database is then incomplete).
 Database readdatabase(std::istream& in, std::optional<Report>& error, bool& unreadable);
+
+struct Statement;
+
+// The ranges of `st`'s body, read from its start by the one-range fast
+// path alone (`fast`; false when it takes none) or by the general reading
+// alone, for the tests that hold the two to one result; `end` is where the
+// reading stopped, before the reference, and npos on a syntax error.
+bool readranges(const Statement& st, Database& db, bool fast, Ranged& r, std::size_t& end);
 
 } // namespace vellum::tdb

@@ -32,7 +32,7 @@ public:
   void keptonly();
   void renamed();
 
-  bool read(Range& r, const Item& item, bool report, std::vector<const std::string*>& names) override {
+  bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) override {
     if (!r.written && (!report || !form(r, item)))
       return false;
     const auto used = r.names();
@@ -41,7 +41,7 @@ public:
   }
 
 private:
-  bool form(Range& r, const Item& item);
+  bool form(Range& r, const Subject& item);
   const Function* usualas(const Function* f, std::string_view usual);
 
   Database& db_;
@@ -59,7 +59,7 @@ private:
 
 // One range put into its listing form. The commonest expressions are
 // written in one pass; the others are read into terms first.
-bool Former::form(Range& r, const Item& item) {
+bool Former::form(Range& r, const Subject& item) {
   Printed p;
   std::optional<Expression> read;
   if (!quickform(r.expr(), renaming_, quick_, scratch_)) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tdb/forms.hpp"
-#include "tdb/report.hpp"
+#include "tdb/verdict.hpp"
 
 namespace vellum::tdb {
 

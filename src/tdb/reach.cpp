@@ -18,7 +18,7 @@ const Function* Reach::defined(std::string_view name) const {
 // Reads each range of an item and reaches the functions it uses (into
 // `uses`, when given); false when a range cannot be read or it uses a
 // function the database lacks (an error at its first use, when `report`).
-bool Reach::item(const Item& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses) {
+bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses) {
   bool ok = true;
   for (Range& r : const_cast<Ranged&>(def).ranges) {
     names_.clear();

@@ -18,7 +18,7 @@
 namespace vellum::tdb {
 
 // An item of the system, named in a report only when one is made.
-struct Item {
+struct Subject {
   const Parameter* parameter = nullptr;
   const Function* function = nullptr;
   std::string name() const { return parameter ? "parameter " + describe(*parameter) : "function " + function->name; }
@@ -35,7 +35,7 @@ inline bool listingown(std::string_view name) {
 // database's names), whether or not the database defines them.
 class RangeReader {
 public:
-  virtual bool read(Range& r, const Item& item, bool report, std::vector<const std::string*>& names) = 0;
+  virtual bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) = 0;
 
 protected:
   ~RangeReader() = default;
@@ -60,7 +60,7 @@ public:
   const Function* defined(std::string_view name) const;
 
 private:
-  bool item(const Item& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses);
+  bool item(const Subject& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses);
   bool reachesbad(const std::vector<const Function*>& uses) const;
   std::size_t at(const Function* f) const { return static_cast<std::size_t>(f - db_.functions.data()); }
 

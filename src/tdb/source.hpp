@@ -14,7 +14,7 @@
 
 #include "assessment/assessment.hpp"
 #include "tdb/frontend.hpp"
-#include "tdb/report.hpp"
+#include "tdb/verdict.hpp"
 
 namespace vellum::tdb {
 

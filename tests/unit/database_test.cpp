@@ -8,10 +8,6 @@
 
 namespace vellum::tdb {
 
-// The ranges of a statement's body read by the one-range fast path alone
-// or by the general reading alone (database.cpp).
-bool readranges(const Statement& st, Database& db, bool fast, Ranged& r, std::size_t& end);
-
 namespace {
 
 Database read(const std::string& text, std::optional<Report>& error) {
