@@ -37,6 +37,9 @@ TEST(QuickForm, IsTheListingFormOfTheCommonShapes) {
       {"2**3", false},     // a number raised
       {"T*2", false},      // a second number
       {"T*-2", false},     // a sign inside a term
+      {"2*-T", false},
+      {"-T*-T", false},
+      {"LN(-T)", false},
       {"T/4", false},      // a division
       {"(T)", false},      // parentheses
       {"LN(T+1)", false},  // LN of more than T or P

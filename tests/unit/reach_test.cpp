@@ -67,5 +67,27 @@ TEST(Reach, BothStylesLeaveOutTheSameAndListWhatTheKeptParametersReach) {
   }
 }
 
+// The listing's own R, where the database's is not the usual one, keeps
+// what it reaches when parameters are left out.
+TEST(Reach, TheListingsOwnRKeepsWhatItReaches) {
+  const std::string db = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                         " ELEMENT ZN HCP_A3 65.39 5656.8 41.63 !\n"
+                         " FUNCTION R 298.15 +8.3145+RAUX#; 6000 N !\n"
+                         " FUNCTION RAUX 298.15 +1E-05; 6000 N !\n"
+                         " FUNCTION GOOD 298.15 +1; 6000 N !\n"
+                         " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL,ZN: !\n"
+                         " PARAMETER G(LIQUID,AL;0) 298.15 +GOOD#; 6000 N !\n"
+                         " PARAMETER G(LIQUID,ZN;0) 298.15 +NOWHERE#; 6000 N !\n";
+  auto c = std::make_unique<Chosen>();
+  std::optional<Report> error;
+  c->db = readdatabase(db, error);
+  std::string unknown;
+  c->sys = choose(c->db, {}, unknown);
+  c->forms = forms(c->db, c->sys);
+  ASSERT_EQ(c->forms.leftparameters.size(), 1u);
+  ASSERT_TRUE(c->forms.ownr);
+  EXPECT_EQ(names(c->forms.functions), (std::vector<std::string>{"RAUX", "GOOD"}));
+}
+
 } // namespace
 } // namespace vellum::tdb
