@@ -94,11 +94,12 @@ void samesource(const std::string& text) {
 // The check of the whole database reads every expression and evaluates
 // every limit without a crash, a hang or a finding without words.
 void checks(const std::string& text) {
+  vellum::tdb::Request request;
+  request.check = true;
   vellum::tdb::Verdict verdict;
-  const std::unique_ptr<vellum::tdb::Chosen> c = vellum::tdb::select(text, "fuzz.tdb", {}, verdict);
+  const std::unique_ptr<vellum::tdb::Chosen> c = vellum::tdb::select(text, "fuzz.tdb", request, verdict);
   if (!c)
     return;
-  vellum::tdb::checkable(*c, false);
   vellum::assessment::Assessment a = vellum::tdb::assess(*c);
   vellum::tdb::ChosenPhases phases(*c, a);
   const vellum::check::Summary s = vellum::check::check(a, phases);

@@ -259,6 +259,17 @@ one() {
   cp "$db" "$work/"
   local short=$name
   report() { echo "$short: $*" >"$out/$name.result"; }
+  # The check reads it whole, whatever it finds: status 0 or 1 as it
+  # found an error, and its closing line last.
+  (cd "$work" && "$vellum" --check "$name" </dev/null >check.txt 2>checkreports.txt)
+  local checked=$? closing
+  closing=$(tail -1 "$work/check.txt")
+  local counts=${closing#"$name: "}
+  local shape='^([0-9]+) errors?, [0-9]+ warnings?, [0-9]+ notes? \([0-9]+ functions?, [0-9]+ parameters?, [0-9]+ range limits?\)$'
+  if [ "$counts" = "$closing" ] || ! [[ "$counts" =~ $shape ]] || [ "$checked" -ne $((BASH_REMATCH[1] > 0 ? 1 : 0)) ]; then
+    report "FALLS SHORT: --check: status $checked, $(echo "$closing" | cut -c1-200) $(head -1 "$work/checkreports.txt")"
+    return
+  fi
   (cd "$work" && "$vellum" "$name" </dev/null >terminal.txt 2>reports.txt)
   local status=$?
   local keep=""

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--keep-going] [--listing]\n"
-    "              [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n";
+    "              [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n"
+    "       vellum --check [--elements EL,EL,...] [--phnames FILE] [--] LISTING|DATABASE.tdb...\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
                                    "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
@@ -40,6 +41,12 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "                   made from a database's own expressions\n"
                                    "  --fragment       journal style: the tables and references alone, for\n"
                                    "                   \\input into a manuscript\n"
+                                   "  --check          write no document: report what is wrong in the database\n"
+                                   "                   or listing (range limits where G, S or Cp jump, functions\n"
+                                   "                   used but not defined or never used, end members without\n"
+                                   "                   G, negative heat capacities, references without text),\n"
+                                   "                   one line each as FILE:LINE: error|warning|note: TEXT;\n"
+                                   "                   status 1 when it found an error\n"
                                    "  -h, --help       show this text\n"
                                    "  --version        show the version\n"
                                    "  --               end of options\n"
@@ -88,6 +95,8 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       env.listingonly = true;
     } else if (a == "--fragment") {
       env.fragment = true;
+    } else if (a == "--check") {
+      env.check = true;
     } else if (a == "--style" || a.starts_with(kStyleIs)) {
       if (a == "--style" && i + 1 == args.size()) {
         err << "vellum: --style needs classic or journal\n" << kUsage;
@@ -157,6 +166,19 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
       if (iscap(c))
         c = tosmall(c);
     env.documenttag += "-" + e;
+  }
+  // The check writes no document: what shapes one is no option of it.
+  if (env.check) {
+    const char* other = opt.style != StyleOption::Unset ? "--style"
+                        : env.fragment                  ? "--fragment"
+                        : env.listingonly               ? "--listing"
+                        : opt.pdf                       ? "--pdf"
+                        : env.request.keepgoing         ? "--keep-going"
+                                                        : nullptr;
+    if (other) {
+      err << "vellum: --check writes no document: " << other << " is none of its options\n" << kUsage;
+      return kFailed;
+    }
   }
   // --fragment is of the journal style, which it chooses when no style is
   // given.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "check/check.hpp"
 #include "driver/base/atomicfile.hpp"
 #include "driver/base/context.hpp"
 #include "driver/elements.hpp"
@@ -254,6 +255,49 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
   return {kCompleted, "", docpath};
 }
 
+// The check of a database or a listing: its findings and the reading's
+// notes on the terminal output, one line each in the source's order, then
+// the closing line; no document. It stops where its reading stops (the
+// caller words it); otherwise its status says whether it found an error.
+Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, bool database) {
+  std::vector<check::Finding> read; // what the reading noted
+  const auto heard = [&](const std::vector<Report>& reports) {
+    for (const Report& r : reports)
+      read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
+  };
+  check::Summary summary;
+  if (database) {
+    tdb::Request request = env.request;
+    request.check = true;
+    const tdb::Source source(file, files.listing, request);
+    const tdb::Given& given = source.given();
+    if (!given.assessment)
+      return ending(env, source.verdict());
+    summary = check::check(*given.assessment, *given.phases);
+    heard(source.verdict().reports);
+  } else {
+    Listing lines(file, files.listing);
+    assessment::Assessment a;
+    const auto table = phasenames(env, files);
+    ListingFacts facts(lines, *table, env.out, a);
+    facts.begin();
+    summary = check::check(a, facts);
+    heard(facts.notes());
+  }
+  // The reading's notes first at a line; those on the whole source last.
+  read.insert(read.end(), summary.findings.begin(), summary.findings.end());
+  std::stable_sort(read.begin(), read.end(), [](const check::Finding& x, const check::Finding& y) {
+    return (x.line == 0 ? INT32_MAX : x.line) < (y.line == 0 ? INT32_MAX : y.line);
+  });
+  summary.findings = std::move(read);
+  for (const check::Finding& f : summary.findings)
+    env.out << check::said(files.listing, f) << '\n';
+  env.out << check::closing(files.listing, summary) << '\n' << std::flush;
+  if (!env.out)
+    throw IoFailure{"standard output: cannot write the findings"};
+  return {summary.count(check::Severity::Error) > 0 ? kStopped : kCompleted, "", {}};
+}
+
 } // namespace
 
 void debugs() {}
@@ -310,6 +354,8 @@ Outcome convert(Environment& env, std::string_view name) {
     // chosen system would hand the user another document than asked for.
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
+    if (env.check)
+      return checkrun(env, files, *file, database);
     if (env.journal && !env.listingonly && database)
       return journaldatabase(env, files, *file, listpath, docpath);
     if (env.journal && !env.listingonly) {

@@ -46,6 +46,9 @@ struct Environment {
   // classic document, and its tables alone for \input into a manuscript.
   bool journal = false;
   bool fragment = false;
+  // Check the database or listing (--check): its findings on the terminal
+  // output, no document.
+  bool check = false;
   // The count of SIGIO signals, when the caller takes that signal: the
   // phase-name table then watches its file instead of looking at it at
   // every lookup.

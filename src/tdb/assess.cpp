@@ -145,20 +145,13 @@ bool ChosenPhases::next(assessment::Phase& out) {
   return true;
 }
 
-void checkable(Chosen& c, bool reached) {
-  const auto compact = [](Ranged& def) {
-    for (Range& r : def.ranges)
-      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
-  };
+void checkable(Chosen& c, bool whole) {
   for (Function& f : c.db.functions)
-    compact(f.def);
-  for (KeptPhase& k : c.sys.phases)
-    for (Parameter* p : k.parameters)
-      compact(p->def);
-  std::vector<const Function*> functions;
-  if (reached) {
-    functions = ownforms(c.db, c.sys).functions;
-  } else {
+    for (Range& r : f.def.ranges)
+      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+  std::vector<const Function*> functions = std::move(c.forms.functions);
+  if (whole) {
+    functions.clear();
     for (const Function& f : c.db.functions)
       functions.push_back(&f);
   }

@@ -21,11 +21,12 @@ namespace vellum::tdb {
 // function's name), in place: so they are read by whoever typesets them.
 Forms ownforms(Database& db, const System& sys);
 
-// A chosen system made ready for its check: every range of its parameters
-// and of the database's functions compacted in place, its forms those
-// functions (all, or those the parameters reach when `reached`) with
-// nothing left out: assess() then gives the assessment the check reads.
-void checkable(Chosen& c, bool reached);
+// A chosen system, its forms its own forms, made ready for its check:
+// every range of the database's functions compacted in place as well, and
+// its forms only its functions (every function of the database when
+// `whole`, else those its parameters reach), with nothing left out:
+// assess() then gives the assessment the check reads.
+void checkable(Chosen& c, bool whole);
 
 // The assessment of a chosen system whose forms are its own forms, but for
 // its phases; what --keep-going leaves out is not in it. Its texts are

@@ -60,11 +60,11 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
     conclude(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
     return nullptr;
   }
-  c->forms = request.journal ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
+  c->forms = request.journal || request.check ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
   // database last.
   std::vector<Report> all = c->db.notes;
-  if (request.journal)
+  if (request.journal || request.check)
     all.insert(all.end(), c->db.refnotes.begin(), c->db.refnotes.end());
   all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
   all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
@@ -72,6 +72,12 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
   });
   notes(all);
+  // The check reads every expression of what it checks, a database
+  // without phases too, and stops on nothing it finds in them.
+  if (request.check && (request.elements.empty() || !c->sys.phases.empty())) {
+    checkable(*c, request.elements.empty());
+    return c;
+  }
   if (c->forms.syntax) {
     conclude(v, Verdict::Stopped, *c->forms.syntax);
     return nullptr;

@@ -26,6 +26,10 @@ struct Request {
   // The journal style: the system as the database writes it, not its
   // listing (see assess.hpp).
   bool journal = false;
+  // The check (--check): the system as the database writes it, every
+  // function of the database with it when the system is every element;
+  // nothing it finds in the expressions stops it (the check says it).
+  bool check = false;
 };
 
 // Writes the listing of the system that `request` chooses to `listing`

@@ -67,6 +67,13 @@ Source::Source(std::istream& in, const std::string& label, const Request& reques
   std::unique_ptr<Chosen> c = select(in, label, request, verdict_);
   if (!c)
     return;
+  if (request_.check) {
+    // The check says what it finds itself: the verdict is the reading's.
+    assessed_ = std::make_unique<Assessed>(std::move(c));
+    given_.assessment = &assessed_->assessment_;
+    given_.phases = &assessed_->phases_;
+    return;
+  }
   if (request_.journal) {
     // Nothing is laid out in a listing: the verdict is known now.
     settle(*c, request_, {}, verdict_);

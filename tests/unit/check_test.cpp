@@ -32,14 +32,15 @@ const std::string kFaults = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
                             " PARAMETER L(SIGMA,AL,ZN:AL;0) 298.15 +1/(T-2000); 2000 Y +0; 6000 N !\n"
                             " LIST_OF_REFERENCES\n NUMBER SOURCE\n REF0 'A paper' !\n";
 
+// The check of a database text, as --check reads it.
 Summary checked(const std::string& text) {
-  auto c = std::make_unique<tdb::Chosen>();
-  std::optional<Report> error;
-  c->db = tdb::readdatabase(text, error);
-  EXPECT_FALSE(error) << error->text;
-  std::string unknown;
-  c->sys = tdb::choose(c->db, {}, unknown);
-  tdb::checkable(*c, false);
+  tdb::Request request;
+  request.check = true;
+  tdb::Verdict verdict;
+  const std::unique_ptr<tdb::Chosen> c = tdb::select(text, "x.tdb", request, verdict);
+  EXPECT_TRUE(c) << (verdict.closing ? verdict.closing->text : "");
+  if (!c)
+    return {};
   assessment::Assessment a = tdb::assess(*c);
   tdb::ChosenPhases phases(*c, a);
   return check(a, phases);
