@@ -211,8 +211,8 @@ void Checker::phase(const assessment::Phase& ph) {
     list += ", ...";
   add(ph.line, Severity::Note,
       "phase " + std::string(ph.name) + ": " + std::to_string(missing) + " of " + std::to_string(all) +
-          " end members " + (missing == 1 ? "has" : "have") + " no G parameter (" + list +
-          "); they are taken as 0 J/mol");
+          " end members " + (missing == 1 ? "has" : "have") + " no G parameter (" + list + "); " +
+          (missing == 1 ? "it is" : "they are") + " taken as 0 J/mol");
 }
 
 // Every name looked up; a function that no parameter reaches noted.
