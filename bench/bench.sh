@@ -98,6 +98,31 @@ versus() {
 versus "journal database" d50.tdb
 versus "journal listing" l100.dat
 
+# LABEL FILE: --check against the classic run of FILE, in turn; the ratio
+# pair by pair (a small file is taken 20 times in each measurement).
+checked() {
+  local label=$1 file=$2 ratios="" vs="" reps=1
+  [ "$(stat -c %s "$file")" -lt 10000000 ] && reps=20
+  for _ in $(seq "$runs"); do
+    read -r a _ < <(cpu sh -c "for i in \$(seq $reps); do '$vellum' --check '$file'; done")
+    read -r b _ < <(cpu sh -c "for i in \$(seq $reps); do '$vellum' '$file'; done")
+    ratios+="$(awk -v a="$a" -v b="$b" 'BEGIN{ printf "%.4f", (b > 0 ? a / b : 0) }')"$'\n'
+    vs+="$(awk -v a="$a" -v r="$reps" 'BEGIN{ printf "%.4f", a / r }')"$'\n'
+  done
+  printf '%-20s %6.1f MB  check %s s  vs classic %s\n' "$label" \
+    "$(awk -v b="$(stat -c %s "$file")" 'BEGIN{ print b / 1e6 }')" "$(printf '%s' "$vs" | stats)" \
+    "$(printf '%s' "$ratios" | stats)"
+}
+checked "check database" d50.tdb
+# The largest of the shared real databases, when they are there (copied
+# here: the runs write beside it).
+corpus=${VELLUM_SHARED:-$src/../shared}/tdb-corpus
+if [ -d "$corpus" ]; then
+  largest=$(find "$corpus" -maxdepth 1 -type f -iname '*.tdb' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  cp "$largest" largest.tdb
+  checked "check $(basename "$largest" | cut -c1-24)" largest.tdb
+fi
+
 python3 "$src/bench/gentdb.py" 1200000 80 >d1.tdb
 times=""
 for _ in $(seq "$runs"); do

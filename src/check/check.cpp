@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "driver/base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
 
@@ -105,13 +106,15 @@ private:
 
   const assessment::Assessment& a_;
   std::vector<Entry> functions_;
-  std::unordered_map<std::string, int> at_;
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> at_;
   std::vector<Entry> parameters_;
   Summary out_;
-  // The evaluation at one temperature: the functions' values met, those
-  // being evaluated, and the first reason one had none.
+  // The evaluation at one temperature: the functions' values met at each
+  // temperature evaluated (items mostly share their limits), those being
+  // evaluated, and the first reason one had none.
   double t_ = 0;
-  std::unordered_map<int, expressions::Jet> values_;
+  std::unordered_map<double, std::unordered_map<int, expressions::Jet>> valuesat_;
+  std::unordered_map<int, expressions::Jet>* values_ = nullptr;
   std::vector<char> evaluating_;
   std::string fault_;
   expressions::Formula formula_;
@@ -325,7 +328,11 @@ const Piece& Checker::piece(const Entry& f, double t) {
 }
 
 bool Checker::value(std::string_view name, expressions::Jet& out) {
-  const std::string n = upper(name);
+  // Names are mostly written in capitals already.
+  std::string capitals;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    name = capitals = upper(name);
+  const std::string_view n = name;
   const auto it = at_.find(n);
   if (it == at_.end()) {
     // The usual gas constant and R*T*ln(P/1E5), which is 0 at 1E5 Pa.
@@ -338,7 +345,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
     return true;
   }
   const auto f = static_cast<std::size_t>(it->second);
-  if (const auto v = values_.find(it->second); v != values_.end()) {
+  if (const auto v = values_->find(it->second); v != values_->end()) {
     out = v->second;
     return true;
   }
@@ -347,25 +354,25 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
     return false;
   evaluating_[f] = true;
   std::string why;
-  const bool ok = expressions::evaluate(piece(e, t_).expr, t_, *this, out, why);
+  const bool ok = expressions::evaluatecompacted(piece(e, t_).expr, t_, *this, out, why);
   evaluating_[f] = false;
   if (!ok) {
     if (fault_.empty())
       fault_ = e.name + ": " + why;
     return false;
   }
-  values_.emplace(it->second, out);
+  values_->emplace(it->second, out);
   return true;
 }
 
 bool Checker::at(const std::string& expr, double t, expressions::Jet& out, std::string& why) {
-  if (t != t_ || evaluating_.empty()) {
+  if (t != t_ || !values_) {
     t_ = t;
-    values_.clear();
+    values_ = &valuesat_[t];
     evaluating_.assign(functions_.size(), 0);
   }
   fault_.clear();
-  if (expressions::evaluate(expr, t, *this, out, why))
+  if (expressions::evaluatecompacted(expr, t, *this, out, why))
     return true;
   if (!fault_.empty())
     why = "in " + fault_;

@@ -34,7 +34,7 @@ bool upper(std::string_view s, std::string_view as) {
 // value is said once; nothing is evaluated after it.
 class Evaluator {
 public:
-  Evaluator(double t, Names& names) : t_(t), names_(names) {}
+  Evaluator(double t, Names& names) : t_(t), names_(names) { stack_.reserve(8); }
   const std::string& why() const { return why_; }
   Jet result() const { return result_; }
 
@@ -47,10 +47,13 @@ public:
       return;
     const Jet s = stack_.back().sum;
     stack_.pop_back();
-    if (stack_.empty())
+    if (stack_.empty()) {
       result_ = s;
-    else
-      stack_.back().inside.push_back(s);
+    } else {
+      Node& n = stack_.back();
+      if (n.arguments++ == 0)
+        n.inside = s;
+    }
   }
   void termbegin(bool neg) {
     if (!ok())
@@ -69,17 +72,20 @@ public:
     Node& n = stack_.back();
     n.sum = n.sum + (n.neg ? -n.term : n.term);
   }
-  void number(std::string_view text, std::size_t, bool divides, bool powered) {
+  void number(std::string_view text, std::size_t mantissa, bool divides, bool powered) {
     if (!ok())
       return;
     // An exponent field of D is one of E.
-    std::string s(text);
-    for (char& c : s)
-      if (c == 'D' || c == 'd')
-        c = 'E';
+    std::string_view digits = text;
+    std::string withe;
+    if (mantissa < text.size() && (text[mantissa] == 'D' || text[mantissa] == 'd')) {
+      withe.assign(text);
+      withe[mantissa] = 'E';
+      digits = withe;
+    }
     double x = 0;
-    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), x);
-    if (err != std::errc() || end != s.data() + s.size() || !std::isfinite(x))
+    const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), x);
+    if (err != std::errc() || end != digits.data() + digits.size() || !std::isfinite(x))
       return fail("the number " + std::string(text) + " is too large");
     factor({x, 0, 0}, divides, powered);
   }
@@ -112,11 +118,11 @@ public:
   void callend(bool powered) {
     if (!ok())
       return;
-    Node c = std::move(stack_.back());
+    const Node c = stack_.back();
     stack_.pop_back();
-    if (c.inside.size() != 1)
-      return fail("a function of " + std::to_string(c.inside.size()) + " arguments");
-    const Jet a = c.inside[0];
+    if (c.arguments != 1)
+      return fail("a function of " + std::to_string(c.arguments) + " arguments");
+    const Jet a = c.inside;
     Jet v;
     if (c.fn == Ln) {
       if (!(a.v > 0))
@@ -140,9 +146,9 @@ public:
   void groupend(bool powered) {
     if (!ok())
       return;
-    Node g = std::move(stack_.back());
+    const Node g = stack_.back();
     stack_.pop_back();
-    factor(g.inside.at(0), g.divides, powered);
+    factor(g.inside, g.divides, powered);
   }
   void powerbegin(bool neg) {
     if (!ok())
@@ -191,7 +197,8 @@ private:
     bool basedivides = false;
     bool divides = false;
     Fn fn = Ln;
-    std::vector<Jet> inside; // a group's sum, a call's arguments
+    Jet inside;        // a group's sum, a call's (first) argument
+    int arguments = 0; // a call's
   };
 
   bool ok() const { return why_.empty(); }
@@ -247,10 +254,12 @@ private:
 
 } // namespace
 
-bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::string& why) {
+namespace {
+
+// Runs the evaluator over a compacted text that a NUL follows.
+bool run(std::string_view text, double t, Names& names, Jet& out, std::string& why) {
   Evaluator sink(t, names);
-  std::string room;
-  if (!readexpression(expr, sink, room, why))
+  if (!Grammar<Evaluator>(text, sink, why).run())
     return false;
   if (!sink.why().empty()) {
     why = sink.why();
@@ -262,6 +271,17 @@ bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::stri
     return false;
   }
   return true;
+}
+
+} // namespace
+
+bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::string& why) {
+  std::string room;
+  return run(compacted(expr, room), t, names, out, why);
+}
+
+bool evaluatecompacted(const std::string& expr, double t, Names& names, Jet& out, std::string& why) {
+  return run(expr, t, names, out, why);
 }
 
 } // namespace vellum::expressions

@@ -34,5 +34,8 @@ protected:
 // Numbers are read from their exact decimal text, correctly rounded; LN
 // (and LOG, read as LN), EXP and SQRT are the functions it knows.
 bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::string& why);
+// The same for a text known to hold nothing that the grammar drops (one
+// that compact() was given), read where it stands.
+bool evaluatecompacted(const std::string& expr, double t, Names& names, Jet& out, std::string& why);
 
 } // namespace vellum::expressions
