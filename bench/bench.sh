@@ -30,10 +30,11 @@ trap 'rm -rf "$work"' EXIT
 cp bench/phnames.lis "$work/"
 cd "$work"
 
-# cpu seconds and peak kilobytes of one run of "$@"
+# cpu seconds and peak kilobytes of one run of "$@" (its last line: a
+# command that fails has a line of its own before it)
 cpu() {
   /usr/bin/time -f '%U %S %M' -o t.txt "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.3f %d\n", $1 + $2, $3 }' t.txt
+  tail -1 t.txt | awk '{ printf "%.3f %d\n", $1 + $2, $3 }'
 }
 
 # median and range of a column of numbers

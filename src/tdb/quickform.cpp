@@ -212,9 +212,7 @@ constexpr std::array<char, 256> kKept = [] {
 
 } // namespace
 
-// The grammar inlined whole into the one pass.
-__attribute__((flatten)) bool quickform(std::string_view source, const Rename* rename, Quick& out,
-                                        std::string& scratch) {
+bool quickform(std::string_view source, const Rename* rename, Quick& out, std::string& scratch) {
   // The text without what the grammar drops, in capitals (the one pass
   // writes names and numbers as they stand), and a NUL after it for the
   // grammar's scans.
