@@ -86,6 +86,10 @@ account() {
       match($0, /with its [0-9]+/); np += substr($0, RSTART + 9, RLENGTH - 9)
     }
     / note: phase [^ ]+ defined again/ { nph++ }
+    / REJECT_PHASE says: .*\([0-9]+ phases?, [0-9]+ parameters?\)$/ {
+      match($0, /\([0-9]+ phase/); nph += substr($0, RSTART + 1, RLENGTH - 7)
+      match($0, /, [0-9]+ parameter/); np += substr($0, RSTART + 2, RLENGTH - 12)
+    }
     / note: phase [^ ]+ (has no|is of the)/ && /left out/ { nph++ }
     END { print lp, np + 0, lph, nph + 0 }
   ' "$reports"
@@ -162,7 +166,10 @@ faults() {
   local missing listed rows
   missing=$(atmagnetic "$db" | sort | join - <(listedmagnetic "$listing" | sort) | awk '$2 == 0 { print $1 }' | head -3)
   [ -z "$missing" ] || echo "phases magnetic by @ without their magnetic lines: $missing"
-  listed=$(listedmagnetic "$listing" | awk '$2 == 1' | wc -l)
+  # (a phase without parameters in the system has no group row, said so)
+  listed=$(listedmagnetic "$listing" | awk '$2 == 1 { print $1 }' |
+    grep -vxF -f <(sed -n 's/.* note: phase \([^ ]*\) has no parameter in this system.*/\1/p' "$jreports"; echo " ") |
+    wc -l)
   # (the group rows of the parameters' table: a table of other kinds
   # repeats a phase's group row)
   rows=$(awk '/\\end\{longtable\}/ { exit } { n += gsub(/magnetic contribution/, "") } END { print n + 0 }' "$journal")

@@ -13,8 +13,8 @@ namespace vellum {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--keep-going] [--listing]\n"
-    "              [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n"
+    "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--phases PH,PH,...] [--keep-going]\n"
+    "              [--listing] [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n"
     "       vellum --check [--elements EL,EL,...] [--phnames FILE] [--] LISTING|DATABASE.tdb...\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
@@ -32,6 +32,8 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "  --phnames FILE   take phase names from FILE, not the phnames.lis beside\n"
                                    "                   the listing\n"
                                    "  --elements EL,EL,...  the system to take from a database (any case)\n"
+                                   "  --phases PH,PH,...    the phases to take from a database (any case), with\n"
+                                   "                   the functions they reach\n"
                                    "  --keep-going     write the document without the database items that\n"
                                    "                   cannot be written in a listing (status 1 still)\n"
                                    "  --listing        write a database's listing on standard output instead\n"
@@ -56,6 +58,7 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
 
 // The options that take their value after "=" in the same word.
 constexpr std::string_view kElementsIs = "--elements=";
+constexpr std::string_view kPhasesIs = "--phases=";
 constexpr std::string_view kPhnamesIs = "--phnames=";
 constexpr std::string_view kStyleIs = "--style=";
 
@@ -108,20 +111,24 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         return kFailed;
       }
       opt.style = style == "journal" ? StyleOption::Journal : StyleOption::Classic;
-    } else if (a == "--elements" || a.starts_with(kElementsIs)) {
+    } else if (a == "--elements" || a.starts_with(kElementsIs) || a == "--phases" || a.starts_with(kPhasesIs)) {
+      const bool elements = a == "--elements" || a.starts_with(kElementsIs);
+      const std::string_view option = elements ? "--elements" : "--phases";
+      const char* what = elements ? "a list of elements" : "a list of phases";
       std::string list;
-      if (a == "--elements") {
+      if (a == option) {
         if (i + 1 == args.size()) {
-          err << "vellum: --elements needs a list of elements\n" << kUsage;
+          err << "vellum: " << option << " needs " << what << '\n' << kUsage;
           return kFailed;
         }
         list = args[++i];
       } else {
-        list = a.substr(kElementsIs.size());
+        list = a.substr(option.size() + 1);
       }
-      env.request.elements.clear();
-      // Symbols between commas, without the blanks around them, in upper
-      // case as a database names its elements.
+      std::vector<std::string>& names = elements ? env.request.elements : env.request.phases;
+      names.clear();
+      // Names between commas, without the blanks around them, in upper
+      // case as a database writes its symbols and phases.
       std::size_t start = 0;
       for (std::size_t k = 0; k <= list.size(); ++k)
         if (k == list.size() || list[k] == ',') {
@@ -129,14 +136,14 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
           el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
           el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
           if (!el.empty()) {
-            std::string& symbol = env.request.elements.emplace_back(el);
-            for (char& c : symbol)
+            std::string& name = names.emplace_back(el);
+            for (char& c : name)
               c = upcase(c);
           }
           start = k + 1;
         }
-      if (env.request.elements.empty()) {
-        err << "vellum: --elements needs a list of elements\n" << kUsage;
+      if (names.empty()) {
+        err << "vellum: " << option << " needs " << what << '\n' << kUsage;
         return kFailed;
       }
     } else if (a == "--phnames" || a.starts_with(kPhnamesIs)) {

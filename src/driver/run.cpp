@@ -175,16 +175,38 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 // The journal document of `a` and its phases, through scratch files, its
 // phases named through `table`; the first expression it cannot read, when
 // `aswritten` does not take it.
+// The phases that have parameters in the chosen system: a group row of a
+// phase without any would stand alone. Each one passed over is noted.
+class WithParameters final : public assessment::Phases {
+public:
+  WithParameters(assessment::Phases& all, std::vector<Report>& notes) : all_(all), notes_(notes) {}
+  bool next(assessment::Phase& ph) override {
+    while (all_.next(ph)) {
+      if (!ph.parameters.empty())
+        return true;
+      notes_.push_back({ph.line,
+                        "phase " + std::string(ph.name) + " has no parameter in this system; the tables give it no row",
+                        true});
+    }
+    return false;
+  }
+
+private:
+  assessment::Phases& all_;
+  std::vector<Report>& notes_;
+};
+
 std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
                                       const assessment::Assessment& a, assessment::Phases& phases,
-                                      std::vector<Report>* aswritten) {
+                                      std::vector<Report>* aswritten, std::vector<Report>& notes) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
   journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
-  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, style);
+  WithParameters shown(phases, notes);
+  const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
   if (!malformed)
     out.finish();
   return malformed;
@@ -203,12 +225,17 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   if (samefile(listpath, docpath))
     throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
   Destination doc(env, docpath, files.document);
+  std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
-          journaldocument(env, files, doc, *phasenames(env, files), *given.assessment, *given.phases, nullptr))
+          journaldocument(env, files, doc, *phasenames(env, files), *given.assessment, *given.phases, nullptr, notes))
     return {kStopped, said(files.listing, *malformed), {}};
   doc.commit();
   env.out << std::flush;
-  return ending(env, source.verdict(), docpath);
+  Outcome outcome = ending(env, source.verdict(), docpath);
+  if (env.err)
+    for (const Report& n : notes)
+      *env.err << said(files.listing, n) << '\n';
+  return outcome;
 }
 
 // The journal document of a listing, read by the classic routines
@@ -241,7 +268,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
   try {
     facts.begin();
     Destination doc(env, docpath, files.document);
-    const auto malformed = journaldocument(env, files, doc, *table, a, facts, &aswritten);
+    const auto malformed = journaldocument(env, files, doc, *table, a, facts, &aswritten, aswritten);
     notes();
     // Never, in fact: every expression it cannot read is set as written.
     if (malformed)
@@ -354,6 +381,8 @@ Outcome convert(Environment& env, std::string_view name) {
     // chosen system would hand the user another document than asked for.
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
+    if (!database && !env.request.phases.empty())
+      return {kFailed, "vellum: " + files.listing + ": --phases takes a database (.tdb)", {}};
     if (env.check)
       return checkrun(env, files, *file, database);
     if (env.journal && !env.listingonly && database)

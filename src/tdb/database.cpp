@@ -469,6 +469,41 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
 // in quotes ("REF1 'A. Author, Calphad 15 (1991)'"), or each entry is a line:
 // its key, then its text, continued on the lines that stand further in. A
 // header "NUMBER SOURCE" is no entry.
+// Whether `word` writes `keyword` (parts between "_", or "-"), each part
+// abbreviated at most to its first letters: REJ_PH for REJECT_PHASE.
+bool writes(std::string_view word, std::string_view keyword) {
+  std::size_t i = 0, k = 0;
+  while (i <= word.size() && k <= keyword.size()) {
+    const std::size_t wi = std::min(word.find_first_of("_-", i), word.size());
+    const std::size_t ki = std::min(keyword.find('_', k), keyword.size());
+    const std::string_view part = word.substr(i, wi - i), whole = keyword.substr(k, ki - k);
+    if (part.empty() || part.size() > whole.size() || whole.substr(0, part.size()) != part)
+      return false;
+    i = wi + 1;
+    k = ki + 1;
+    if ((i > word.size()) != (k > keyword.size()))
+      return false;
+  }
+  return true;
+}
+
+// DEFAULT_COMMAND: the phases REJECT_PHASE leaves out of every system; the
+// other defaults (DEFINE_SYSTEM_ELEMENT...) are the package's own.
+void defaults(Cursor& c, Database& db) {
+  const auto capitals = [](std::string_view w) {
+    std::string u(w);
+    for (char& ch : u)
+      ch = upcase(ch);
+    return u;
+  };
+  if (!writes(capitals(c.word()), "REJECT_PHASE"))
+    return;
+  if (db.rejected.empty())
+    db.rejectline = c.line();
+  for (std::string_view w = c.word(); !w.empty(); w = c.word())
+    db.rejected.push_back(capitals(w));
+}
+
 void references(const Statement& st, Database& db) {
   const std::string_view s = st.owncase;
   const auto upper = [](std::string_view w) {
@@ -1125,6 +1160,9 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
       case Keyword::ListOfReferences:
       case Keyword::AddReferences:
         references(st, db);
+        break;
+      case Keyword::DefaultCommand:
+        defaults(c, db);
         break;
       case Keyword::Unknown:
         db.notes.push_back({st.line, "unknown command " + quote(st.word) + " skipped"});

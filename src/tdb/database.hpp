@@ -137,6 +137,10 @@ struct Database {
   std::vector<Report> refnotes;
   // The reference lists' entries: key (upper case) and text as written.
   std::vector<std::pair<std::string, std::string>> references;
+  // The phases that DEFAULT_COMMAND REJECT_PHASE leaves out of every
+  // system, as written (upper case), and the line of the first such command.
+  std::vector<std::string> rejected;
+  int rejectline = 0;
   // Data commands read, for a database that holds none of them.
   std::size_t commands = 0;
   // Parameters without a constituent array (a phase's own constant), left

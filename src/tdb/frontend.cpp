@@ -51,7 +51,12 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   }
   auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});
   std::string unknown;
-  c->sys = choose(c->db, request.elements, unknown);
+  for (const std::string& name : request.phases)
+    if (!c->db.phase(name)) {
+      conclude(v, Verdict::Usage, {0, "no phase " + quote(name) + " in the database"});
+      return nullptr;
+    }
+  c->sys = choose(c->db, request.elements, unknown, request.phases);
   if (!unknown.empty()) {
     std::string have;
     for (const Element& e : c->db.elements)

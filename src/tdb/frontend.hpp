@@ -30,6 +30,9 @@ struct Request {
   // function of the database with it when the system is every element;
   // nothing it finds in the expressions stops it (the check says it).
   bool check = false;
+  // The phases kept, in upper case (the first one the database lacks is
+  // named); empty: every phase but those the database rejects.
+  std::vector<std::string> phases = {};
 };
 
 // Writes the listing of the system that `request` chooses to `listing`

@@ -81,7 +81,8 @@ std::string unlisted(const Phase& ph, std::string_view array) {
 
 class Selection {
 public:
-  Selection(Database& db, System& sys) : db_(db), sys_(sys) {}
+  Selection(Database& db, System& sys, const std::vector<std::string>& phases)
+      : db_(db), sys_(sys), named_(phases.begin(), phases.end()) {}
 
   // The elements of `symbols`; false, with `unknown` set, for one the
   // database lacks.
@@ -104,6 +105,12 @@ private:
   static constexpr std::uint32_t kOut = UINT32_MAX;
   Database& db_;
   System& sys_;
+  // The phases asked for by name; none: all but the rejected. Those the
+  // database rejects that are left out, named, and their parameters.
+  std::set<std::string, std::less<>> named_;
+  std::set<std::string, std::less<>> refused_;
+  std::string refusednames_;
+  std::size_t refusedparameters_ = 0;
   std::set<std::string> els_;
   std::set<std::string, std::less<>> kept_; // species names, elements and VA included
   // Kept phases, and phases left out for a fault of the database, by their
@@ -200,7 +207,17 @@ void Selection::leave(const std::string* name, int line, std::string why) {
 
 // Phases every sublattice of which keeps a constituent.
 void Selection::phases() {
+  const std::set<std::string, std::less<>> rejected(db_.rejected.begin(), db_.rejected.end());
   for (const Phase& p : db_.phases) {
+    // A phase not asked for is no part of the system; one the database
+    // rejects is left out unless asked for by name.
+    if (!named_.empty() && !named_.count(p.name))
+      continue;
+    if (named_.empty() && rejected.count(p.name)) {
+      if (refused_.insert(p.name).second)
+        refusednames_ += (refusednames_.empty() ? "" : ", ") + quote(p.name);
+      continue;
+    }
     const std::string* name = db_.names.intern(p.name);
     if (!p.hasconstituents) {
       leave(name, p.line, "has no CONSTITUENT command");
@@ -277,6 +294,8 @@ std::uint32_t Selection::place(const Parameter& par) {
       leave(lastname_, par.line, "is defined by no PHASE");
     if (auto left = leftphases_.find(lastname_); left != leftphases_.end())
       ++left->second.parameters;
+    else if (refused_.count(*lastname_))
+      ++refusedparameters_;
     return kOut;
   }
   ArrayStanding& array = judge(par.array);
@@ -341,6 +360,10 @@ void Selection::parameters() {
   if (mobility)
     sys_.notes.push_back(
         {0, plural(mobility, "mobility parameter", "mobility parameters") + " (PHASE&SPECIES) left out"});
+  if (!refused_.empty())
+    sys_.notes.push_back({db_.rejectline, "left out, as the database's DEFAULT_COMMAND REJECT_PHASE says: " +
+                                              refusednames_ + " (" + plural(refused_.size(), "phase", "phases") + ", " +
+                                              plural(refusedparameters_, "parameter", "parameters") + ")"});
   for (const std::string* name : leftorder_) {
     const LeftPhase& left = leftphases_.at(name);
     sys_.notes.push_back(
@@ -362,10 +385,11 @@ void Selection::lengths() {
 
 } // namespace
 
-System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown) {
+System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown,
+              const std::vector<std::string>& phases) {
   System sys;
   unknown.clear();
-  Selection s(db, sys);
+  Selection s(db, sys, phases);
   if (!s.elements(symbols, unknown))
     return sys;
   s.renames();

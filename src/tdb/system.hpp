@@ -33,7 +33,11 @@ struct System {
 };
 
 // Chooses the system of `symbols` (empty: every element but /- and VA).
-// `unknown` receives a symbol the database does not define.
-System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown);
+// `unknown` receives a symbol the database does not define. `phases`, when
+// not empty, names the phases kept (upper case, each defined by the
+// database); else every phase is, but those the database's DEFAULT_COMMAND
+// rejects (with a note naming them).
+System choose(Database& db, const std::vector<std::string>& symbols, std::string& unknown,
+              const std::vector<std::string>& phases = {});
 
 } // namespace vellum::tdb
