@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "driver/base/text.hpp"
@@ -30,6 +31,35 @@ std::string cannot(std::size_t n, const Request& request) {
 
 // The system that `request` chooses from a database that was read (with
 // `error` when it could not be), and its forms.
+// With a chosen system, the notes on items outside it (at the line of a
+// function, a phase or a parameter the system does not hold) are counted
+// in one note instead.
+void outside(const Chosen& c, std::vector<Report>& notes) {
+  std::set<int> items, held;
+  for (const Function& f : c.db.functions)
+    items.insert(f.line);
+  for (const Phase& p : c.db.phases)
+    items.insert(p.line);
+  for (std::size_t i = 0; i < c.db.parameters.size(); ++i)
+    items.insert(c.db.parameters[i].line);
+  for (const Function* f : c.forms.functions)
+    held.insert(f->line);
+  for (const KeptPhase& k : c.sys.phases) {
+    held.insert(k.phase->line);
+    for (const Parameter* p : k.parameters)
+      held.insert(p->line);
+  }
+  for (const Function* own : {c.forms.ownr, c.forms.ownrtlnp})
+    if (own)
+      held.insert(own->line);
+  const auto away = [&](const Report& r) { return r.line > 0 && items.count(r.line) && !held.count(r.line); };
+  const auto n = static_cast<std::size_t>(std::count_if(notes.begin(), notes.end(), away));
+  if (n == 0)
+    return;
+  std::erase_if(notes, away);
+  notes.push_back({0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown"});
+}
+
 std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,
                                  Verdict& v) {
   const auto notes = [&](const std::vector<Report>& list) {
@@ -76,6 +106,8 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
   });
+  if (!request.elements.empty())
+    outside(*c, all);
   notes(all);
   // The check reads every expression of what it checks, a database
   // without phases too, and stops on nothing it finds in them.
