@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "driver/base/text.hpp"
 #include "driver/base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
@@ -19,8 +20,7 @@ namespace {
 std::string upper(std::string_view s) {
   std::string u(s);
   for (char& c : u)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    c = upcase(c);
   return u;
 }
 
@@ -330,7 +330,7 @@ const Piece& Checker::piece(const Entry& f, double t) {
 bool Checker::value(std::string_view name, expressions::Jet& out) {
   // Names are mostly written in capitals already.
   std::string capitals;
-  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+  if (std::any_of(name.begin(), name.end(), issmall))
     name = capitals = upper(name);
   const std::string_view n = name;
   const auto it = at_.find(n);

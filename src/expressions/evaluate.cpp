@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "driver/base/text.hpp"
 #include "expressions/grammar.hpp"
 
 namespace vellum::expressions {
@@ -20,11 +21,12 @@ Jet operator*(Jet a, Jet b) {
   return {a.v * b.v, a.d1 * b.v + a.v * b.d1, a.d2 * b.v + 2 * a.d1 * b.d1 + a.v * b.d2};
 }
 
+// Whether `s` is `as` (capitals) in either case.
 bool upper(std::string_view s, std::string_view as) {
   if (s.size() != as.size())
     return false;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if ((s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 'a' + 'A') : s[i]) != as[i])
+    if (upcase(s[i]) != as[i])
       return false;
   return true;
 }
