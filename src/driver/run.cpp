@@ -178,13 +178,13 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
                                       const assessment::Assessment& a, assessment::Phases& phases,
                                       std::vector<Report>* aswritten) {
-  const auto scratch = journalscratch(env), others = journalscratch(env);
+  const auto scratch = journalscratch(env), others = journalscratch(env), measures = journalscratch(env);
   Document out(doc.stream(), files.document);
   journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
   style.aswritten = aswritten;
-  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, style);
+  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, *measures, style);
   if (!malformed)
     out.finish();
   return malformed;
