@@ -183,6 +183,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
+  style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
   const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, *measures, style);
   if (!malformed)

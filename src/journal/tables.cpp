@@ -62,6 +62,16 @@ double glance(std::string_view latex) {
   return w;
 }
 
+// A document's stem as a label's part: letters, digits and "-_.+" stay,
+// any other character (one that LaTeX or a label would take otherwise, a
+// blank, a byte of a UTF-8 character) is "-".
+std::string labelstem(std::string_view stem) {
+  std::string out;
+  for (const char c : stem)
+    out += iscap(c) || issmall(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '+' ? c : '-';
+  return out;
+}
+
 // A reference key that may break after its punctuation and every eight
 // characters of a run without any.
 std::string breakable(std::string_view key) {
@@ -205,7 +215,8 @@ private:
   void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols);
   void expression(const assessment::Range& r);
   const std::string& limit(std::string_view written);
-  void head(std::string_view head, const std::string& caption, const Columns& cols);
+  // A table's head; a fragment's table is labelled vellum:STEM:`label`.
+  void head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label);
   void tail();
   std::string_view refcell(std::string_view key, Columns& cols);
   void references();
@@ -626,7 +637,7 @@ std::string_view Writer::refcell(std::string_view key, Columns& cols) {
   return lastrefs_.put({key, it->second, &cols}).cell;
 }
 
-void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
+void Writer::head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label) {
   const int ncols = refs_ ? 4 : 3;
   const std::string span = "\\multicolumn{" + std::to_string(ncols) + "}";
   const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (refs_ ? " & Ref." : "") + "\\\\";
@@ -649,7 +660,9 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
              ">{\\raggedright\\arraybackslash}p{\\vellumlimits}"
              ">{\\raggedright\\arraybackslash\\hangindent=1.5em\\hangafter=1}p{\\vellumexpr}" +
              std::string(refs_ ? ">{\\raggedright\\arraybackslash}p{\\vellumref}" : "") + "@{}}");
-  doc_.exact("\\caption{" + caption + "}\\\\");
+  doc_.exact("\\caption{" + caption + "}" +
+             (style_.fragment ? "\\label{vellum:" + labelstem(style_.stem) + ":" + std::string(label) + "}" : "") +
+             "\\\\");
   doc_.exact("\\toprule");
   doc_.exact(heads);
   doc_.exact("\\midrule");
@@ -723,6 +736,9 @@ void Writer::run(assessment::Phases& phases) {
   refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
+    // A paragraph of its own, wherever it is put: the text before it ends
+    // there (its last line is not set with what follows).
+    doc_.exact("\\par");
   } else {
     doc_.exact("\\documentclass[11pt,a4paper]{article}");
     doc_.exact("\\usepackage[margin=25mm]{geometry}");
@@ -814,7 +830,7 @@ void Writer::run(assessment::Phases& phases) {
   doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
   measures_.seekg(0);
   doc_.include(measures_);
-  head("Parameter", caption(cols), cols);
+  head("Parameter", caption(cols), cols, "parameters");
   scratch_.seekg(0);
   doc_.include(scratch_);
   tail();
@@ -837,7 +853,7 @@ void Writer::run(assessment::Phases& phases) {
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
     if (const std::string gas = gasconstants(fcols); !gas.empty())
       c += " " + gas + ".";
-    head("Function", c, fcols);
+    head("Function", c, fcols, "functions");
     // The rows measure the keys they cite: those of the head were measured
     // already.
     Columns unused;
@@ -848,7 +864,7 @@ void Writer::run(assessment::Phases& phases) {
     tail();
   }
   if (others) {
-    head("Parameter", othercaption(ocols), ocols);
+    head("Parameter", othercaption(ocols), ocols, "other-parameters");
     others_.seekg(0);
     doc_.include(others_);
     tail();

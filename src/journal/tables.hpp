@@ -22,6 +22,10 @@ namespace vellum::journal {
 struct Style {
   // The tables and the references alone, for \input into a manuscript.
   bool fragment = false;
+  // The document's file name without its folder and extension: a
+  // fragment's tables are labelled vellum:STEM:parameters, ...:functions
+  // and ...:other-parameters.
+  std::string stem;
   // Where an expression that is no arithmetic is told, as a note, when it
   // is to be set as written rather than stop the run (a listing's, which
   // the classic reading took).

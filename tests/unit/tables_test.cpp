@@ -38,7 +38,8 @@ private:
   std::size_t at_ = 0;
 };
 
-Written write(const Assessment& a, const std::vector<assessment::Phase>& phases, bool fragment = false) {
+Written write(const Assessment& a, const std::vector<assessment::Phase>& phases, bool fragment = false,
+              std::string_view stem = "x") {
   test::TempDir dir;
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term, out;
@@ -48,6 +49,7 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
     Document doc(out, "x.tex");
     Style style;
     style.fragment = fragment;
+    style.stem = stem;
     std::stringstream scratch, others, measures;
     Listed listed(phases);
     EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, measures, style));
@@ -161,6 +163,25 @@ TEST(JournalWriter, NoRefColumnWithoutReferencesFragmentWithoutPreamble) {
   EXPECT_NE(d.find("Parameter & $T$ (K) & Expression\\\\"), std::string::npos);
   EXPECT_EQ(d.find("Function &"), std::string::npos); // no function table
   EXPECT_EQ(d.find("References"), std::string::npos);
+}
+
+// A fragment begins a paragraph of its own, and labels its tables with
+// the document's stem, each character a label would not take as "-"; a
+// whole document labels none.
+TEST(JournalWriter, FragmentLabelsItsTablesAndBeginsAParagraph) {
+  Sample s = sample();
+  s.phases[1].parameters.push_back(item("V0", "AL:VA", s.phases[1].ranges, {{"298.15", "6000", "+1"}}));
+  const std::string d = write(s.a, s.phases, true, "al-fe_v1.2 {x}%#\\\xc3\xa9").doc;
+  EXPECT_EQ(d.find("\\par\n"), d.find('\n') + 1) << d;
+  std::size_t at = 0;
+  for (const std::string label : {"parameters", "functions", "other-parameters"}) {
+    const std::size_t found = d.find("}\\label{vellum:al-fe_v1.2--x------:" + label + "}\\\\\n\\toprule", at);
+    ASSERT_NE(found, std::string::npos) << label << "\n" << d;
+    at = found;
+  }
+  const std::string whole = write(s.a, s.phases, false, "al-fe").doc;
+  EXPECT_EQ(whole.find("\\label"), std::string::npos);
+  EXPECT_EQ(whole.find("\\par\n"), std::string::npos);
 }
 
 TEST(JournalWriter, WideTermsAreMeasured) {
