@@ -13,8 +13,15 @@
 # \hbox" fails the test as well. A term wider than its column is the one
 # exception: the document says so in the log ("vellum: a term wider than
 # its column") and sets it in a box of the column's width. A golden journal
-# fragment is typeset inside a document that loads the packages its first
-# line names.
+# fragment is typeset inside manuscripts that load the packages its first
+# line names: an article that inputs it twice; one that inputs it right
+# after a paragraph's last line (no blank line between) and refers to its
+# tables by their labels; a two-column article that sets it in one column
+# (\onecolumn ... \twocolumn); and, where the classes are installed
+# (Debian's texlive-publishers), an elsarticle and a revtex4-2 (preprint)
+# manuscript. None may have an overfull box that the same manuscript
+# without the fragment does not have (elsarticle's title page footer is
+# 2.6 pt too wide by itself), nor an undefined reference.
 #   latex.sh VELLUM SOURCE_DIR
 #   latex.sh --journal VELLUM FILE WORKDIR   (one journal document, used by the above)
 set -u
@@ -33,6 +40,113 @@ journal_compiles() { # FOLDER DOC LABEL
     return 1
   fi
   echo "compiled (journal): $3"
+}
+
+# Typesets a fragment inside a manuscript, twice (its references resolved),
+# in FOLDER/with, and the manuscript alone in FOLDER/alone: the line
+# "%INPUT" of TEXT is where the fragment goes. No LaTeX error, no undefined
+# reference, no overfull box the manuscript alone does not have.
+manuscript_compiles() { # FOLDER FRAGMENT LABEL TEXT
+  local dir=$1 run
+  mkdir -p "$dir/alone" "$dir/with"
+  cp "$2" "$dir/with/fragment.tex"
+  printf '%s\n' "$4" >"$dir/alone/doc.tex"
+  printf '%s\n' "$4" | sed 's/^%INPUT$/\\input{fragment}/' >"$dir/with/doc.tex"
+  for run in alone with with; do
+    if ! (cd "$dir/$run" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode doc.tex >latex.txt 2>&1); then
+      echo "LaTeX error (journal, $run): $3"
+      grep -A4 '^!' "$dir/$run/latex.txt" | head -20
+      return 1
+    fi
+  done
+  local own all
+  own=$(grep -c 'Overfull \\hbox' "$dir/alone/doc.log")
+  all=$(grep -c 'Overfull \\hbox' "$dir/with/doc.log")
+  if [ "$all" -ne "$own" ]; then
+    echo "overfull box (journal): $3"
+    grep -A2 'Overfull \\hbox' "$dir/with/doc.log" | head -12
+    return 1
+  fi
+  if grep -q 'undefined references' "$dir/with/doc.log"; then
+    echo "undefined references (journal): $3"
+    grep 'Reference .* undefined' "$dir/with/doc.log" | head -3
+    return 1
+  fi
+  local note=""
+  [ "$own" -eq 0 ] || note=", beside the overfull boxes of the class itself ($own, without the fragment too)"
+  echo "compiled (journal): $3$note"
+}
+
+# A golden fragment in each manuscript; the classes that are not installed
+# are said and skipped.
+fragment_compiles() { # FOLDER FRAGMENT PACKAGES
+  local dir=$1 doc=$2 packages=$3 fail=0 refs
+  if ! grep -q '\\label{vellum:[^}]*:parameters}' "$doc"; then
+    echo "no label vellum:STEM:parameters (journal): $doc"
+    fail=1
+  fi
+  refs=$(grep -o '\\label{vellum:[^}]*}' "$doc" | sed 's/\\label{\(.*\)}/Table~\\ref{\1}/' | paste -sd ' ' -)
+  # (a short last line: the fragment's own lines would join it)
+  local text="The tables that vellum wrote: $refs.
+
+The parameters of the assessment are given in the tables below."
+  mkdir -p "$dir/twice"
+  cp "$doc" "$dir/twice/fragment.tex"
+  printf '\\documentclass{article}\n\\usepackage{%s}\n\\begin{document}\n\\input{fragment}\n\\input{fragment}\n\\end{document}\n' \
+    "$packages" >"$dir/twice/doc.tex"
+  journal_compiles "$dir/twice" doc.tex "$doc" || fail=1
+  manuscript_compiles "$dir/paragraph" "$doc" "$doc (after a paragraph's text)" "\\documentclass{article}
+\\usepackage{$packages}
+\\begin{document}
+$text
+%INPUT
+And the text goes on after the tables.
+\\end{document}" || fail=1
+  manuscript_compiles "$dir/twocolumn" "$doc" "$doc (in a twocolumn article)" "\\documentclass[twocolumn]{article}
+\\usepackage{$packages}
+\\begin{document}
+\\section{Parameters}
+$text
+\\onecolumn
+%INPUT
+\\twocolumn
+\\section{Discussion}
+The text goes on in two columns.
+\\end{document}" || fail=1
+  if kpsewhich elsarticle.cls >/dev/null 2>&1; then
+    manuscript_compiles "$dir/elsarticle" "$doc" "$doc (in an elsarticle manuscript)" "\\documentclass[preprint,12pt]{elsarticle}
+\\usepackage{$packages}
+\\journal{Calphad}
+\\begin{document}
+\\begin{frontmatter}
+\\title{An assessment}
+\\author{A. Author}
+\\end{frontmatter}
+\\section{Parameters}
+$text
+%INPUT
+\\end{document}" || fail=1
+  else
+    echo "SKIPPED the elsarticle manuscript: elsarticle.cls not installed (texlive-publishers)"
+    [ -z "${CI:-}" ] || fail=1
+  fi
+  if kpsewhich revtex4-2.cls >/dev/null 2>&1; then
+    manuscript_compiles "$dir/revtex" "$doc" "$doc (in a revtex4-2 preprint)" "\\documentclass[preprint]{revtex4-2}
+\\usepackage{$packages}
+\\begin{document}
+\\title{An assessment}
+\\author{A. Author}
+\\affiliation{A University}
+\\maketitle
+\\section{Parameters}
+$text
+%INPUT
+\\end{document}" || fail=1
+  else
+    echo "SKIPPED the revtex4-2 manuscript: revtex4-2.cls not installed (texlive-publishers)"
+    [ -z "${CI:-}" ] || fail=1
+  fi
+  return $fail
 }
 
 if [ "${1:-}" = --journal ]; then
@@ -152,10 +266,7 @@ for exp in "$src"/tests/golden/*/expected; do
     case "$first" in
     "% vellum journal tables"*)
       packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')
-      cp "$doc" "$work/fragment.tex"
-      printf '\\documentclass{article}\n\\usepackage{%s}\n\\begin{document}\n\\input{fragment}\n\\input{fragment}\n\\end{document}\n' \
-        "$packages" >"$work/doc.tex"
-      journal_compiles "$work" doc.tex "$doc" || fail=1
+      fragment_compiles "$work" "$doc" "$packages" || fail=1
       continue
       ;;
     "\\documentclass[11pt,a4paper]{article}")

@@ -222,7 +222,7 @@ faults() {
   grep -nE 'N[ \t]+;[ \t]*[0-9][0-9.]*[ \t]+N' "$db" | cut -d: -f1 | while read -r l; do
     grep -q ":$l: note: text after the last range" "$reports" || echo "line $l: a range's end after the last one without its note"
   done | head -1
-  ! grep -qE '& [;,][^&]*\\\\$' "$journal" || echo "a Ref. cell of the journal is not a reference key"
+  ! grep -qE '& [;,][^&]*\\\\\*?$' "$journal" || echo "a Ref. cell of the journal is not a reference key"
   awk '
     /^ SYMBOL  STATUS/ { infun = 1; next }
     infun && match($0, /^ *[0-9*]+ [^ ]+ +[0-9]+/) { split($0, w, / +/); own[NR] = w[3]; if (w[2] > 2) items[w[3]] = NR }

@@ -24,23 +24,13 @@ using assessment::Phase;
 
 constexpr std::string_view kPackages = "amsmath,array,booktabs,longtable";
 
-// How many of a column's widest-looking cells LaTeX measures: the column
-// takes the widest of them.
-constexpr std::size_t kMeasured = 48;
-
 // A term that looks wider than this many characters may be wider than an
 // expression column: LaTeX measures it.
 constexpr int kWideTerm = 22;
 
-// The width model: how wide a math or text cell looks, in characters,
-// which is what the measure picks its candidates by. A character counts
-// one, a capital kCapital; a command one (kLongCommand when its name is
-// longer than three letters); a script kScript of its own width. All of
-// it is counted in doubles, in the text's order.
+// How wide a term looks, in characters: a character counts one, a capital
+// kCapital.
 constexpr double kCapital = 1.3;
-constexpr double kScript = 0.7;
-constexpr double kLongCommand = 1.5;
-constexpr double kCirc = 0.5;
 
 // What one character that is neither a command, a group nor a script mark
 // counts.
@@ -48,73 +38,7 @@ double charwidth(char c) {
   return iscap(c) ? kCapital : 1;
 }
 
-// The rough width of a cell. A superscript and a subscript of one base
-// stand one above the other: the wider of them counts.
-class Looks {
-public:
-  explicit Looks(std::string_view s) : s_(s) {}
-  double width() { return run(false); }
-
-private:
-  // Items up to the end or the "}" that closes the group.
-  double run(bool group) {
-    double w = 0, script = 0; // the scripts of the last base, stacked
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c == '}') {
-        ++i_;
-        if (group)
-          break;
-        continue;
-      }
-      if (c == '^' || c == '_') {
-        ++i_;
-        const double x = kScript * item();
-        script = std::max(script, x);
-        continue;
-      }
-      w += script;
-      script = 0;
-      w += item();
-    }
-    return w + script;
-  }
-  // One character, command or group.
-  double item() {
-    if (i_ >= s_.size())
-      return 0;
-    const char c = s_[i_];
-    if (c == '{') {
-      ++i_;
-      return run(true);
-    }
-    if (c == '\\') {
-      std::size_t j = i_ + 1;
-      while (j < s_.size() && (iscap(s_[j]) || issmall(s_[j])))
-        ++j;
-      const std::string_view cmd = s_.substr(i_ + 1, j - i_ - 1);
-      i_ = cmd.empty() ? j + 1 : j;
-      if (cmd.empty() || cmd == "circ")
-        return cmd.empty() ? 1 : kCirc;
-      if (cmd == "mathrm" || cmd == "text" || cmd == "operatorname")
-        return item();
-      if (cmd == "allowbreak")
-        return 0;
-      return cmd.size() > 3 ? kLongCommand : 1;
-    }
-    ++i_;
-    return c == '$' ? 0 : charwidth(c);
-  }
-
-  std::string_view s_;
-  std::size_t i_ = 0;
-};
-
-double looks(std::string_view latex) {
-  return Looks(latex).width();
-}
-
-// At a glance, no less than looks(): every character that a command name,
+// At a glance: every character that a command name,
 // a brace or a script mark is not counts as charwidth() says, a command
 // as one (its backslash), scripts at their full width.
 double glance(std::string_view latex) {
@@ -138,47 +62,15 @@ double glance(std::string_view latex) {
   return w;
 }
 
-// The widest-looking texts of a column, by their rough width: a text is
-// made only when it is among them.
-class Widest {
-public:
-  template <class Make> void add(double w, Make&& make) {
-    if (best_.size() == kMeasured && w <= best_[low_].first)
-      return;
-    if (best_.size() < kMeasured) {
-      best_.emplace_back(w, make());
-    } else {
-      best_[low_] = {w, make()};
-    }
-    low_ = 0;
-    for (std::size_t i = 1; i < best_.size(); ++i)
-      if (best_[i].first < best_[low_].first)
-        low_ = i;
-  }
-  void add(std::string text) {
-    const double w = looks(text);
-    add(w, [&] { return std::move(text); });
-  }
-  // LaTeX that sets `length` to the widest of them.
-  void measure(Document& doc, std::string_view length, std::string_view head) const {
-    doc.exact("\\setlength{" + std::string(length) + "}{0pt}\\vellumwidest" + std::string(length) + "{" +
-              std::string(head) + "}");
-    auto order = best_;
-    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (const auto& [w, text] : order)
-      doc.exact("\\vellumwidest" + std::string(length) + "{" + text + "}");
-  }
-
-private:
-  std::vector<std::pair<double, std::string>> best_;
-  std::size_t low_ = 0;
-};
-
-// A text and its rough width.
-struct Looked {
-  std::string text;
-  double width = 0;
-};
+// A document's stem as a label's part: letters, digits and "-_.+" stay,
+// any other character (one that LaTeX or a label would take otherwise, a
+// blank, a byte of a UTF-8 character) is "-".
+std::string labelstem(std::string_view stem) {
+  std::string out;
+  for (const char c : stem)
+    out += iscap(c) || issmall(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '+' ? c : '-';
+  return out;
+}
 
 // A reference key that may break after its punctuation and every eight
 // characters of a run without any.
@@ -201,12 +93,42 @@ std::string breakable(std::string_view key) {
 // Texts made once for a text they are made from.
 template <class V> using Made = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
-// One table's columns: the widest-looking cells of each, and the reference
-// keys already among them; and what its caption says: whether its
-// expressions name the gas constant R or RTLNP, and the kinds of its rows
-// that are no Gibbs energies, in the order met.
+// The distinct cells of a column, every one of them measured by LaTeX: the
+// column takes the widest (a rough width, however good, can miss it among
+// cells that look alike).
+class Cells {
+public:
+  void add(std::string_view text) {
+    if (seen_.find(text) != seen_.end())
+      return;
+    seen_.emplace(std::string(text), true);
+    order_.emplace_back(text);
+  }
+  // LaTeX that sets `length` to the widest of them, of the head and of the
+  // length `from` (measured before; none when empty).
+  void measure(Document& doc, std::string_view length, std::string_view head, std::string_view from) const {
+    doc.exact("\\setlength{" + std::string(length) + "}{" + std::string(from.empty() ? "0pt" : from) +
+              "}\\vellumwidest" + std::string(length) + "{" + std::string(head) + "}");
+    for (const std::string& text : order_)
+      doc.exact("\\vellumwidest" + std::string(length) + "{" + text + "}");
+  }
+
+private:
+  Made<bool> seen_;
+  std::vector<std::string> order_;
+};
+
+// One table's columns: the distinct cells of each, and the reference keys
+// already among them; and what its caption says: whether its expressions
+// name the gas constant R or RTLNP, and the kinds of its rows that are no
+// Gibbs energies, in the order met. The name cells of a parameters' table,
+// mostly all distinct and as many as its rows, are not kept: each goes to
+// `measures` (a scratch stream LaTeX reads before the tables), measured
+// into the length `measured`.
 struct Columns {
-  Widest names, limits, refs;
+  Cells names, limits, refs;
+  Document* measures = nullptr;
+  std::string_view measured;
   Made<bool> keys; // the reference keys measured
   bool r = false, rtlnp = false;
   std::vector<std::string> kinds;
@@ -259,8 +181,9 @@ std::string_view unitof(std::string_view id) {
 class Writer {
 public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
-         const Style& style)
-      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style), chem_(a) {
+         std::iostream& measures, const Style& style)
+      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), measures_(measures), style_(style),
+        chem_(a) {
     tlow_ = cleannumber(a.tlow);
     thigh_ = cleannumber(a.thigh);
   }
@@ -288,36 +211,31 @@ private:
     std::string aff, structure, dispart;
     bool operator==(const ModelKey&) const = default;
   };
-  // The rows of one parameter or function, its name cell and its rough
-  // width given.
-  void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
-            Columns& cols);
+  // The rows of one parameter or function, its name cell given.
+  void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols);
   void expression(const assessment::Range& r);
   const std::string& limit(std::string_view written);
-  void head(std::string_view head, const std::string& caption, const Columns& cols);
+  // A table's head; a fragment's table is labelled vellum:STEM:`label`.
+  void head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label);
   void tail();
   std::string_view refcell(std::string_view key, Columns& cols);
   void references();
   struct Array {
     std::string latex;
-    double width = 0;
   };
   const Array& array(std::string_view array);
   // The symbol of a parameter of the phase being written, in math, into
-  // sym_; its rough width. `form` is the phase's, `arr` the parameter's
-  // array.
-  double symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr);
+  // sym_. `form` is the phase's, `arr` the parameter's array.
+  void symbol(const Item& p, bool interaction, std::string_view form, const Array& arr);
   struct Head;
   // The head of the symbol of `p` (all before its array), made anew or
   // one of the last few made in the phase.
   const Head& symbolhead(const Item& p, bool interaction, std::string_view form);
-  // The rough width of a part of a symbol, mostly one measured last.
-  double partlooks(std::string_view part);
 
   const Assessment& a_;
   PhaseForms& names_;
   Document& doc_;
-  std::iostream &scratch_, &others_;
+  std::iostream &scratch_, &others_, &measures_;
   const Style& style_;
   Chemistry chem_;
   bool refs_ = false;
@@ -350,21 +268,16 @@ private:
   };
   Recent<RecentRef, 4> lastrefs_;
   // The heads of the symbols made last (all before their arrays) and what
-  // they were made for, in the phase being written; their rough widths
-  // before the phase's form and of their parts before the array. The
-  // interactions of a phase take turns among a few orders.
+  // they were made for, in the phase being written. The interactions of a
+  // phase take turns among a few orders.
   struct Head {
     std::string_view ident, order, species;
     bool interaction = false;
     std::string text;
-    double width = 0, ownwidth = 0;
   };
   Recent<Head, 4> heads_;
   // Room kept from row to row.
   Buffer row_, sym_;
-  // The rough widths of the few texts measured last: the parts of a symbol
-  // before and around its array come again and again.
-  Recent<Looked, 8> looked_;
   Typesetter typesetter_;
   std::optional<Report> malformed_;
 };
@@ -568,9 +481,10 @@ const std::string& Writer::model(const Phase& ph) {
   if (ph.magnetic) {
     std::string m = "magnetic contribution";
     if (!ph.aff.empty())
-      m += ", antiferromagnetic factor $" + cleannumber(ph.aff) + "$";
+      m += ", \\mbox{antiferromagnetic factor $" + cleannumber(ph.aff) + "$}";
+    // A factor and its value on one line.
     if (!ph.structure.empty())
-      m += ", structure factor $p = " + cleannumber(ph.structure) + "$";
+      m += ", \\mbox{structure factor $p = " + cleannumber(ph.structure) + "$}";
     facts.push_back(m);
   }
   if (!ph.dispart.empty())
@@ -589,7 +503,6 @@ const Writer::Array& Writer::array(std::string_view array) {
     // The phase tells some of its constituents apart: its arrays are its
     // own, never kept for another phase.
     apartarray_.latex = chem_.array(array);
-    apartarray_.width = looks(apartarray_.latex);
     return apartarray_;
   }
   // One made before, or made anew from its constituents' notation (which
@@ -601,7 +514,6 @@ const Writer::Array& Writer::array(std::string_view array) {
   MadeArray& m = madearrays_.renew();
   m.key.assign(array);
   m.array.latex = chem_.array(array);
-  m.array.width = looks(m.array.latex);
   return m.array;
 }
 
@@ -658,17 +570,21 @@ void Writer::expression(const assessment::Range& r) {
   }
 }
 
-void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, double width,
-                  Columns& cols) {
-  cols.names.add(width, [&] { return std::string(name); });
+void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols) {
+  if (cols.measures)
+    cols.measures->exact("\\vellumwidest" + std::string(cols.measured) + "{" + std::string(name) + "}");
+  else
+    cols.names.add(name);
   const std::string_view ref = item.ref.empty() ? std::string_view() : refcell(item.ref, cols);
   const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
-  const auto end = [&](std::string_view cell) {
+  // A row that more ranges of its item follow allows no page break after
+  // it: the ranges never start a page without their name.
+  const auto end = [&](std::string_view cell, bool more = false) {
     if (refs_) {
       row_ += " & "sv;
       row_ += cell;
     }
-    row_ += "\\\\"sv;
+    row_ += more ? "\\\\*"sv : "\\\\"sv;
     out.exact(row_);
   };
   row_.assign(name);
@@ -695,11 +611,11 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
       row_ += "--"sv;
       row_ += limit(ranges[i].high);
       const std::string_view cell = row_.view().substr(at);
-      cols.limits.add(static_cast<double>(cell.size()), [&] { return std::string(cell); });
+      cols.limits.add(cell);
     }
     row_ += " & "sv;
     expression(ranges[i]);
-    end(i == 0 ? ref : std::string_view());
+    end(i == 0 ? ref : std::string_view(), i + 1 < ranges.size());
   }
 }
 
@@ -721,17 +637,17 @@ std::string_view Writer::refcell(std::string_view key, Columns& cols) {
   return lastrefs_.put({key, it->second, &cols}).cell;
 }
 
-void Writer::head(std::string_view head, const std::string& caption, const Columns& cols) {
+void Writer::head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label) {
   const int ncols = refs_ ? 4 : 3;
   const std::string span = "\\multicolumn{" + std::to_string(ncols) + "}";
   const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (refs_ ? " & Ref." : "") + "\\\\";
   doc_.exact("\\begingroup");
-  cols.names.measure(doc_, "\\vellumname", head);
-  cols.limits.measure(doc_, "\\vellumlimits", "$T$ (K)");
+  cols.names.measure(doc_, "\\vellumname", head, cols.measured);
+  cols.limits.measure(doc_, "\\vellumlimits", "$T$ (K)", "");
   if (refs_) {
     // Keys break after their punctuation and within long runs, so that a
     // few long keys do not take the expressions' room.
-    cols.refs.measure(doc_, "\\vellumref", "Ref.");
+    cols.refs.measure(doc_, "\\vellumref", "Ref.", "");
     doc_.exact("\\ifdim\\vellumref>0.15\\linewidth\\setlength{\\vellumref}{0.15\\linewidth}\\fi");
   } else {
     doc_.exact("\\setlength{\\vellumref}{0pt}");
@@ -744,7 +660,9 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
              ">{\\raggedright\\arraybackslash}p{\\vellumlimits}"
              ">{\\raggedright\\arraybackslash\\hangindent=1.5em\\hangafter=1}p{\\vellumexpr}" +
              std::string(refs_ ? ">{\\raggedright\\arraybackslash}p{\\vellumref}" : "") + "@{}}");
-  doc_.exact("\\caption{" + caption + "}\\\\");
+  doc_.exact("\\caption{" + caption + "}" +
+             (style_.fragment ? "\\label{vellum:" + labelstem(style_.stem) + ":" + std::string(label) + "}" : "") +
+             "\\\\");
   doc_.exact("\\toprule");
   doc_.exact(heads);
   doc_.exact("\\midrule");
@@ -789,15 +707,6 @@ int rank(const Item& p) {
   return (p.interaction() ? kInteraction : 0) + kind;
 }
 
-double Writer::partlooks(std::string_view part) {
-  if (const Looked* l = looked_.find([&](const Looked& x) { return sametext(x.text, part); }))
-    return l->width;
-  Looked& l = looked_.renew();
-  l.text.assign(part);
-  l.width = looks(part);
-  return l.width;
-}
-
 const Writer::Head& Writer::symbolhead(const Item& p, bool interaction, std::string_view form) {
   if (const Head* made = heads_.find([&](const Head& x) {
         return x.interaction == interaction && sametext(x.ident, p.ident) && sametext(x.order, p.order) &&
@@ -805,30 +714,21 @@ const Writer::Head& Writer::symbolhead(const Item& p, bool interaction, std::str
       }))
     return *made;
   sym_.assign("$");
-  const SymbolParts at = putsymbolhead(sym_, chem_, p, form);
-  // As looks() takes it: order and base, then the phase above and the
-  // array below (with the kind's own subscript before it), of which the
-  // wider counts.
-  const std::string_view sym = sym_.view();
-  const double width = partlooks(sym.substr(1, at.phase - 1));
-  const double ownwidth = partlooks(sym.substr(at.sub + 2, at.array - at.sub - 2));
+  putsymbolhead(sym_, chem_, p, form);
   Head& h = heads_.renew();
   h.ident = p.ident;
   h.order = p.order;
   h.species = p.species;
   h.interaction = interaction;
-  h.text.assign(sym);
-  h.width = width;
-  h.ownwidth = ownwidth;
+  h.text.assign(sym_.view());
   return h;
 }
 
-double Writer::symbol(const Item& p, bool interaction, std::string_view form, double formwidth, const Array& arr) {
+void Writer::symbol(const Item& p, bool interaction, std::string_view form, const Array& arr) {
   const Head& head = symbolhead(p, interaction, form);
   sym_.assign(head.text);
   sym_ += arr.latex;
   sym_ += "}$"sv;
-  return head.width + kScript * std::max(formwidth, head.ownwidth + arr.width);
 }
 
 void Writer::run(assessment::Phases& phases) {
@@ -836,6 +736,9 @@ void Writer::run(assessment::Phases& phases) {
   refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
+    // A paragraph of its own, wherever it is put: the text before it ends
+    // there (its last line is not set with what follows).
+    doc_.exact("\\par");
   } else {
     doc_.exact("\\documentclass[11pt,a4paper]{article}");
     doc_.exact("\\usepackage[margin=25mm]{geometry}");
@@ -843,7 +746,8 @@ void Writer::run(assessment::Phases& phases) {
     doc_.exact("\\begin{document}");
     doc_.exact("\\begin{flushleft}\\Large\\bfseries The " + systemname() + " system\\end{flushleft}");
   }
-  for (const char* length : {"\\vellumname", "\\vellumlimits", "\\vellumexpr", "\\vellumref"})
+  for (const char* length :
+       {"\\vellumname", "\\vellumlimits", "\\vellumexpr", "\\vellumref", "\\vellumparname", "\\vellumothername"})
     doc_.exact("\\ifdefined" + std::string(length) + "\\else\\newlength{" + length + "}\\fi");
   doc_.exact("\\providecommand{\\vellumwidest}[2]{\\settowidth{\\dimen0}{#2}"
              "\\ifdim\\dimen0>#1\\setlength{#1}{\\dimen0}\\fi}");
@@ -862,6 +766,10 @@ void Writer::run(assessment::Phases& phases) {
   {
     Document rowsdoc(scratch_, "the parameters' table");
     Document othersdoc(others_, "the other parameters' table");
+    Document measuresdoc(measures_, "the parameters' names measured");
+    cols.measures = ocols.measures = &measuresdoc;
+    cols.measured = "\\vellumparname";
+    ocols.measured = "\\vellumothername";
     assessment::Phase ph;
     std::vector<std::size_t> order;
     std::vector<int> ranks;
@@ -869,7 +777,6 @@ void Writer::run(assessment::Phases& phases) {
     const std::string span = "\\multicolumn{" + std::string(refs_ ? "4" : "3") + "}";
     while (phases.next(ph)) {
       const std::string& form = names_.of(ph.name);
-      const double formwidth = looks(form);
       chem_.phase(ph);
       if (!firstgroup)
         rowsdoc.exact("\\addlinespace");
@@ -894,7 +801,7 @@ void Writer::run(assessment::Phases& phases) {
       for (const std::size_t i : order) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
-        const double width = symbol(p, ranks[i] >= kInteraction, form, formwidth, arr);
+        symbol(p, ranks[i] >= kInteraction, form, arr);
         // G and L, T_C and BMAGN told by their rank already.
         const int kind = ranks[i] % kInteraction;
         const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
@@ -909,14 +816,21 @@ void Writer::run(assessment::Phases& phases) {
           othersdoc.exact(group);
           others = othergroup = true;
         }
-        rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, width, c);
+        rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, c);
       }
     }
     rowsdoc.finish();
     othersdoc.finish();
+    measuresdoc.finish();
+    cols.measures = ocols.measures = nullptr;
   }
   chem_.nophase();
-  head("Parameter", caption(cols), cols);
+  // The widths of the names of table 1 and of the other kinds' table, each
+  // of their cells measured.
+  doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
+  measures_.seekg(0);
+  doc_.include(measures_);
+  head("Parameter", caption(cols), cols, "parameters");
   scratch_.seekg(0);
   doc_.include(scratch_);
   tail();
@@ -939,18 +853,18 @@ void Writer::run(assessment::Phases& phases) {
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
     if (const std::string gas = gasconstants(fcols); !gas.empty())
       c += " " + gas + ".";
-    head("Function", c, fcols);
+    head("Function", c, fcols, "functions");
     // The rows measure the keys they cite: those of the head were measured
     // already.
     Columns unused;
     unused.keys = fcols.keys;
     lastrefs_.clear();
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
-      rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
+      rows(doc_, nullptr, a_.functions[i], names[i], unused);
     tail();
   }
   if (others) {
-    head("Parameter", othercaption(ocols), ocols);
+    head("Parameter", othercaption(ocols), ocols, "other-parameters");
     others_.seekg(0);
     doc_.include(others_);
     tail();
@@ -963,8 +877,9 @@ void Writer::run(assessment::Phases& phases) {
 } // namespace
 
 std::optional<Report> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
-                                   std::iostream& scratch, std::iostream& others, const Style& style) {
-  Writer w(a, names, doc, scratch, others, style);
+                                   std::iostream& scratch, std::iostream& others, std::iostream& measures,
+                                   const Style& style) {
+  Writer w(a, names, doc, scratch, others, measures, style);
   w.run(phases);
   return w.malformed();
 }

@@ -22,6 +22,10 @@ namespace vellum::journal {
 struct Style {
   // The tables and the references alone, for \input into a manuscript.
   bool fragment = false;
+  // The document's file name without its folder and extension: a
+  // fragment's tables are labelled vellum:STEM:parameters, ...:functions
+  // and ...:other-parameters.
+  std::string stem;
   // Where an expression that is no arithmetic is told, as a note, when it
   // is to be set as written rather than stop the run (a listing's, which
   // the classic reading took).
@@ -29,12 +33,14 @@ struct Style {
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through
-// `scratch` and `others` (empty, read and written: the rows of table 1 and
-// those of the kinds that are no Gibbs energies nor magnetic). The first
+// `scratch`, `others` and `measures` (empty, read and written: the rows of
+// table 1, those of the kinds that are no Gibbs energies nor magnetic, and
+// the name cells of both, which LaTeX measures before the tables). The first
 // expression it cannot read is returned, as an error at its line: the
 // document is not to be kept (unless the style sets such expressions as
 // written, telling them as notes).
 std::optional<Report> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
-                                   Document& doc, std::iostream& scratch, std::iostream& others, const Style& style);
+                                   Document& doc, std::iostream& scratch, std::iostream& others,
+                                   std::iostream& measures, const Style& style);
 
 } // namespace vellum::journal

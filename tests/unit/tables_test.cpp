@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "expressions/grammar.hpp"
@@ -37,7 +38,8 @@ private:
   std::size_t at_ = 0;
 };
 
-Written write(const Assessment& a, const std::vector<assessment::Phase>& phases, bool fragment = false) {
+Written write(const Assessment& a, const std::vector<assessment::Phase>& phases, bool fragment = false,
+              std::string_view stem = "x") {
   test::TempDir dir;
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term, out;
@@ -47,9 +49,10 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
     Document doc(out, "x.tex");
     Style style;
     style.fragment = fragment;
-    std::stringstream scratch, others;
+    style.stem = stem;
+    std::stringstream scratch, others, measures;
     Listed listed(phases);
-    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, style));
+    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, measures, style));
     doc.finish();
   }
   return {out.str(), term.str()};
@@ -118,7 +121,7 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
       d.find("{\\raggedright $\\mathrm{Liquid}$\\quad $(\\mathrm{Al}{,}\\allowbreak \\mathrm{Zn})$}\\\\*");
   const std::size_t gal = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $11005.029$\\allowbreak${}+ "
                                  "\\mathrm{GHSERAL}$ & R1\\\\");
-  const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\\n"
+  const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\*\n"
                                  " & 692.68--1700 & $2$ & \\\\");
   const std::size_t tc = d.find("$T^{\\mathrm{Liquid}}_{\\mathrm{C},\\,\\mathrm{Al}}$ &  & $1$ & \\\\");
   const std::size_t l = d.find("${}^{0}L^{\\mathrm{Liquid}}_{\\mathrm{Al}{,}\\mathrm{Zn}}$ &  & $10465.5$\\allowbreak"
@@ -132,8 +135,9 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
   EXPECT_LT(gal, gzn);
   EXPECT_LT(gzn, tc);
   EXPECT_LT(tc, l);
-  EXPECT_NE(d.find("(\\mathrm{Va})_{1}$\\quad magnetic contribution, antiferromagnetic factor $-3$, structure "
-                   "factor $p = 0.28$}"),
+  // A factor stays on one line with its value.
+  EXPECT_NE(d.find("(\\mathrm{Va})_{1}$\\quad magnetic contribution, \\mbox{antiferromagnetic factor $-3$}, "
+                   "\\mbox{structure factor $p = 0.28$}}"),
             std::string::npos);
   EXPECT_NE(d.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$ & R3\\\\"), std::string::npos);
   // Cited in order of first citation; a key without a text stands alone.
@@ -159,6 +163,25 @@ TEST(JournalWriter, NoRefColumnWithoutReferencesFragmentWithoutPreamble) {
   EXPECT_NE(d.find("Parameter & $T$ (K) & Expression\\\\"), std::string::npos);
   EXPECT_EQ(d.find("Function &"), std::string::npos); // no function table
   EXPECT_EQ(d.find("References"), std::string::npos);
+}
+
+// A fragment begins a paragraph of its own, and labels its tables with
+// the document's stem, each character a label would not take as "-"; a
+// whole document labels none.
+TEST(JournalWriter, FragmentLabelsItsTablesAndBeginsAParagraph) {
+  Sample s = sample();
+  s.phases[1].parameters.push_back(item("V0", "AL:VA", s.phases[1].ranges, {{"298.15", "6000", "+1"}}));
+  const std::string d = write(s.a, s.phases, true, "al-fe_v1.2 {x}%#\\\xc3\xa9").doc;
+  EXPECT_EQ(d.find("\\par\n"), d.find('\n') + 1) << d;
+  std::size_t at = 0;
+  for (const std::string label : {"parameters", "functions", "other-parameters"}) {
+    const std::size_t found = d.find("}\\label{vellum:al-fe_v1.2--x------:" + label + "}\\\\\n\\toprule", at);
+    ASSERT_NE(found, std::string::npos) << label << "\n" << d;
+    at = found;
+  }
+  const std::string whole = write(s.a, s.phases, false, "al-fe").doc;
+  EXPECT_EQ(whole.find("\\label"), std::string::npos);
+  EXPECT_EQ(whole.find("\\par\n"), std::string::npos);
 }
 
 TEST(JournalWriter, WideTermsAreMeasured) {
@@ -417,6 +440,86 @@ TEST(JournalWriter, SymbolsOfRandomPhasesAsMadeAnew) {
       chem.phase(ph);
       ASSERT_EQ(name, "$" + symbol(chem, ph.parameters[i], forms.of(ph.name)) + "$") << "round " << round;
     }
+  }
+}
+
+// The cells each column is measured from: the name and limit cells measured
+// before each table (in its group, or for the parameters' names before all
+// tables, into \vellumparname and \vellumothername), and those of its rows.
+struct Measured {
+  std::set<std::string> names, limits;
+  std::vector<std::string> rownames, rowlimits;
+};
+
+std::vector<Measured> measuredtables(const std::string& d) {
+  std::vector<Measured> tables;
+  std::set<std::string> parnames, othernames;
+  std::istringstream in(d);
+  const auto cell = [](std::string_view line, std::string_view prefix) {
+    return std::string(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  };
+  bool rows = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::string_view l = line;
+    if (l.starts_with("\\vellumwidest\\vellumparname{")) {
+      parnames.insert(cell(l, "\\vellumwidest\\vellumparname{"));
+    } else if (l.starts_with("\\vellumwidest\\vellumothername{")) {
+      othernames.insert(cell(l, "\\vellumwidest\\vellumothername{"));
+    } else if (l == "\\begingroup") {
+      tables.emplace_back();
+    } else if (l.starts_with("\\setlength{\\vellumname}{\\vellumparname}")) {
+      tables.back().names.insert(parnames.begin(), parnames.end());
+    } else if (l.starts_with("\\setlength{\\vellumname}{\\vellumothername}")) {
+      tables.back().names.insert(othernames.begin(), othernames.end());
+    } else if (l.starts_with("\\vellumwidest\\vellumname{")) {
+      tables.back().names.insert(cell(l, "\\vellumwidest\\vellumname{"));
+    } else if (l.starts_with("\\vellumwidest\\vellumlimits{")) {
+      tables.back().limits.insert(cell(l, "\\vellumwidest\\vellumlimits{"));
+    } else if (l == "\\endlastfoot") {
+      rows = true;
+    } else if (l == "\\end{longtable}") {
+      rows = false;
+    } else if (rows && !l.starts_with("\\multicolumn") && !l.starts_with("\\addlinespace")) {
+      const std::size_t a = l.find(" & "), b = l.find(" & ", a + 3);
+      if (a != 0)
+        tables.back().rownames.emplace_back(l.substr(0, a));
+      tables.back().rowlimits.emplace_back(l.substr(a + 3, b - a - 3));
+    }
+  }
+  return tables;
+}
+
+// Every distinct cell of a name or limits column is measured, however many
+// look alike: here sixty end members, functions and ranges of one look.
+TEST(JournalWriter, ColumnsAreMeasuredFromEveryDistinctCell) {
+  Sample s = sample();
+  assessment::Phase& liq = s.phases[0];
+  liq.parameters.clear();
+  liq.ranges.clear();
+  liq.constituents = {{}};
+  std::vector<std::string> names, limits, functions;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("Q" + std::string(1, static_cast<char>('A' + i / 26)) +
+                    std::string(1, static_cast<char>('a' + i % 26)));
+    limits.push_back(std::to_string(1000 + i));
+    functions.push_back("GQ" + names.back());
+  }
+  for (std::size_t i = 0; i < 60; ++i) {
+    liq.constituents[0].push_back(names[i]);
+    liq.parameters.push_back(item("G", names[i], liq.ranges, {{"298.15", limits[i], "+1"}, {limits[i], "6000", "+2"}}));
+    liq.parameters.push_back(
+        item("V0", names[i], liq.ranges, {{"298.15", limits[i], "+3"}, {limits[i], "6000", "+4"}}));
+    s.a.functions.push_back(item(functions[i], "", s.a.ranges, {{"298.15", limits[i], "+5"}}));
+  }
+  const std::string d = write(s.a, s.phases).doc;
+  const std::vector<Measured> tables = measuredtables(d);
+  ASSERT_EQ(tables.size(), 3u) << d;
+  for (const Measured& t : tables) {
+    EXPECT_GE(t.rownames.size(), 60u);
+    for (const std::string& name : t.rownames)
+      EXPECT_TRUE(t.names.count(name)) << name;
+    for (const std::string& limit : t.rowlimits)
+      EXPECT_TRUE(t.limits.count(limit)) << limit;
   }
 }
 
