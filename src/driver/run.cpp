@@ -199,7 +199,7 @@ private:
 std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
                                       const assessment::Assessment& a, assessment::Phases& phases,
                                       std::vector<Report>* aswritten, std::vector<Report>& notes) {
-  const auto scratch = journalscratch(env), others = journalscratch(env), measures = journalscratch(env);
+  const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
   journal::PhaseForms phaseforms(table);
   journal::Style style;
@@ -207,7 +207,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
   WithParameters shown(phases, notes);
-  const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, *measures, style);
+  const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
   if (!malformed)
     out.finish();
   return malformed;

@@ -123,7 +123,7 @@ private:
 // name the gas constant R or RTLNP, and the kinds of its rows that are no
 // Gibbs energies, in the order met. The name cells of a parameters' table,
 // mostly all distinct and as many as its rows, are not kept: each goes to
-// `measures` (a scratch stream LaTeX reads before the tables), measured
+// `measures` (the document, whose tables follow all the rows), measured
 // into the length `measured`.
 struct Columns {
   Cells names, limits, refs;
@@ -181,8 +181,8 @@ std::string_view unitof(std::string_view id) {
 class Writer {
 public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
-         std::iostream& measures, const Style& style)
-      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), measures_(measures), style_(style),
+         const Style& style)
+      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style),
         chem_(a) {
     tlow_ = cleannumber(a.tlow);
     thigh_ = cleannumber(a.thigh);
@@ -235,7 +235,8 @@ private:
   const Assessment& a_;
   PhaseForms& names_;
   Document& doc_;
-  std::iostream &scratch_, &others_, &measures_;
+  std::iostream &scratch_, &others_;
+  std::string measure_; // a name cell's measuring line, made in one room
   const Style& style_;
   Chemistry chem_;
   bool refs_ = false;
@@ -571,8 +572,14 @@ void Writer::expression(const assessment::Range& r) {
 }
 
 void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols) {
-  if (cols.measures)
-    cols.measures->exact("\\vellumwidest" + std::string(cols.measured) + "{" + std::string(name) + "}");
+  if (cols.measures) {
+    measure_.assign("\\vellumwidest"sv);
+    measure_ += cols.measured;
+    measure_ += '{';
+    measure_ += name;
+    measure_ += '}';
+    cols.measures->exact(measure_);
+  }
   else
     cols.names.add(name);
   const std::string_view ref = item.ref.empty() ? std::string_view() : refcell(item.ref, cols);
@@ -766,8 +773,10 @@ void Writer::run(assessment::Phases& phases) {
   {
     Document rowsdoc(scratch_, "the parameters' table");
     Document othersdoc(others_, "the other parameters' table");
-    Document measuresdoc(measures_, "the parameters' names measured");
-    cols.measures = ocols.measures = &measuresdoc;
+    // The names are measured in the document itself, before the tables,
+    // as they are met.
+    doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
+    cols.measures = ocols.measures = &doc_;
     cols.measured = "\\vellumparname";
     ocols.measured = "\\vellumothername";
     assessment::Phase ph;
@@ -821,15 +830,11 @@ void Writer::run(assessment::Phases& phases) {
     }
     rowsdoc.finish();
     othersdoc.finish();
-    measuresdoc.finish();
     cols.measures = ocols.measures = nullptr;
   }
   chem_.nophase();
   // The widths of the names of table 1 and of the other kinds' table, each
   // of their cells measured.
-  doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
-  measures_.seekg(0);
-  doc_.include(measures_);
   head("Parameter", caption(cols), cols, "parameters");
   scratch_.seekg(0);
   doc_.include(scratch_);
@@ -877,9 +882,8 @@ void Writer::run(assessment::Phases& phases) {
 } // namespace
 
 std::optional<Report> writejournal(const Assessment& a, assessment::Phases& phases, PhaseForms& names, Document& doc,
-                                   std::iostream& scratch, std::iostream& others, std::iostream& measures,
-                                   const Style& style) {
-  Writer w(a, names, doc, scratch, others, measures, style);
+                                   std::iostream& scratch, std::iostream& others, const Style& style) {
+  Writer w(a, names, doc, scratch, others, style);
   w.run(phases);
   return w.malformed();
 }

@@ -33,14 +33,14 @@ struct Style {
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through
-// `scratch`, `others` and `measures` (empty, read and written: the rows of
-// table 1, those of the kinds that are no Gibbs energies nor magnetic, and
-// the name cells of both, which LaTeX measures before the tables). The first
+// `scratch` and `others` (empty, read and written: the rows of table 1 and
+// those of the kinds that are no Gibbs energies nor magnetic; the name
+// cells of both are measured in the document before the tables). The first
 // expression it cannot read is returned, as an error at its line: the
 // document is not to be kept (unless the style sets such expressions as
 // written, telling them as notes).
 std::optional<Report> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
                                    Document& doc, std::iostream& scratch, std::iostream& others,
-                                   std::iostream& measures, const Style& style);
+                                   const Style& style);
 
 } // namespace vellum::journal

@@ -50,9 +50,9 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
     Style style;
     style.fragment = fragment;
     style.stem = stem;
-    std::stringstream scratch, others, measures;
+    std::stringstream scratch, others;
     Listed listed(phases);
-    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, measures, style));
+    EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, style));
     doc.finish();
   }
   return {out.str(), term.str()};
