@@ -1,6 +1,7 @@
 // Phase names as the journal sets them: the user's phnames.lis first, then
-// a table of the common names, then the name upright. Only a name in
-// neither table is reported, as the classic document reports it.
+// a table of the common names, then a name of element symbols as its
+// formula, then the name upright. Only a name set upright is reported, as
+// the classic document reports it.
 #pragma once
 
 #include <map>
@@ -14,6 +15,13 @@ namespace vellum::journal {
 // The built-in form of a phase name (math), a composition set "#2" kept;
 // empty when the table lacks it.
 std::string builtinform(std::string_view name);
+
+// A name made only of two or more element symbols in capitals with
+// amounts, at least one amount written (AL13CO4, AL3NI1, CU2O), set as its
+// formula (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition
+// set "#2" kept; empty for any other name. One symbol with a number (C14,
+// C15) is no formula.
+std::string formulaform(std::string_view name);
 
 // A form of the user's table with its letters upright, as the classic
 // document's \rm sets them: each run of letters (and the digits after it)
