@@ -214,10 +214,19 @@ const std::string& PhaseForms::of(std::string_view name) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;
   std::string form;
-  if (const std::string* hit = table_.find(name)) {
+  if (const std::string* hit = table_.find(name))
     // In math, as the classic document sets it upright.
-    form = uprightletters(*hit);
-  } else if (form = builtinform(name); form.empty() && (form = formulaform(name)).empty()) {
+    return made_.emplace(std::string(name), uprightletters(*hit)).first->second;
+  form = builtinform(name);
+  if (form.empty())
+    form = formulaform(name);
+  // A form built in for another phase of the source already (HCP_A3 and
+  // HCP_ZN are both hcp) is not given again: this one is told apart by
+  // its own name.
+  if (!form.empty())
+    if (auto [given, fresh] = given_.try_emplace(form, name); !fresh && given->second != name)
+      form.clear();
+  if (form.empty()) {
     std::string key(name);
     if (key.size() < static_cast<std::size_t>(kNameWidth))
       key.resize(static_cast<std::size_t>(kNameWidth), ' ');

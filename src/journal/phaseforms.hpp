@@ -32,12 +32,17 @@ std::string uprightletters(std::string_view form);
 class PhaseForms {
 public:
   explicit PhaseForms(PhaseNames& table) : table_(table) {}
-  // The form of `name` in math; each name is looked up once.
+  // The form of `name` in math; each name is looked up once. A built-in
+  // or formula form that an earlier name of the source was given already
+  // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
+  // name is set upright and reported.
   const std::string& of(std::string_view name);
 
 private:
   PhaseNames& table_;
   std::map<std::string, std::string, std::less<>> made_;
+  // The built-in and formula forms given, each with its name.
+  std::map<std::string, std::string, std::less<>> given_;
 };
 
 } // namespace vellum::journal

@@ -40,7 +40,7 @@ constexpr int kWideTerm = 22;
 constexpr double kCapital = 1.3;
 constexpr double kScript = 0.7;
 constexpr double kLongCommand = 1.5;
-constexpr double kCirc = 0.5;
+constexpr double kCirc = 1;
 
 // What one character that is neither a command, a group nor a script mark
 // counts.
@@ -771,8 +771,10 @@ void Writer::references() {
   doc_.exact("\\begin{description}");
   for (const std::string& key : cited_) {
     std::string_view text;
+    // A list may write a key in other capitals than the rows that cite it.
     for (const assessment::Reference& r : a_.references)
-      if (r.key == key && text.empty())
+      if (text.empty() && r.key.size() == key.size() &&
+          std::equal(key.begin(), key.end(), r.key.begin(), [](char x, char y) { return upcase(x) == upcase(y); }))
         text = r.text;
     doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
   }
@@ -832,7 +834,8 @@ double Writer::symbol(const Item& p, bool interaction, std::string_view form, do
 }
 
 void Writer::run(assessment::Phases& phases) {
-  // Whether the source carries references: a Ref. column.
+  // Whether some parameter gives a reference key: a Ref. column in the
+  // parameters' tables.
   refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
@@ -921,7 +924,10 @@ void Writer::run(assessment::Phases& phases) {
   doc_.include(scratch_);
   tail();
 
+  const bool parameterrefs = refs_;
   if (!a_.functions.empty()) {
+    // A Ref. column when some function gives a key.
+    refs_ = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     Columns fcols;
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
@@ -949,6 +955,7 @@ void Writer::run(assessment::Phases& phases) {
       rows(doc_, nullptr, a_.functions[i], names[i], 0, unused);
     tail();
   }
+  refs_ = parameterrefs;
   if (others) {
     head("Parameter", othercaption(ocols), ocols);
     others_.seekg(0);

@@ -100,7 +100,13 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   EXPECT_EQ(forms.of("BCC_A2"), "\\mathrm{bcc}");
   EXPECT_EQ(forms.of("HCP_A3"), "\\mathrm{hcp}");
   EXPECT_EQ(forms.of("AL3NI1"), "\\mathrm{Al_{3}Ni}");
+  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
+  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
   EXPECT_EQ(term.str(), "");
+  // A built-in form another phase has already is not given twice.
+  EXPECT_EQ(forms.of("IONIC_LIQ"), "\\mathrm{IONIC\\_LIQ}");
+  EXPECT_EQ(term.str(), " Phase IONIC_LIQ                unknown\n Please add in file \"phnames.lis\"\n");
+  term.str("");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
   EXPECT_EQ(term.str(), " Phase AL2ZN_X                  unknown\n Please add in file \"phnames.lis\"\n");
