@@ -211,8 +211,7 @@ TEST(Database, TextAfterTheLastRange) {
        "1: text after the last range that is no reference key ignored: ; 6000.00 N"},
       {" 6000 N\n ; 6000.00  N\nREF:POV14 !", "POV14",
        "2: text after the last range that is no reference key ignored: ; 6000.00 N"},
-      {" 6000 N REF:TEST KOZE10 !", "TEST",
-       "1: text after the last range that is no reference key ignored: KOZE10"},
+      {" 6000 N REF:TEST KOZE10 !", "TEST", "1: text after the last range that is no reference key ignored: KOZE10"},
       // Keys keep their capitals, after an "N" in any case and a comment.
       {" 6000 N 08Sun !", "08Sun", ""},
       {" 6000.0 n 08Sun\n !", "08Sun", ""},
