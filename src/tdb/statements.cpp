@@ -372,7 +372,10 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     if (key == Keyword::ListOfReferences || key == Keyword::AddReferences)
       owncase(text.substr(j, i - j - (ended ? 1 : 0)), st.owncase);
     else if (key == Keyword::Parameter || key == Keyword::Function)
-      owncase(lastrange(text.substr(j, i - j - (ended ? 1 : 0))), st.owncase);
+      // Mostly a key in capitals, which the body holds as written already.
+      if (const std::string_view tail = lastrange(text.substr(j, i - j - (ended ? 1 : 0)));
+          std::any_of(tail.begin(), tail.end(), [](char d) { return issmall(d); }))
+        owncase(tail, st.owncase);
     runon(st);
     each(st);
     if (!ended) {
