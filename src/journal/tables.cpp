@@ -763,6 +763,18 @@ void Writer::tail() {
   doc_.exact("\\endgroup");
 }
 
+// Whether a reference list's key is the key `cited`: a list may write it
+// in other capitals than the rows that cite it, or with the "REF:" that a
+// row's key loses (REF:pov14 for pov14).
+bool samekey(std::string_view listed, std::string_view cited) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upcase(x) == upcase(y); });
+  };
+  return same(listed, cited) ||
+         (listed.size() > 4 && same(listed.substr(0, 4), "REF:") && same(listed.substr(4), cited));
+}
+
 void Writer::references() {
   if (cited_.empty())
     return;
@@ -771,10 +783,8 @@ void Writer::references() {
   doc_.exact("\\begin{description}");
   for (const std::string& key : cited_) {
     std::string_view text;
-    // A list may write a key in other capitals than the rows that cite it.
     for (const assessment::Reference& r : a_.references)
-      if (text.empty() && r.key.size() == key.size() &&
-          std::equal(key.begin(), key.end(), r.key.begin(), [](char x, char y) { return upcase(x) == upcase(y); }))
+      if (text.empty() && samekey(r.key, key))
         text = r.text;
     doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
   }

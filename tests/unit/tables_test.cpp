@@ -192,13 +192,13 @@ TEST(JournalWriter, EachTableHasARefColumnWhenItsRowsGiveKeys) {
 TEST(JournalWriter, KeysAsWrittenAndReferenceStatesNamed) {
   Sample s = sample();
   s.phases[0].parameters[0].ref = "08Sun";
-  s.a.references = {{"r1", "First, 1991"}, {"08SUN", "Sun, 2008"}};
+  s.a.references = {{"r1", "First, 1991"}, {"08SUN", "Sun, 2008"}, {"Ref:R3", "Third"}};
   s.a.elements = {{"AL", "FCC_A1"}, {"O", "1/2_MOLE_O2(G)"}, {"ZN", "HCP_ZN"}};
   s.phases[1].name = "AL3NI1";
   const Written w = write(s.a, s.phases);
   const std::string& d = w.doc;
   EXPECT_NE(d.find("$10465.5$\\allowbreak${}- 3.39259\\,T$ & 08Sun\\\\"), std::string::npos) << d;
-  EXPECT_NE(d.find("\\item[R1] First, 1991\n\\item[08Sun] Sun, 2008\n\\item[R3]\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("\\item[R1] First, 1991\n\\item[08Sun] Sun, 2008\n\\item[R3] Third\n"), std::string::npos) << d;
   EXPECT_NE(d.find("reference states at 298.15~K: $\\mathrm{Al}$ $\\mathrm{fcc}$, $\\mathrm{O}$ "
                    "$\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}$, $\\mathrm{Zn}$ $\\mathrm{hcp}$."),
             std::string::npos)
