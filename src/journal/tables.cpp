@@ -40,6 +40,7 @@ constexpr int kWideTerm = 22;
 constexpr double kCapital = 1.3;
 constexpr double kScript = 0.7;
 constexpr double kLongCommand = 1.5;
+// The degree sign of °G: at script size as wide as the digit of ⁰L.
 constexpr double kCirc = 1;
 
 // What one character that is neither a command, a group nor a script mark
