@@ -99,7 +99,8 @@ struct Assessment {
   std::vector<Item> functions; // those the parameters reach, in the source's order
   std::vector<Range> ranges;   // the functions' ranges
   std::vector<Reference> references;
-  // Some parameter or function gives a reference key.
+  // Some parameter gives a reference key: the parameters' tables have a
+  // Ref. column (the functions' table has one when a function gives one).
   bool keyed = false;
   // The limits a range has when none are written.
   std::string_view tlow = "298.15", thigh = "6000";

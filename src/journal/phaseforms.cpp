@@ -10,32 +10,121 @@ namespace vellum::journal {
 
 namespace {
 
-// The names of the phases that public databases share most, and how papers
-// write them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kCommon = {{
+// How papers write the phases that ten or more files of the public
+// databases name (as a phase, in a parameter or as an element's reference
+// phase), the reference states of the SGTE unary data and a few other
+// common phases. A name made of element symbols and amounts (V3C2) is set
+// as its formula by formulaform() and needs no line here.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 50> kCommon = {{
     {"LIQUID", "\\mathrm{Liquid}"},
+    {"IONIC_LIQ", "\\mathrm{Liquid}"},
     {"FCC_A1", "\\mathrm{fcc}"},
     {"BCC_A2", "\\mathrm{bcc}"},
     {"HCP_A3", "\\mathrm{hcp}"},
+    {"HCP_ZN", "\\mathrm{hcp}"},
+    {"DHCP", "\\mathrm{dhcp}"},
+    {"DOUBLE_HCP(ABAC)", "\\mathrm{dhcp}"},
     {"DIAMOND_A4", "\\mathrm{diamond}"},
     {"GAS", "\\mathrm{Gas}"},
     {"SIGMA", "\\sigma"},
     {"BCC_B2", "\\mathrm{B2}"},
+    {"FCC_L12", "\\mathrm{L1_{2}}"},
     {"CUB_A13", "\\beta\\text{-}\\mathrm{Mn}"},
     {"CBCC_A12", "\\alpha\\text{-}\\mathrm{Mn}"},
     {"GRAPHITE", "\\mathrm{graphite}"},
+    {"BCT_A5", "\\mathrm{bct}"},
+    {"RHOMBOHEDRAL_A7", "\\mathrm{rhombohedral}"},
+    {"ORTHORHOMBIC_A20", "\\mathrm{orthorhombic}"},
+    {"TETRAGONAL_A6", "\\mathrm{tetragonal}"},
+    {"BETA_RHOMBO_B", "\\beta\\text{-}\\mathrm{B}"},
+    {"1/2_MOLE_O2(G)", "\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}"},
+    {"1/2_MOLE_O2(GAS)", "\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}"},
+    {"1/2_MOLE_N2(G)", "\\tfrac{1}{2}\\mathrm{N_{2}}\\ \\mathrm{gas}"},
+    {"1/2_MOLE_N2(GAS)", "\\tfrac{1}{2}\\mathrm{N_{2}}\\ \\mathrm{gas}"},
+    {"1/2_MOLE_H2(G)", "\\tfrac{1}{2}\\mathrm{H_{2}}\\ \\mathrm{gas}"},
+    {"1/2_MOLE_H2(GAS)", "\\tfrac{1}{2}\\mathrm{H_{2}}\\ \\mathrm{gas}"},
     {"LAVES_C15", "\\mathrm{C15}"},
     {"LAVES_C14", "\\mathrm{C14}"},
     {"LAVES_C36", "\\mathrm{C36}"},
+    {"CHI_A12", "\\chi"},
+    {"MU_PHASE", "\\mu"},
+    {"R_PHASE", "\\mathrm{R}"},
+    {"KSI_CARBIDE", "\\xi"},
+    {"CEMENTITE", "\\mathrm{cementite}"},
+    {"CEMENTITE_D011", "\\mathrm{cementite}"},
+    {"M23C6", "\\mathrm{M_{23}C_{6}}"},
+    {"M7C3", "\\mathrm{M_{7}C_{3}}"},
+    {"M6C", "\\mathrm{M_{6}C}"},
+    {"M5C2", "\\mathrm{M_{5}C_{2}}"},
+    {"M3C2", "\\mathrm{M_{3}C_{2}}"},
+    {"HALITE", "\\mathrm{halite}"},
+    {"SPINEL", "\\mathrm{spinel}"},
     {"AL3NI2", "\\mathrm{Al_{3}Ni_{2}}"},
     {"CR3MN5", "\\mathrm{Cr_{3}Mn_{5}}"},
-    {"CHI_A12", "\\chi"},
-    {"BCT_A5", "\\mathrm{bct}"},
     {"AL5FE2", "\\mathrm{Al_{5}Fe_{2}}"},
     {"AL3NI5", "\\mathrm{Al_{3}Ni_{5}}"},
     {"AL2FE", "\\mathrm{Al_{2}Fe}"},
     {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"},
+    {"ALPHA_MN", "\\alpha\\text{-}\\mathrm{Mn}"},
 }};
+
+// The element symbols, for reading a name as a formula.
+constexpr std::string_view kSymbols[] = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar",
+    "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr",
+    "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe",
+    "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf",
+    "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
+    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"};
+
+// The symbol that the `len` capitals at `at` of `name` spell, empty when
+// they spell none.
+std::string_view symbolat(std::string_view name, std::size_t at, std::size_t len) {
+  if (at + len > name.size())
+    return {};
+  for (std::string_view s : kSymbols) {
+    if (s.size() != len)
+      continue;
+    bool same = true;
+    for (std::size_t k = 0; k < len; ++k)
+      same = same && iscap(name[at + k]) && name[at + k] == upcase(s[k]);
+    if (same)
+      return s;
+  }
+  return {};
+}
+
+// The formula `name` from `at` spells, symbol by symbol, each with the
+// amount after it: the two-letter symbol first, the one-letter one where
+// the rest does not read with it. False where no reading takes it whole.
+bool readformula(std::string_view name, std::size_t at, std::string& out, int& symbols, bool& amounts) {
+  if (at == name.size())
+    return true;
+  for (std::size_t len : {std::size_t{2}, std::size_t{1}}) {
+    const std::string_view s = symbolat(name, at, len);
+    if (s.empty())
+      continue;
+    std::size_t j = at + len;
+    while (j < name.size() && isdig(name[j]))
+      ++j;
+    const std::string_view amount = name.substr(at + len, j - at - len);
+    std::string piece(s);
+    if (!amount.empty() && amount != "1")
+      piece += "_{" + std::string(amount) + "}";
+    const std::size_t made = out.size();
+    const int before = symbols;
+    const bool hadamounts = amounts;
+    out += piece;
+    ++symbols;
+    amounts = amounts || !amount.empty();
+    if (readformula(name, j, out, symbols, amounts))
+      return true;
+    out.resize(made);
+    symbols = before;
+    amounts = hadamounts;
+  }
+  return false;
+}
 
 // The commands whose argument sets its own letters (a font, a text), and
 // the declarations that set every letter after them.
@@ -100,6 +189,18 @@ std::string uprightletters(std::string_view form) {
   return out;
 }
 
+std::string formulaform(std::string_view name) {
+  const std::size_t hash = name.find('#');
+  const std::string_view base = name.substr(0, hash);
+  std::string out;
+  int symbols = 0;
+  bool amounts = false;
+  if (base.empty() || !readformula(base, 0, out, symbols, amounts) || symbols < 2 || !amounts)
+    return "";
+  out = "\\mathrm{" + out + "}";
+  return hash == std::string_view::npos ? out : out + textescaped(name.substr(hash));
+}
+
 std::string builtinform(std::string_view name) {
   const std::size_t hash = name.find('#');
   const std::string_view base = name.substr(0, hash);
@@ -113,10 +214,19 @@ const std::string& PhaseForms::of(std::string_view name) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;
   std::string form;
-  if (const std::string* hit = table_.find(name)) {
+  if (const std::string* hit = table_.find(name))
     // In math, as the classic document sets it upright.
-    form = uprightletters(*hit);
-  } else if (form = builtinform(name); form.empty()) {
+    return made_.emplace(std::string(name), uprightletters(*hit)).first->second;
+  form = builtinform(name);
+  if (form.empty())
+    form = formulaform(name);
+  // A form built in for another phase of the source already (HCP_A3 and
+  // HCP_ZN are both hcp) is not given again: this one is told apart by
+  // its own name.
+  if (!form.empty())
+    if (auto [given, fresh] = given_.try_emplace(form, name); !fresh && given->second != name)
+      form.clear();
+  if (form.empty()) {
     std::string key(name);
     if (key.size() < static_cast<std::size_t>(kNameWidth))
       key.resize(static_cast<std::size_t>(kNameWidth), ' ');

@@ -1,6 +1,7 @@
 // Phase names as the journal sets them: the user's phnames.lis first, then
-// a table of the common names, then the name upright. Only a name in
-// neither table is reported, as the classic document reports it.
+// a table of the common names, then a name of element symbols as its
+// formula, then the name upright. Only a name set upright is reported, as
+// the classic document reports it.
 #pragma once
 
 #include <map>
@@ -15,6 +16,13 @@ namespace vellum::journal {
 // empty when the table lacks it.
 std::string builtinform(std::string_view name);
 
+// A name made only of two or more element symbols in capitals with
+// amounts, at least one amount written (AL13CO4, AL3NI1, CU2O), set as its
+// formula (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition
+// set "#2" kept; empty for any other name. One symbol with a number (C14,
+// C15) is no formula.
+std::string formulaform(std::string_view name);
+
 // A form of the user's table with its letters upright, as the classic
 // document's \rm sets them: each run of letters (and the digits after it)
 // in \mathrm, the command names (\sigma, \theta) and what a font or text
@@ -24,12 +32,17 @@ std::string uprightletters(std::string_view form);
 class PhaseForms {
 public:
   explicit PhaseForms(PhaseNames& table) : table_(table) {}
-  // The form of `name` in math; each name is looked up once.
+  // The form of `name` in math; each name is looked up once. A built-in
+  // or formula form that an earlier name of the source was given already
+  // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
+  // name is set upright and reported.
   const std::string& of(std::string_view name);
 
 private:
   PhaseNames& table_;
   std::map<std::string, std::string, std::less<>> made_;
+  // The built-in and formula forms given, each with its name.
+  std::map<std::string, std::string, std::less<>> given_;
 };
 
 } // namespace vellum::journal

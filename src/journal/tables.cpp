@@ -182,8 +182,7 @@ class Writer {
 public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
          const Style& style)
-      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style),
-        chem_(a) {
+      : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style), chem_(a) {
     tlow_ = cleannumber(a.tlow);
     thigh_ = cleannumber(a.thigh);
   }
@@ -579,8 +578,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     measure_ += name;
     measure_ += '}';
     cols.measures->exact(measure_);
-  }
-  else
+  } else
     cols.names.add(name);
   const std::string_view ref = item.ref.empty() ? std::string_view() : refcell(item.ref, cols);
   const auto ranges = ph ? ph->rangesof(item) : a_.rangesof(item);
@@ -688,6 +686,18 @@ void Writer::tail() {
   doc_.exact("\\endgroup");
 }
 
+// Whether a reference list's key is the key `cited`: a list may write it
+// in other capitals than the rows that cite it, or with the "REF:" that a
+// row's key loses (REF:pov14 for pov14).
+bool samekey(std::string_view listed, std::string_view cited) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upcase(x) == upcase(y); });
+  };
+  return same(listed, cited) ||
+         (listed.size() > 4 && same(listed.substr(0, 4), "REF:") && same(listed.substr(4), cited));
+}
+
 void Writer::references() {
   if (cited_.empty())
     return;
@@ -697,7 +707,7 @@ void Writer::references() {
   for (const std::string& key : cited_) {
     std::string_view text;
     for (const assessment::Reference& r : a_.references)
-      if (r.key == key && text.empty())
+      if (text.empty() && samekey(r.key, key))
         text = r.text;
     doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
   }
@@ -739,7 +749,8 @@ void Writer::symbol(const Item& p, bool interaction, std::string_view form, cons
 }
 
 void Writer::run(assessment::Phases& phases) {
-  // Whether the source carries references: a Ref. column.
+  // Whether some parameter gives a reference key: a Ref. column in the
+  // parameters' tables.
   refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
@@ -840,7 +851,10 @@ void Writer::run(assessment::Phases& phases) {
   doc_.include(scratch_);
   tail();
 
+  const bool parameterrefs = refs_;
   if (!a_.functions.empty()) {
+    // A Ref. column when some function gives a key.
+    refs_ = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     Columns fcols;
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
@@ -868,6 +882,7 @@ void Writer::run(assessment::Phases& phases) {
       rows(doc_, nullptr, a_.functions[i], names[i], unused);
     tail();
   }
+  refs_ = parameterrefs;
   if (others) {
     head("Parameter", othercaption(ocols), ocols, "other-parameters");
     others_.seekg(0);

@@ -40,7 +40,6 @@ struct Style {
 // document is not to be kept (unless the style sets such expressions as
 // written, telling them as notes).
 std::optional<Report> writejournal(const assessment::Assessment& a, assessment::Phases& phases, PhaseForms& names,
-                                   Document& doc, std::iostream& scratch, std::iostream& others,
-                                   const Style& style);
+                                   Document& doc, std::iostream& scratch, std::iostream& others, const Style& style);
 
 } // namespace vellum::journal

@@ -189,8 +189,6 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
-  a.keyed =
-      std::any_of(a.functions.begin(), a.functions.end(), [](const assessment::Item& f) { return !f.ref.empty(); });
   const auto& left = c.forms.leftparameters;
   for (const KeptPhase& k : c.sys.phases)
     for (const Parameter* p : k.parameters)

@@ -62,6 +62,7 @@ public:
   int line() const { return st_.lineat(i_); }
   int lineat(std::size_t at) const { return st_.lineat(at); }
   const std::string& body() const { return s_; }
+  const Statement& statement() const { return st_; }
   [[noreturn]] void fail(const std::string& what) const { throw Syntax{line(), what}; }
 
 private:
@@ -280,6 +281,35 @@ std::string_view referencekey(Cursor& c, Database& db) {
   return key;
 }
 
+// A reference key as the database writes it (08Sun stays 08Sun): its word
+// in the text after the definition's last "N" as written, the key in
+// capitals where that text does not hold it. MatCalc's "REF:pov14" is the
+// key pov14.
+std::string_view ownkey(const Statement& st, std::string_view key) {
+  std::string_view own = key;
+  const std::string_view s = st.owncase;
+  // Its line ends are kept.
+  const auto apart = [](char ch) { return ch == ' ' || ch == '\n'; };
+  for (std::size_t i = 0; i < s.size();) {
+    while (i < s.size() && apart(s[i]))
+      ++i;
+    std::size_t j = i;
+    while (j < s.size() && !apart(s[j]))
+      ++j;
+    bool same = j - i == key.size();
+    for (std::size_t k = 0; same && k < key.size(); ++k)
+      same = upcase(s[i + k]) == key[k];
+    if (same) {
+      own = s.substr(i, j - i);
+      break;
+    }
+    i = j;
+  }
+  if (own.size() > 4 && key.substr(0, 4) == "REF:")
+    own.remove_prefix(4);
+  return own;
+}
+
 // A reference list whose texts are quoted: each key is followed by its
 // text in quotes, which may span lines. What does not fit that form is
 // kept where it most likely belongs, with a note: text outside quotes
@@ -357,7 +387,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       std::size_t e = k + 1;
       while (e < to && run[e].line == run[k].line)
         ++e;
-      std::string key = upper(s.substr(run[k].at, run[k].end - run[k].at));
+      std::string key(s.substr(run[k].at, run[k].end - run[k].at));
       std::string text;
       if (e > k + 1) {
         db.refnotes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
@@ -395,7 +425,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       while (last > k && run[last - 1].line == run.back().line)
         --last;
       entries(k, last);
-      std::string key = upper(s.substr(run[last].at, run[last].end - run[last].at));
+      std::string key(s.substr(run[last].at, run[last].end - run[last].at));
       std::string text;
       if (last + 1 < run.size()) {
         db.refnotes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
@@ -542,9 +572,9 @@ void references(const Statement& st, Database& db) {
     if (at == std::string_view::npos)
       continue;
     const std::size_t end = std::min(line.find(' ', at), line.size());
-    const std::string key = upper(line.substr(at, end - at));
+    const std::string_view key = line.substr(at, end - at);
     const std::string_view rest = line.substr(end);
-    if (key == "NUMBER" && upper(stripped(rest)) == "SOURCE")
+    if (upper(key) == "NUMBER" && upper(stripped(rest)) == "SOURCE")
       continue;
     if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
       fold(db.references.back().second, line);
@@ -553,7 +583,7 @@ void references(const Statement& st, Database& db) {
     indent = at;
     std::string text;
     fold(text, rest);
-    db.references.emplace_back(key, std::move(text));
+    db.references.emplace_back(std::string(key), std::move(text));
     lines.push_back(n);
   }
   for (std::size_t k = first; k < db.references.size(); ++k)
@@ -646,7 +676,7 @@ void function(Cursor& c, Database& db) {
     c.fail("FUNCTION without a name");
   f.def = ranged(c, db, f.line);
   if (const std::string_view key = referencekey(c, db); !key.empty())
-    f.ref = db.names.intern(key);
+    f.ref = db.names.intern(ownkey(c.statement(), key));
   increasing(db, f.def);
   define(db.functions, db.functionat, "function", f.name, std::move(f), db);
 }
@@ -880,7 +910,7 @@ void parameter(Cursor& c, Database& db, LastTexts& last) {
   par.def = ranged(c, db, par.line);
   // Mostly the key of the parameter before.
   if (const std::string_view key = referencekey(c, db); !key.empty())
-    par.ref = last.ref.intern(db, key);
+    par.ref = last.ref.intern(db, ownkey(c.statement(), key));
   // Mostly one range between the limits of the last.
   if (par.def.ranges.size() != 1 || !db.below(par.def.low, par.def.ranges[0].high))
     increasing(db, par.def);

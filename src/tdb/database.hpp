@@ -135,7 +135,7 @@ struct Database {
   // The notes on the reference lists: of use only where their texts are
   // shown (the journal).
   std::vector<Report> refnotes;
-  // The reference lists' entries: key (upper case) and text as written.
+  // The reference lists' entries: key and text as written.
   std::vector<std::pair<std::string, std::string>> references;
   // The phases that DEFAULT_COMMAND REJECT_PHASE leaves out of every
   // system, as written (upper case), and the line of the first such command.

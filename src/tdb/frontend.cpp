@@ -57,7 +57,8 @@ void outside(const Chosen& c, std::vector<Report>& notes) {
   if (n == 0)
     return;
   std::erase_if(notes, away);
-  notes.push_back({0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown"});
+  notes.push_back(
+      {0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown"});
 }
 
 std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,

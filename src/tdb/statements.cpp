@@ -270,6 +270,20 @@ void owncase(std::string_view body, std::string& out) {
   }
 }
 
+// What follows the last "N" of a definition written out, where its
+// reference key stands: the text after the last word "N" (in any case)
+// that follows a blank or a limit's digit; empty when there is none.
+std::string_view lastrange(std::string_view body) {
+  for (std::size_t k = body.size(); k-- > 1;) {
+    if ((body[k] != 'N' && body[k] != 'n') || (k + 1 < body.size() && !iswhite(body[k + 1])))
+      continue;
+    const char before = body[k - 1];
+    if (iswhite(before) || isdig(before) || before == '.')
+      return body.substr(k + 1);
+  }
+  return {};
+}
+
 // Hands each command of `text` that ends in it to `each`, counting lines
 // from `line`. Returns where a command begins that `text` ends inside of
 // (text.size() when there is none), with `line` set to its line. With
@@ -357,6 +371,11 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     st.owncase.clear();
     if (key == Keyword::ListOfReferences || key == Keyword::AddReferences)
       owncase(text.substr(j, i - j - (ended ? 1 : 0)), st.owncase);
+    else if (key == Keyword::Parameter || key == Keyword::Function)
+      // Mostly a key in capitals, which the body holds as written already.
+      if (const std::string_view tail = lastrange(text.substr(j, i - j - (ended ? 1 : 0)));
+          std::any_of(tail.begin(), tail.end(), [](char d) { return issmall(d); }))
+        owncase(tail, st.owncase);
     runon(st);
     each(st);
     if (!ended) {

@@ -50,7 +50,9 @@ struct Statement {
   std::string word; // the command word as written, upper case
   std::string body; // the rest up to "!", upper case, blanks for line breaks
   // A reference list's body as written (its texts keep their case), its
-  // line ends kept.
+  // line ends kept; of a PARAMETER or FUNCTION, the text after its last
+  // "N" as written, where its reference key stands, when it holds a small
+  // letter (empty otherwise).
   std::string owncase;
   int line = 0; // where the command starts
   // Where in `body` each further line of the command begins, for reports

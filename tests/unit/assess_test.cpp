@@ -65,7 +65,7 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   ASSERT_EQ(a.references.size(), 2u);
   EXPECT_EQ(a.references[0].key, "REF1");
   EXPECT_EQ(a.references[0].text, "A. T. Dinsdale, SGTE data, Calphad 15 (1991)");
-  EXPECT_EQ(a.references[1].key, "REF2");
+  EXPECT_EQ(a.references[1].key, "ref2");
   EXPECT_EQ(a.references[1].text, "Zn in its Own Case");
 }
 

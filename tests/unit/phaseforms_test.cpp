@@ -20,11 +20,53 @@ TEST(PhaseForms, BuiltInNames) {
       {"AL13FE4", "\\mathrm{Al_{13}Fe_{4}}"},
       {"CBCC_A12", "\\alpha\\text{-}\\mathrm{Mn}"},
       {"LAVES_C14", "\\mathrm{C14}"},
-      {"FCC_L12", ""},
+      {"FCC_L12", "\\mathrm{L1_{2}}"},
+      {"HCP_ZN", "\\mathrm{hcp}"},
+      {"IONIC_LIQ", "\\mathrm{Liquid}"},
+      {"CEMENTITE", "\\mathrm{cementite}"},
+      {"M23C6", "\\mathrm{M_{23}C_{6}}"},
+      {"KSI_CARBIDE", "\\xi"},
+      {"DHCP", "\\mathrm{dhcp}"},
+      {"DOUBLE_HCP(ABAC)", "\\mathrm{dhcp}"},
+      {"1/2_MOLE_O2(G)", "\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}"},
+      {"1/2_MOLE_N2(G)", "\\tfrac{1}{2}\\mathrm{N_{2}}\\ \\mathrm{gas}"},
+      {"BETA_RHOMBO_B", "\\beta\\text{-}\\mathrm{B}"},
+      {"RHOMBOHEDRAL_A7", "\\mathrm{rhombohedral}"},
+      {"ORTHORHOMBIC_A20", "\\mathrm{orthorhombic}"},
+      {"AL13CO4", ""},
       {"liquid", ""},
   };
   for (const auto& [name, form] : cases)
     EXPECT_EQ(builtinform(name), form) << name;
+}
+
+// Names of element symbols with amounts are set as formulas; one symbol
+// with a number, names without an amount and names with other letters are
+// not.
+TEST(PhaseForms, FormulaNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"AL13CO4", "\\mathrm{Al_{13}Co_{4}}"},
+      {"AL3NI1", "\\mathrm{Al_{3}Ni}"},
+      {"CU2O", "\\mathrm{Cu_{2}O}"},
+      {"V3C2", "\\mathrm{V_{3}C_{2}}"},
+      {"NB3SN", "\\mathrm{Nb_{3}Sn}"},
+      {"FE3C#2", "\\mathrm{Fe_{3}C}\\#2"},
+      {"CO3O4", "\\mathrm{Co_{3}O_{4}}"},
+      // A two-letter symbol that leaves letters no symbol reads: one each.
+      {"SCL2", "\\mathrm{SCl_{2}}"},
+      {"C14", ""},
+      {"C15", ""},
+      {"A15", ""},
+      {"B2", ""},
+      {"FEB", ""},
+      {"CUZN", ""},
+      {"M23C6", ""},
+      {"AL2CU_C16", ""},
+      {"Al2Cu", ""},
+      {"", ""},
+  };
+  for (const auto& [name, form] : cases)
+    EXPECT_EQ(formulaform(name), form) << name;
 }
 
 TEST(PhaseForms, TableFormsHaveTheirLettersUpright) {
@@ -57,7 +99,14 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   EXPECT_EQ(forms.of("FCC_A1"), "\\gamma");
   EXPECT_EQ(forms.of("BCC_A2"), "\\mathrm{bcc}");
   EXPECT_EQ(forms.of("HCP_A3"), "\\mathrm{hcp}");
+  EXPECT_EQ(forms.of("AL3NI1"), "\\mathrm{Al_{3}Ni}");
+  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
+  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
   EXPECT_EQ(term.str(), "");
+  // A built-in form another phase has already is not given twice.
+  EXPECT_EQ(forms.of("IONIC_LIQ"), "\\mathrm{IONIC\\_LIQ}");
+  EXPECT_EQ(term.str(), " Phase IONIC_LIQ                unknown\n Please add in file \"phnames.lis\"\n");
+  term.str("");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
   EXPECT_EQ(term.str(), " Phase AL2ZN_X                  unknown\n Please add in file \"phnames.lis\"\n");

@@ -184,6 +184,52 @@ TEST(JournalWriter, FragmentLabelsItsTablesAndBeginsAParagraph) {
   EXPECT_EQ(whole.find("\\par\n"), std::string::npos);
 }
 
+// A table has a Ref. column when one of its rows gives a key: the
+// parameters' and the functions' tables each by their own rows.
+TEST(JournalWriter, EachTableHasARefColumnWhenItsRowsGiveKeys) {
+  const auto heads = [](const std::string& d, const char* head) {
+    return std::to_string(d.find(std::string(head) + " & $T$ (K) & Expression & Ref.\\\\") != std::string::npos) +
+           std::to_string(d.find(std::string(head) + " & $T$ (K) & Expression\\\\") != std::string::npos);
+  };
+  Sample keyedfunctions = sample();
+  for (auto& ph : keyedfunctions.phases)
+    for (auto& p : ph.parameters)
+      p.ref = {};
+  keyedfunctions.a.keyed = false;
+  const std::string d1 = write(keyedfunctions.a, keyedfunctions.phases).doc;
+  EXPECT_EQ(heads(d1, "Parameter"), "01") << d1;
+  EXPECT_EQ(heads(d1, "Function"), "10") << d1;
+  EXPECT_NE(d1.find("\\multicolumn{3}{@{}p{\\linewidth}@{}}{\\raggedright $\\mathrm{Liquid}$"), std::string::npos);
+  EXPECT_NE(d1.find("\\item[R3] Third\n"), std::string::npos) << d1;
+  Sample keyedparameters = sample();
+  keyedparameters.a.functions[0].ref = {};
+  const std::string d2 = write(keyedparameters.a, keyedparameters.phases).doc;
+  EXPECT_EQ(heads(d2, "Parameter"), "10") << d2;
+  EXPECT_EQ(heads(d2, "Function"), "01") << d2;
+  EXPECT_NE(d2.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$\\\\"), std::string::npos) << d2;
+}
+
+// Keys are shown as the rows cite them; the list's text is found whatever
+// the capitals of its key. Reference states and phases are named alike,
+// the reference states of the unary data and formula names included.
+TEST(JournalWriter, KeysAsWrittenAndReferenceStatesNamed) {
+  Sample s = sample();
+  s.phases[0].parameters[0].ref = "08Sun";
+  s.a.references = {{"r1", "First, 1991"}, {"08SUN", "Sun, 2008"}, {"Ref:R3", "Third"}};
+  s.a.elements = {{"AL", "FCC_A1"}, {"O", "1/2_MOLE_O2(G)"}, {"ZN", "HCP_ZN"}};
+  s.phases[1].name = "AL3NI1";
+  const Written w = write(s.a, s.phases);
+  const std::string& d = w.doc;
+  EXPECT_NE(d.find("$10465.5$\\allowbreak${}- 3.39259\\,T$ & 08Sun\\\\"), std::string::npos) << d;
+  EXPECT_NE(d.find("\\item[R1] First, 1991\n\\item[08Sun] Sun, 2008\n\\item[R3] Third\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("reference states at 298.15~K: $\\mathrm{Al}$ $\\mathrm{fcc}$, $\\mathrm{O}$ "
+                   "$\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}$, $\\mathrm{Zn}$ $\\mathrm{hcp}$."),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("{\\raggedright $\\mathrm{Al_{3}Ni}$\\quad"), std::string::npos) << d;
+  EXPECT_EQ(w.term, "");
+}
+
 TEST(JournalWriter, WideTermsAreMeasured) {
   Sample s = sample();
   s.phases[0].ranges[s.phases[0].parameters[0].first].expr =
