@@ -208,6 +208,17 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   style.aswritten = aswritten;
   WithParameters shown(phases, notes);
   const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
+  // The phases without a typeset name, in one line: the first ten named.
+  if (const std::vector<std::string>& unnamed = phaseforms.unnamed(); !unnamed.empty()) {
+    std::string line =
+        std::to_string(unnamed.size()) + (unnamed.size() == 1 ? " phase has no typeset name and is set upright: "
+                                                              : " phases have no typeset name and are set upright: ");
+    for (std::size_t i = 0; i < unnamed.size() && i < 10; ++i)
+      line += (i ? ", " : "") + unnamed[i];
+    if (unnamed.size() > 10)
+      line += ", ... (" + std::to_string(unnamed.size() - 10) + " more)";
+    env.out << " " << line << (unnamed.size() == 1 ? "; add it to " : "; add them to ") << table.label() << '\n';
+  }
   if (!malformed)
     out.finish();
   return malformed;

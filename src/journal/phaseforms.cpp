@@ -227,12 +227,8 @@ const std::string& PhaseForms::of(std::string_view name) {
     if (auto [given, fresh] = given_.try_emplace(form, name); !fresh && given->second != name)
       form.clear();
   if (form.empty()) {
-    std::string key(name);
-    if (key.size() < static_cast<std::size_t>(kNameWidth))
-      key.resize(static_cast<std::size_t>(kNameWidth), ' ');
-    // The two lines of the report written at once.
-    const std::string report = " Phase " + key + " unknown\n Please add in file \"" + table_.label() + "\"\n";
-    table_.term().write(report.data(), static_cast<std::streamsize>(report.size()));
+    // Told once for all of them, when the document is made.
+    unnamed_.emplace_back(name);
     form = uprightname(name);
   }
   return made_.emplace(std::string(name), std::move(form)).first->second;

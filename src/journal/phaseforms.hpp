@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "phasenames/phnamestex.hpp"
@@ -35,14 +36,17 @@ public:
   // The form of `name` in math; each name is looked up once. A built-in
   // or formula form that an earlier name of the source was given already
   // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
-  // name is set upright and reported.
+  // name is set upright and noted.
   const std::string& of(std::string_view name);
+  // The names set upright for want of a typeset form, in the order met.
+  const std::vector<std::string>& unnamed() const { return unnamed_; }
 
 private:
   PhaseNames& table_;
   std::map<std::string, std::string, std::less<>> made_;
   // The built-in and formula forms given, each with its name.
   std::map<std::string, std::string, std::less<>> given_;
+  std::vector<std::string> unnamed_;
 };
 
 } // namespace vellum::journal

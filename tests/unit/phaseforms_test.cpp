@@ -102,14 +102,15 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   EXPECT_EQ(forms.of("AL3NI1"), "\\mathrm{Al_{3}Ni}");
   EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
   EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
-  EXPECT_EQ(term.str(), "");
+  EXPECT_TRUE(forms.unnamed().empty());
   // A built-in form another phase has already is not given twice.
   EXPECT_EQ(forms.of("IONIC_LIQ"), "\\mathrm{IONIC\\_LIQ}");
-  EXPECT_EQ(term.str(), " Phase IONIC_LIQ                unknown\n Please add in file \"phnames.lis\"\n");
-  term.str("");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
   EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
-  EXPECT_EQ(term.str(), " Phase AL2ZN_X                  unknown\n Please add in file \"phnames.lis\"\n");
+  // Those without a form are kept for one line of the run, each once; the
+  // terminal hears nothing of them one by one.
+  EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"IONIC_LIQ", "AL2ZN_X"}));
+  EXPECT_EQ(term.str(), "");
 }
 
 } // namespace
