@@ -156,7 +156,8 @@ for exp in "$src"/tests/golden/*/expected; do
     n=$((n + 1))
     work="$scratch/$n"
     mkdir -p "$work"
-    first=$(head -1 "$doc")
+    # Its first line past the mark that names vellum and the source.
+    first=$(grep -m1 -v '^% Written by vellum from ' "$doc")
     case "$first" in
     "% vellum journal tables"*)
       packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')
