@@ -361,10 +361,9 @@ FileNames filenames(std::string_view name, std::string_view tag) {
   // A listing's document is its file name up to the first "."; a
   // database's drops only its ".tdb" (AlZn_v1.2.tdb gives AlZn_v1.2.tex),
   // and a chosen system adds its symbols (x-al-zn.tex).
-  const std::size_t stem = files.database                 ? file.size() - 4
-                           : dot == std::string_view::npos ? file.size()
-                                                           : dot;
-  files.document = dir + std::string(file.substr(0, stem)) + (files.database ? std::string(tag) : std::string()) + ".tex";
+  const std::size_t stem = files.database ? file.size() - 4 : dot == std::string_view::npos ? file.size() : dot;
+  files.document =
+      dir + std::string(file.substr(0, stem)) + (files.database ? std::string(tag) : std::string()) + ".tex";
   files.phnames = dir + "phnames.lis";
   return files;
 }

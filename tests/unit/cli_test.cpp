@@ -75,9 +75,9 @@ TEST(Cli, OutputNamesTheDocumentOfOneInput) {
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.message);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.message; // nothing was run
   }
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"-o", "p/x.tex"},
-                                               std::vector<std::string>{"--output", "p/x.tex"},
-                                               std::vector<std::string>{"--output=p/x.tex"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "p/x.tex"}, std::vector<std::string>{"--output", "p/x.tex"},
+        std::vector<std::string>{"--output=p/x.tex"}}) {
     test::TempDir dir;
     std::istringstream in; // no answer at the prompt: the run fails after the options
     std::ostringstream out, err;

@@ -220,7 +220,9 @@ TEST(Convert, BinaryFileIsNoTextFile) {
     Mode mode;
     std::string message;
   };
-  const std::string bin("\x7f" "ELF\x02\x01\x01\0\0", 9);
+  const std::string bin("\x7f"
+                        "ELF\x02\x01\x01\0\0",
+                        9);
   const Case cases[] = {
       {"bin.dat", bin, Mode::Classic, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
       {"bin.dat", bin, Mode::Journal, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
@@ -260,12 +262,9 @@ TEST(Convert, DatabaseRunNamesTheDocumentItWrote) {
     std::string document;
   };
   const Case cases[] = {
-      {Mode::Classic, "", {}, "Al.Zn_v1.2.tex"},
-      {Mode::Classic, "-al-zn", {}, "Al.Zn_v1.2-al-zn.tex"},
-      {Mode::Journal, "", {}, "Al.Zn_v1.2.tex"},
-      {Mode::Fragment, "", {}, "Al.Zn_v1.2.tex"},
-      {Mode::Fragment, "", "tables.tex", "tables.tex"},
-      {Mode::Classic, "", "paper/x.tex", "paper/x.tex"},
+      {Mode::Classic, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Classic, "-al-zn", {}, "Al.Zn_v1.2-al-zn.tex"},
+      {Mode::Journal, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Fragment, "", {}, "Al.Zn_v1.2.tex"},
+      {Mode::Fragment, "", "tables.tex", "tables.tex"}, {Mode::Classic, "", "paper/x.tex", "paper/x.tex"},
   };
   for (const Case& c : cases) {
     Session r;
