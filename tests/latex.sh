@@ -162,7 +162,12 @@ if [ "${1:-}" = --journal ]; then
     (cd "$work" && "$vellum" --style journal --keep-going "$name" >terminal.txt 2>errors.txt)
     status=$?
   fi
-  doc="${name%%.*}.tex"
+  # A database's document drops its last extension, a listing's all from
+  # the first ".".
+  case "$name" in
+  *.[tT][dD][bB]) doc="${name%.*}.tex" ;;
+  *) doc="${name%%.*}.tex" ;;
+  esac
   if [ ! -f "$work/$doc" ]; then
     if grep -q 'defines no PHASE' "$work/errors.txt"; then
       echo "no document (journal, no phase): $file"
@@ -228,7 +233,10 @@ for listing in "${listings[@]}"; do
     echo "not compiled (conversion status $status): $listing"
     continue
   fi
-  doc="${name%%.*}.tex"
+  case "$name" in
+  *.[tT][dD][bB]) doc="${name%.*}.tex" ;;
+  *) doc="${name%%.*}.tex" ;;
+  esac
   if (cd "$work" && "$pdflatex" -no-shell-escape -halt-on-error -interaction=nonstopmode "$doc" >latex.txt 2>&1); then
     echo "compiled: $listing"
   else
@@ -262,7 +270,8 @@ for exp in "$src"/tests/golden/*/expected; do
     n=$((n + 1))
     work="$scratch/$n"
     mkdir -p "$work"
-    first=$(head -1 "$doc")
+    # Its first line past the mark that names vellum and the source.
+    first=$(grep -m1 -v '^% Written by vellum from ' "$doc")
     case "$first" in
     "% vellum journal tables"*)
       packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')

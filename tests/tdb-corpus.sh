@@ -261,7 +261,7 @@ one() {
   local vellum=$1 db=$2 out=$3
   local name stem work
   name=$(basename "$db")
-  stem=${name%%.*}
+  stem=${name%.*} # a database's document drops only its ".tdb"
   work=$(mktemp -d "$out/work.XXXXXX")
   cp "$db" "$work/"
   local short=$name

@@ -27,20 +27,21 @@ for db in "${dbs[@]}"; do
   cp "$db" "$work/"
   [ -f "$(dirname "$db")/phnames.lis" ] && cp "$(dirname "$db")/phnames.lis" "$work/"
   name=$(basename "$db")
-  stem=${name%%.*}
+  stem=${name%.*} # a database's document drops only its ".tdb"
   (cd "$work" && "$vellum" --keep-going "$name" >/dev/null 2>&1)
   if [ ! -f "$work/$stem.tex" ]; then
     echo "no document (passed over): $db"
     continue
   fi
   mv "$work/$stem.tex" "$work/from-database.tex"
-  (cd "$work" && "$vellum" --keep-going --listing "$name" >"$stem.dat" 2>/dev/null)
-  (cd "$work" && "$vellum" "$stem.dat" >/dev/null 2>&1)
-  if cmp -s "$work/from-database.tex" "$work/$stem.tex"; then
+  # The listing under a name without "." (its document: roundtrip.tex).
+  (cd "$work" && "$vellum" --keep-going --listing "$name" >roundtrip.dat 2>/dev/null)
+  (cd "$work" && "$vellum" roundtrip.dat >/dev/null 2>&1)
+  if cmp -s "$work/from-database.tex" "$work/roundtrip.tex"; then
     echo "same document: $db"
   else
     echo "DIFFERENT documents: $db"
-    diff -u "$work/from-database.tex" "$work/$stem.tex" | head -20
+    diff -u "$work/from-database.tex" "$work/roundtrip.tex" | head -20
     fail=1
   fi
 done

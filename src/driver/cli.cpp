@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--phases PH,PH,...] [--keep-going]\n"
     "              [--listing] [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n"
+    "       vellum [options] -o|--output FILE [--] [LISTING|DATABASE.tdb]\n"
     "       vellum --check [--elements EL,EL,...] [--phnames FILE] [--] LISTING|DATABASE.tdb...\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
@@ -25,7 +26,12 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "\n"
                                    "A name ending in .tdb is a TDB database: the listing of its system (every\n"
                                    "element, or those of --elements) is made from it and converted; the document\n"
-                                   "is x.tex for x.tdb, x-al-zn.tex with --elements zn,al.\n"
+                                   "is x.tex for x.tdb (AlZn_v1.2.tex for AlZn_v1.2.tdb), x-al-zn.tex with\n"
+                                   "--elements zn,al, and the run says \"wrote x.tex\".\n"
+                                   "\n"
+                                   "A journal document or fragment begins with a comment naming vellum and its\n"
+                                   "source; a journal run replaces no file of its name that vellum did not write\n"
+                                   "(status 2).\n"
                                    "\n"
                                    "options:\n"
                                    "  --pdf            run pdflatex on each completed document\n"
@@ -43,6 +49,8 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "                   made from a database's own expressions\n"
                                    "  --fragment       journal style: the tables and references alone, for\n"
                                    "                   \\input into a manuscript\n"
+                                   "  -o, --output FILE\n"
+                                   "                   name the document FILE (of one LISTING or DATABASE)\n"
                                    "  --check          write no document: report what is wrong in the database\n"
                                    "                   or listing (range limits where G, S or Cp jump, functions\n"
                                    "                   used but not defined or never used, end members without\n"
@@ -61,6 +69,7 @@ constexpr std::string_view kElementsIs = "--elements=";
 constexpr std::string_view kPhasesIs = "--phases=";
 constexpr std::string_view kPhnamesIs = "--phnames=";
 constexpr std::string_view kStyleIs = "--style=";
+constexpr std::string_view kOutputIs = "--output=";
 
 // The style --style names; Unset when it is not given.
 enum class StyleOption { Unset, Classic, Journal };
@@ -146,6 +155,19 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
         err << "vellum: " << option << " needs " << what << '\n' << kUsage;
         return kFailed;
       }
+    } else if (a == "-o" || a == "--output" || a.starts_with(kOutputIs)) {
+      if (a.starts_with(kOutputIs)) {
+        env.output = a.substr(kOutputIs.size());
+      } else if (i + 1 == args.size()) {
+        err << "vellum: " << a << " needs a FILE\n" << kUsage;
+        return kFailed;
+      } else {
+        env.output = args[++i];
+      }
+      if (env.output->empty()) {
+        err << "vellum: " << a << " needs a FILE\n" << kUsage;
+        return kFailed;
+      }
     } else if (a == "--phnames" || a.starts_with(kPhnamesIs)) {
       if (a == "--phnames") {
         if (i + 1 == args.size()) {
@@ -181,6 +203,7 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
                         : env.listingonly               ? "--listing"
                         : opt.pdf                       ? "--pdf"
                         : env.request.keepgoing         ? "--keep-going"
+                        : env.output                    ? "--output"
                                                         : nullptr;
     if (other) {
       err << "vellum: --check writes no document: " << other << " is none of its options\n" << kUsage;
@@ -200,6 +223,15 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   }
   if (env.listingonly && env.journal) {
     err << "vellum: --listing writes a listing, in no style\n" << kUsage;
+    return kFailed;
+  }
+  if (env.listingonly && env.output) {
+    err << "vellum: --listing writes on standard output, no document for --output to name\n" << kUsage;
+    return kFailed;
+  }
+  // One name for one document.
+  if (env.output && opt.listings.size() > 1) {
+    err << "vellum: --output names the document of one input, not of " << opt.listings.size() << "\n" << kUsage;
     return kFailed;
   }
   if (env.listingonly && opt.pdf) {

@@ -123,6 +123,49 @@ bool tdbname(std::string_view name) {
   return end == ".TDB";
 }
 
+// The first line of a journal document and of a fragment begins so: an
+// earlier document of that name that does not is none of vellum's (a
+// manuscript beside its database, say) and is not replaced.
+constexpr std::string_view kMark = "% Written by vellum from ";
+
+// The first line of a journal document or fragment: vellum and the source.
+std::string markline(const Environment& env, const FileNames& files) {
+  return std::string(kMark) + quote(files.listing, files.listing.size()) +
+         (env.fragment ? " (the tables for \\input into a manuscript)" : " (the journal style)") +
+         "; a run of vellum replaces this file";
+}
+
+// The first line of a fragment that vellum wrote before its first line
+// named its source.
+constexpr std::string_view kFragmentHead = "% vellum journal tables;";
+
+// A journal run replaces no file of the document's name that vellum did
+// not write: one that begins with neither the mark (or an earlier
+// fragment's first line) nor the whole fixed opening of a classic document
+// (whose first line is the format's). A classic run replaces its document
+// as it always did.
+void replaceable(const Environment& env, const FileNames& files, const std::filesystem::path& docpath) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(docpath, ec))
+    return; // none, or what the document's creation reports on
+  std::string classic;
+  for (std::string_view rec : kPreamble)
+    classic.append(rec).push_back('\n');
+  std::ifstream in(docpath, std::ios::binary);
+  std::string head(std::max(classic.size(), kMark.size()), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
+  if (head.starts_with(kMark) || head.starts_with(kFragmentHead) || head.starts_with(classic))
+    return;
+  throw IoFailure{files.document + ": not a document vellum wrote; not replaced (" +
+                  (env.output ? "remove it, or name another --output" : "use --output") + ")"};
+}
+
+// A database's run names the document it wrote.
+void wrote(const Environment& env, const FileNames& files) {
+  env.out << "wrote " << files.document << '\n' << std::flush;
+}
+
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
@@ -201,6 +244,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
                                       std::vector<Report>* aswritten, std::vector<Report>& notes) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
+  out.exact(markline(env, files));
   journal::PhaseForms phaseforms(table);
   journal::Style style;
   style.fragment = env.fragment;
@@ -228,6 +272,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 // system, its phases one at a time, as its source gives them.
 Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file,
                         const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
+  replaceable(env, files, docpath);
   tdb::Request request = env.request;
   request.journal = true;
   const tdb::Source source(file, files.listing, request);
@@ -243,6 +288,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
     return {kStopped, said(files.listing, *malformed), {}};
   doc.commit();
   env.out << std::flush;
+  wrote(env, files);
   Outcome outcome = ending(env, source.verdict(), docpath);
   if (env.err)
     for (const Report& n : notes)
@@ -258,6 +304,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
                        const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
     throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
+  replaceable(env, files, docpath);
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
   // name up.
@@ -351,9 +398,12 @@ FileNames filenames(std::string_view name, std::string_view tag) {
   FileNames files;
   files.listing = dot == std::string_view::npos ? std::string(name) + ".dat" : std::string(name);
   files.database = tdbname(files.listing);
-  // x.tdb gives x.tex; a chosen system adds its symbols (x-al-zn.tex).
-  files.document = dir + std::string(file.substr(0, dot == std::string_view::npos ? file.size() : dot)) +
-                   (files.database ? std::string(tag) : std::string()) + ".tex";
+  // A listing's document is its file name up to the first "."; a
+  // database's drops only its ".tdb" (AlZn_v1.2.tdb gives AlZn_v1.2.tex),
+  // and a chosen system adds its symbols (x-al-zn.tex).
+  const std::size_t stem = files.database ? file.size() - 4 : dot == std::string_view::npos ? file.size() : dot;
+  files.document =
+      dir + std::string(file.substr(0, stem)) + (files.database ? std::string(tag) : std::string()) + ".tex";
   files.phnames = dir + "phnames.lis";
   return files;
 }
@@ -375,7 +425,9 @@ Outcome dialogue(Environment& env) {
 
 Outcome convert(Environment& env, std::string_view name) {
   Outcome outcome;
-  const FileNames files = filenames(name, env.documenttag);
+  FileNames files = filenames(name, env.documenttag);
+  if (env.output)
+    files.document = *env.output;
   const bool database = files.database;
   std::optional<Listing> lines;
   // The classic run of a database converts the listing of its system, which
@@ -384,9 +436,19 @@ Outcome convert(Environment& env, std::string_view name) {
   try {
     const std::filesystem::path listpath = env.workdir / files.listing;
     const std::filesystem::path docpath = env.workdir / files.document;
-    std::unique_ptr<std::istream> file = env.openlisting
-                                             ? env.openlisting(listpath)
-                                             : openfile(listpath, files.listing, database ? "database" : "listing");
+    std::unique_ptr<std::istream> opened = env.openlisting
+                                               ? env.openlisting(listpath)
+                                               : openfile(listpath, files.listing, database ? "database" : "listing");
+    // Its bytes read through a look for a NUL byte: a binary file is no
+    // listing and no database. A database's reading takes the failure as
+    // the stream's bad state, and its run ends on the failure's own words.
+    TextOnly textonly(opened->rdbuf(), files.listing);
+    const auto file = std::make_unique<std::istream>(&textonly);
+    const auto binary = [&](Outcome o) {
+      if (!textonly.failure().empty())
+        return Outcome{kFailed, "vellum: " + textonly.failure(), {}};
+      return o;
+    };
     if (!database && env.listingonly)
       return {kFailed, "vellum: " + files.listing + ": --listing takes a database (.tdb)", {}};
     // A listing holds its system already; converting it whole under a
@@ -396,9 +458,9 @@ Outcome convert(Environment& env, std::string_view name) {
     if (!database && !env.request.phases.empty())
       return {kFailed, "vellum: " + files.listing + ": --phases takes a database (.tdb)", {}};
     if (env.check)
-      return checkrun(env, files, *file, database);
+      return binary(checkrun(env, files, *file, database));
     if (env.journal && !env.listingonly && database)
-      return journaldatabase(env, files, *file, listpath, docpath);
+      return binary(journaldatabase(env, files, *file, listpath, docpath));
     if (env.journal && !env.listingonly) {
       lines.emplace(*file, files.listing);
       return journallisting(env, files, *lines, listpath, docpath);
@@ -407,7 +469,7 @@ Outcome convert(Environment& env, std::string_view name) {
       // The listing itself, on the terminal output.
       const tdb::Verdict verdict = tdb::prepare(*file, files.listing, env.request, env.out);
       env.out.flush();
-      Outcome o = ending(env, verdict);
+      Outcome o = binary(ending(env, verdict));
       if (!env.out && listed(verdict))
         throw IoFailure{"standard output: cannot write the listing"};
       return o;
@@ -417,7 +479,7 @@ Outcome convert(Environment& env, std::string_view name) {
       source = std::make_unique<tdb::Source>(*file, files.listing, env.request);
       text = source->given().listing;
       if (!text)
-        return ending(env, source->verdict());
+        return binary(ending(env, source->verdict()));
     }
     if (samefile(listpath, docpath))
       throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
@@ -440,13 +502,15 @@ Outcome convert(Environment& env, std::string_view name) {
     if (source) {
       verdict = source->verdict();
       if (!listed(*verdict))
-        return ending(env, *verdict);
+        return binary(ending(env, *verdict));
     }
     doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
-    if (verdict)
+    if (verdict) {
+      wrote(env, files);
       return ending(env, *verdict, outcome.document);
+    }
   } catch (const Stop& stop) {
     env.out.flush();
     if (source)

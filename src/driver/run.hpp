@@ -40,6 +40,9 @@ struct Environment {
   // What the chosen system adds to a database's document name: its symbols
   // in lower case ("-al-zn"); empty for every element.
   std::string documenttag = {};
+  // The document's name in place of the one made of the listing's (-o,
+  // --output), for a run of one listing or database.
+  std::optional<std::string> output = {};
   // Write a database's listing on the terminal output instead of a document.
   bool listingonly = false;
   // The journal style (the assessment as a paper's tables) in place of the
@@ -67,7 +70,8 @@ struct Outcome {
 
 struct FileNames {
   std::string listing;   // the listing's path, ".dat" added to a file name without "."
-  std::string document;  // in the listing's folder: its file name up to the first "." and "tex"
+  std::string document;  // in the listing's folder: its file name up to the first "." (a
+                         // database's: without ".tdb") and "tex"
   std::string phnames;   // the phase-name table beside the listing
   bool database = false; // the listing's name ends in ".tdb", any case: it names a database
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,44 @@ TEST(Cli, ParsesOptionValuesIntoTheEnvironment) {
     EXPECT_EQ(env.documenttag, c.tag) << c.args[0];
     EXPECT_EQ(env.journal, c.journal) << c.args[0];
     EXPECT_EQ(env.fragment, c.fragment) << c.args[0];
+  }
+}
+
+// --output takes one FILE for the document of one input: its value in
+// either form, and a usage failure (status 2, one line) with several
+// inputs, with no FILE, and where no document is written.
+TEST(Cli, OutputNamesTheDocumentOfOneInput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message; // the first line on the error stream
+  };
+  const Case cases[] = {
+      {{"-o", "x.tex", "a.dat", "b.dat"}, "vellum: --output names the document of one input, not of 2"},
+      {{"--output=x.tex", "a.tdb", "b.tdb", "c.tdb"}, "vellum: --output names the document of one input, not of 3"},
+      {{"a.dat", "--output"}, "vellum: --output needs a FILE"},
+      {{"--output=", "a.dat"}, "vellum: --output= needs a FILE"},
+      {{"-o", "x.tex", "--check", "a.tdb"}, "vellum: --check writes no document: --output is none of its options"},
+      {{"-o", "x.tex", "--listing", "a.tdb"},
+       "vellum: --listing writes on standard output, no document for --output to name"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    std::istringstream in;
+    std::ostringstream out, err;
+    Environment env{in, out, dir.path(), {}, {}, {}};
+    EXPECT_EQ(cli(c.args, env, err), kFailed) << c.message;
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.message);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.message; // nothing was run
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "p/x.tex"}, std::vector<std::string>{"--output", "p/x.tex"},
+        std::vector<std::string>{"--output=p/x.tex"}}) {
+    test::TempDir dir;
+    std::istringstream in; // no answer at the prompt: the run fails after the options
+    std::ostringstream out, err;
+    Environment env{in, out, dir.path(), {}, {}, {}};
+    EXPECT_EQ(cli(args, env, err), kFailed);
+    EXPECT_EQ(env.output, std::optional<std::string>("p/x.tex")) << args[0];
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/errors.hpp"
 #include "driver/base/listing.hpp"
 
 namespace vellum {
@@ -120,6 +121,56 @@ TEST(LineReader, WholeTextLinesOfShortFiles) {
   ASSERT_TRUE(reader.readtext(text, 2));
   EXPECT_EQ(text, "re");
   EXPECT_FALSE(reader.readtext(text, 80));
+}
+
+// What a listing's reading says where it fails: the first NUL byte of a
+// binary file, wherever it stands, before the lines are looked at (read by
+// the block as the lines are, or a byte at a time as a stream reads); the
+// end of an empty listing, and the end after its lines.
+TEST(Listing, NulByteEmptyAndEndedListings) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string failure; // after the name "x.dat: "
+  };
+  const std::string far(LineReader::kChunk + 5000, 'a');
+  const Case cases[] = {
+      {"a NUL in the first line", std::string("ab\0cd\n", 6), "not a text file: a NUL byte at offset 2"},
+      {"a NUL first", std::string("\0", 1), "not a text file: a NUL byte at offset 0"},
+      {"a NUL past the first chunk", far + '\n' + std::string("x\0", 2),
+       "not a text file: a NUL byte at offset " + std::to_string(far.size() + 2)},
+      {"nothing", "", "the listing is empty"},
+      {"one line", " ELEMENT\n", "unexpected end of the listing after line 1"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream raw(c.text);
+    TextOnly textonly(raw.rdbuf(), "x.dat");
+    std::istream in(&textonly);
+    Listing listing(in, "x.dat");
+    Line line;
+    int n = 0;
+    try {
+      for (;;)
+        listing.need(line, n);
+    } catch (const IoFailure& f) {
+      EXPECT_EQ(f.what, "x.dat: " + c.failure) << c.what;
+    }
+    const bool binary = c.text.find('\0') != std::string::npos;
+    EXPECT_EQ(textonly.failure(), binary ? "x.dat: " + c.failure : "") << c.what;
+  }
+  // A stream that reads a byte at a time, then by the block: every byte as
+  // it stands, up to the NUL, which fails the stream.
+  std::istringstream raw(std::string("abc\ndef", 7) + far + std::string("\0", 1));
+  TextOnly textonly(raw.rdbuf(), "x.tdb");
+  std::istream in(&textonly);
+  EXPECT_EQ(in.get(), 'a');
+  std::string got(6 + far.size(), ' ');
+  in.read(got.data(), static_cast<std::streamsize>(got.size()));
+  EXPECT_TRUE(got == "bc\ndef" + far);
+  std::string rest(10, ' ');
+  in.read(rest.data(), 10);
+  EXPECT_TRUE(in.bad());
+  EXPECT_EQ(textonly.failure(), "x.tdb: not a text file: a NUL byte at offset " + std::to_string(7 + far.size()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -44,6 +45,26 @@ TEST(FileNames, ListingDocumentAndTableBesideIt) {
   EXPECT_EQ(filenames("cost.tdb").document, "cost.tex");
   EXPECT_FALSE(filenames("x.tdbx").database);
   EXPECT_FALSE(filenames("tdb").database); // "tdb.dat"
+}
+
+// A database's document drops only its ".tdb", whatever dots come before
+// it; a listing's keeps the first-dot rule (above).
+TEST(FileNames, DatabaseDocumentDropsOnlyItsLastExtension) {
+  struct Case {
+    std::string name, tag, document;
+  };
+  const Case cases[] = {
+      {"AlZn_v1.2.tdb", "", "AlZn_v1.2.tex"},
+      {"AlZn_v1.3.tdb", "", "AlZn_v1.3.tex"},
+      {"AlZn_v1.2.tdb", "-al-zn", "AlZn_v1.2-al-zn.tex"},
+      {"v1.2/a.b.c.TDB", "", "v1.2/a.b.c.tex"},
+      {"x/.tdb", "", "x/.tex"},
+  };
+  for (const Case& c : cases) {
+    const FileNames names = filenames(c.name, c.tag);
+    EXPECT_TRUE(names.database) << c.name;
+    EXPECT_EQ(names.document, c.document) << c.name;
+  }
 }
 
 const std::string kListing = " ELEMENT\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n"
@@ -174,6 +195,150 @@ TEST(Convert, StopLeavesTheEarlierDocumentAndNothingElse) {
   doc << done.rdbuf();
   EXPECT_EQ(doc.str().rfind("\\documentclass", 0), 0u);
   EXPECT_EQ(folder(r.dir.path()), before);
+}
+
+const std::string kDatabase = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL FCC_A1 26.98 4577.3 28.3 !\n"
+                              " ELEMENT ZN HCP_ZN 65.4 5656.8 41.6 !\n PHASE LIQUID % 1 1 !\n"
+                              " CONSTITUENT LIQUID :AL,ZN: !\n PARAMETER G(LIQUID,AL;0) 298.15 +1000; 6000 N !\n";
+
+// The styles a run of a database or listing can take.
+enum class Mode { Classic, Journal, Fragment, Check, ListingOnly };
+
+void choose(Environment& env, Mode mode) {
+  env.journal = mode == Mode::Journal || mode == Mode::Fragment;
+  env.fragment = mode == Mode::Fragment;
+  env.check = mode == Mode::Check;
+  env.listingonly = mode == Mode::ListingOnly;
+}
+
+// A binary file is no listing and no database, in every style: the run
+// fails on its first NUL byte, writes nothing, and says where it is.
+TEST(Convert, BinaryFileIsNoTextFile) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Mode mode;
+    std::string message;
+  };
+  const std::string bin("\x7f"
+                        "ELF\x02\x01\x01\0\0",
+                        9);
+  const Case cases[] = {
+      {"bin.dat", bin, Mode::Classic, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
+      {"bin.dat", bin, Mode::Journal, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
+      {"bin.dat", bin, Mode::Check, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
+      {"bin.tdb", bin, Mode::Classic, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
+      {"bin.tdb", bin, Mode::Fragment, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
+      {"bin.tdb", bin, Mode::Check, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
+      {"bin.tdb", bin, Mode::ListingOnly, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
+      // Well-formed commands before it do not make it a database.
+      {"late.tdb", kDatabase + std::string("\0", 1), Mode::Classic,
+       "vellum: late.tdb: not a text file: a NUL byte at offset " + std::to_string(kDatabase.size())},
+      {"empty.dat", "", Mode::Classic, "vellum: empty.dat: the listing is empty"},
+      {"empty.dat", "", Mode::Journal, "vellum: empty.dat: the listing is empty"},
+  };
+  for (const Case& c : cases) {
+    Session r;
+    std::ofstream(r.dir.path() / c.name) << c.text;
+    const auto before = folder(r.dir.path());
+    choose(r.env, c.mode);
+    const Outcome o = convert(r.env, c.name);
+    EXPECT_EQ(o.status, kFailed) << c.name;
+    EXPECT_EQ(o.message, c.message) << c.name;
+    for (const auto& name : folder(r.dir.path()))
+      EXPECT_TRUE(before.count(name) || name == "phnames.lis") << c.name << ": " << name;
+    EXPECT_EQ(r.out.str().find("wrote"), std::string::npos) << c.name;
+  }
+}
+
+// Each run of a database that writes its document names it on the
+// terminal, in both styles, under --output's name too; a listing's run
+// keeps its own terminal lines.
+TEST(Convert, DatabaseRunNamesTheDocumentItWrote) {
+  struct Case {
+    Mode mode;
+    std::string tag;
+    std::optional<std::string> output;
+    std::string document;
+  };
+  const Case cases[] = {
+      {Mode::Classic, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Classic, "-al-zn", {}, "Al.Zn_v1.2-al-zn.tex"},
+      {Mode::Journal, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Fragment, "", {}, "Al.Zn_v1.2.tex"},
+      {Mode::Fragment, "", "tables.tex", "tables.tex"}, {Mode::Classic, "", "paper/x.tex", "paper/x.tex"},
+  };
+  for (const Case& c : cases) {
+    Session r;
+    std::filesystem::create_directory(r.dir.path() / "paper");
+    std::ofstream(r.dir.path() / "Al.Zn_v1.2.tdb") << kDatabase;
+    choose(r.env, c.mode);
+    r.env.documenttag = c.tag;
+    r.env.output = c.output;
+    const Outcome o = convert(r.env, "Al.Zn_v1.2.tdb");
+    EXPECT_EQ(o.status, kCompleted) << c.document << ": " << o.message;
+    EXPECT_EQ(o.document, r.dir.path() / c.document);
+    EXPECT_TRUE(std::filesystem::exists(r.dir.path() / c.document)) << c.document;
+    const std::string& out = r.out.str();
+    EXPECT_TRUE(("\n" + out).ends_with("\nwrote " + c.document + "\n")) << out;
+  }
+  Session r;
+  EXPECT_EQ(convert(r.env, "alzn").status, kCompleted);
+  EXPECT_EQ(r.out.str().find("wrote"), std::string::npos);
+}
+
+// A journal document or fragment begins with a line naming vellum and its
+// source, and replaces no file of its name that vellum did not write; a
+// classic run replaces its document as always.
+TEST(Convert, JournalReplacesOnlyWhatVellumWrote) {
+  Session r;
+  const std::filesystem::path dir = r.dir.path();
+  std::ofstream(dir / "alzn.tdb") << kDatabase;
+  const std::string manuscript = "\\documentclass{elsarticle}\n\\begin{document}\nText.\n";
+  std::ofstream(dir / "alzn.tex") << manuscript;
+  std::ofstream(dir / "phnames.lis") << "";
+  const auto before = folder(dir);
+  choose(r.env, Mode::Fragment);
+  Outcome o = convert(r.env, "alzn.tdb");
+  EXPECT_EQ(o.status, kFailed);
+  EXPECT_EQ(o.message, "vellum: alzn.tex: not a document vellum wrote; not replaced (use --output)");
+  EXPECT_EQ(slurp(dir / "alzn.tex"), manuscript);
+  EXPECT_EQ(folder(dir), before); // and nothing left beside it
+  // Nor by the journal run of a listing, nor under a name --output gives.
+  std::ofstream(dir / "tables.tex") << manuscript;
+  choose(r.env, Mode::Journal);
+  EXPECT_EQ(convert(r.env, "alzn").message,
+            "vellum: alzn.tex: not a document vellum wrote; not replaced (use --output)");
+  r.env.output = "tables.tex";
+  EXPECT_EQ(convert(r.env, "alzn.tdb").message,
+            "vellum: tables.tex: not a document vellum wrote; not replaced (remove it, or name another --output)");
+  EXPECT_EQ(slurp(dir / "alzn.tex"), manuscript);
+  EXPECT_EQ(slurp(dir / "tables.tex"), manuscript);
+
+  // Under another name it is written, and replaced by the next run.
+  r.env.output = "frag.tex";
+  choose(r.env, Mode::Fragment);
+  ASSERT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+  const std::string fragment = slurp(dir / "frag.tex");
+  EXPECT_EQ(fragment.substr(0, fragment.find('\n')),
+            "% Written by vellum from alzn.tdb (the tables for \\input into a manuscript); a run of vellum replaces "
+            "this file");
+  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+  // A classic document, the journal's, a fragment written before its first
+  // line named the source: each replaced by the journal run.
+  r.env.output = "x.tex";
+  for (const Mode m : {Mode::Classic, Mode::Journal, Mode::Fragment}) {
+    choose(r.env, m);
+    ASSERT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+    choose(r.env, Mode::Journal);
+    EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+    EXPECT_EQ(slurp(dir / "x.tex").rfind("% Written by vellum from alzn.tdb (the journal style);", 0), 0u);
+  }
+  std::ofstream(dir / "x.tex") << "% vellum journal tables; the document needs \\usepackage{amsmath}\n";
+  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+  // A classic run replaces whatever stands there, as it always has.
+  r.env.output.reset();
+  choose(r.env, Mode::Classic);
+  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+  EXPECT_EQ(slurp(dir / "alzn.tex").rfind("\\documentclass[12pt]{article}\n", 0), 0u);
 }
 
 TEST(Dialogue, AnswerLosesTheBlanksAroundIt) {

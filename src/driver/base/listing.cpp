@@ -146,7 +146,51 @@ bool LineReader::readtext(std::string& text, std::size_t max) {
   return next([&](const char* p, std::size_t n) { text.append(p, std::min(n, max - std::min(max, text.size()))); });
 }
 
+void TextOnly::look(const char* p, std::streamsize n) {
+  if (!failure_.empty())
+    throw IoFailure{failure_};
+  const auto size = static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
+  if (const void* nul = std::memchr(p, '\0', size)) {
+    failure_ = label_ + ": not a text file: a NUL byte at offset " +
+               std::to_string(offset_ + static_cast<std::size_t>(static_cast<const char*>(nul) - p));
+    throw IoFailure{failure_};
+  }
+  offset_ += size;
+}
+
+TextOnly::int_type TextOnly::underflow() {
+  if (gptr() < egptr())
+    return traits_type::to_int_type(*gptr());
+  if (!failure_.empty())
+    throw IoFailure{failure_};
+  const std::streamsize n = inner_ ? inner_->sgetn(one_.data(), static_cast<std::streamsize>(one_.size())) : 0;
+  if (n <= 0)
+    return traits_type::eof();
+  look(one_.data(), n);
+  setg(one_.data(), one_.data(), one_.data() + n);
+  return traits_type::to_int_type(one_[0]);
+}
+
+std::streamsize TextOnly::xsgetn(char* s, std::streamsize n) {
+  // What underflow() took first, then the rest straight from the file.
+  const std::streamsize held = std::min<std::streamsize>(n, egptr() - gptr());
+  if (held > 0) {
+    std::memcpy(s, gptr(), static_cast<std::size_t>(held));
+    gbump(static_cast<int>(held));
+  }
+  if (held == n || !inner_)
+    return held;
+  if (!failure_.empty())
+    throw IoFailure{failure_};
+  const std::streamsize got = inner_->sgetn(s + held, n - held);
+  if (got > 0)
+    look(s + held, got);
+  return held + std::max<std::streamsize>(got, 0);
+}
+
 void Listing::ended(int nlines) const {
+  if (count_ == 0)
+    throw IoFailure{name_ + ": the listing is empty"};
   throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
 }
 

@@ -16,6 +16,31 @@
 
 namespace vellum {
 
+// A listing's or a database's bytes as they are read, each looked at once
+// for a NUL byte, which no text holds: the first one met is an IoFailure
+// ("x.dat: not a text file: a NUL byte at offset N", N counted from 0), and
+// stays the reader's failure (a stream that reads through it takes the
+// failure as its bad state).
+class TextOnly : public std::streambuf {
+public:
+  TextOnly(std::streambuf* inner, std::string label) : inner_(inner), label_(std::move(label)) {}
+  // The failure, once a NUL byte was met; empty before.
+  const std::string& failure() const { return failure_; }
+
+protected:
+  int_type underflow() override;
+  std::streamsize xsgetn(char* s, std::streamsize n) override;
+
+private:
+  // Counts the `n` bytes at `p` read; throws at a NUL byte among them.
+  void look(const char* p, std::streamsize n);
+  std::streambuf* inner_;
+  std::string label_;
+  std::string failure_;
+  std::uint64_t offset_ = 0; // of the first byte not yet looked at
+  std::array<char, 4096> one_{};
+};
+
 // The lines of an input, read through a fixed chunk buffer.
 class LineReader {
 public:
