@@ -234,4 +234,12 @@ const std::string& PhaseForms::of(std::string_view name) {
   return made_.emplace(std::string(name), std::move(form)).first->second;
 }
 
+const std::string& PhaseForms::ofreference(std::string_view name) {
+  const std::size_t before = unnamed_.size();
+  const std::string& form = of(name);
+  if (unnamed_.size() > before)
+    unnamed_.pop_back();
+  return form;
+}
+
 } // namespace vellum::journal

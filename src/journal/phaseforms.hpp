@@ -38,6 +38,10 @@ public:
   // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
   // name is set upright and noted.
   const std::string& of(std::string_view name);
+  // The form of an element's reference phase, looked up alike; one without
+  // a form is no phase of the source to be named in phnames.lis, and is
+  // not among the unnamed.
+  const std::string& ofreference(std::string_view name);
   // The names set upright for want of a typeset form, in the order met.
   const std::vector<std::string>& unnamed() const { return unnamed_; }
 

@@ -305,8 +305,8 @@ std::string Writer::caption(const Columns& cols) {
   for (const assessment::Element& e : a_.elements) {
     if (e.refphase.empty())
       continue;
-    states +=
-        (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" + names_.of(e.refphase) + "$";
+    states += (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" +
+              names_.ofreference(e.refphase) + "$";
   }
   c += states + ".";
   // The magnetic model's quantities, each symbol once.

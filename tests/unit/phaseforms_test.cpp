@@ -111,6 +111,11 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   // terminal hears nothing of them one by one.
   EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"IONIC_LIQ", "AL2ZN_X"}));
   EXPECT_EQ(term.str(), "");
+  // An element's reference phase is named alike, but is no phase to be
+  // added to the table.
+  EXPECT_EQ(forms.ofreference("1/2_MOLE_O2(G)"), "\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}");
+  EXPECT_EQ(forms.ofreference("RED_P"), "\\mathrm{RED\\_P}");
+  EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"IONIC_LIQ", "AL2ZN_X"}));
 }
 
 } // namespace
