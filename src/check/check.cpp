@@ -17,13 +17,6 @@ namespace vellum::check {
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    c = upcase(c);
-  return u;
-}
-
 // A limit as written, as a number; NaN when it is none.
 double limit(std::string_view text) {
   std::string s(text);
@@ -138,7 +131,7 @@ Entry Checker::entry(std::string name, const assessment::Item& it, std::span<con
       continue;
     }
     for (std::string_view n : formula_.names())
-      if (std::string u = upper(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
+      if (std::string u = upcased(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
         e.uses.push_back(std::move(u));
   }
   return e;
@@ -149,7 +142,7 @@ void Checker::phase(const assessment::Phase& ph) {
   bool magnetic = false;
   const std::size_t subl = ph.constituents.size();
   for (const assessment::Item& it : ph.parameters) {
-    std::string id = upper(it.ident);
+    std::string id = upcased(it.ident);
     std::string name = "parameter " + id + "(" + std::string(ph.name);
     if (!it.species.empty())
       name += "&" + std::string(it.species);
@@ -158,7 +151,7 @@ void Checker::phase(const assessment::Phase& ph) {
     const std::size_t colons = static_cast<std::size_t>(std::count(it.array.begin(), it.array.end(), ':'));
     e.endmember = id == "G" && !it.interaction() && colons + 1 == subl && !it.unassessed;
     if (e.endmember)
-      present.insert(upper(it.array));
+      present.insert(upcased(it.array));
     magnetic = magnetic || id == "TC" || id == "BMAGN";
     parameters_.push_back(std::move(e));
   }
@@ -185,7 +178,7 @@ void Checker::phase(const assessment::Phase& ph) {
       const std::size_t to = std::min(key.find(':', from), key.size());
       const std::string_view part = std::string_view(key).substr(from, to - from);
       ok = std::any_of(ph.constituents[s].begin(), ph.constituents[s].end(),
-                       [&](std::string_view c) { return upper(c) == part; });
+                       [&](std::string_view c) { return upcased(c) == part; });
       from = to + 1;
     }
     valid += ok;
@@ -196,7 +189,7 @@ void Checker::phase(const assessment::Phase& ph) {
   while (named.size() < std::min<std::size_t>(missing, 5)) {
     std::string key;
     for (std::size_t s = 0; s < subl; ++s)
-      key += (s ? ":" : "") + upper(ph.constituents[s][pick[s]]);
+      key += (s ? ":" : "") + upcased(ph.constituents[s][pick[s]]);
     if (!present.count(key))
       named.push_back(key);
     std::size_t s = subl;
@@ -331,7 +324,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
   // Names are mostly written in capitals already.
   std::string capitals;
   if (std::any_of(name.begin(), name.end(), issmall))
-    name = capitals = upper(name);
+    name = capitals = upcased(name);
   const std::string_view n = name;
   const auto it = at_.find(n);
   if (it == at_.end()) {
@@ -438,12 +431,12 @@ void Checker::references() {
   std::set<std::string> texts;
   for (const assessment::Reference& r : a_.references)
     if (!r.text.empty())
-      texts.insert(upper(r.key));
+      texts.insert(upcased(r.key));
   std::map<std::string, std::pair<int, std::string>> first;
   const auto cite = [&](const Entry& e) {
-    if (e.ref.empty() || texts.count(upper(e.ref)))
+    if (e.ref.empty() || texts.count(upcased(e.ref)))
       return;
-    auto [it, fresh] = first.try_emplace(upper(e.ref), e.line, e.ref);
+    auto [it, fresh] = first.try_emplace(upcased(e.ref), e.line, e.ref);
     if (!fresh && e.line < it->second.first)
       it->second = {e.line, e.ref};
   };
@@ -458,7 +451,7 @@ void Checker::references() {
 Summary Checker::finish() {
   // The functions are whole only now: a listing gives them after its phases.
   for (const assessment::Item& f : a_.functions) {
-    at_.emplace(upper(f.ident), static_cast<int>(functions_.size()));
+    at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
     functions_.push_back(entry("function " + std::string(f.ident), f, a_.rangesof(f)));
   }
   names();

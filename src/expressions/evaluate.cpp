@@ -21,16 +21,6 @@ Jet operator*(Jet a, Jet b) {
   return {a.v * b.v, a.d1 * b.v + a.v * b.d1, a.d2 * b.v + 2 * a.d1 * b.d1 + a.v * b.d2};
 }
 
-// Whether `s` is `as` (capitals) in either case.
-bool upper(std::string_view s, std::string_view as) {
-  if (s.size() != as.size())
-    return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (upcase(s[i]) != as[i])
-      return false;
-  return true;
-}
-
 // The evaluator: a stack of the sums being read, each with the term it is
 // at, as the grammar tells what it meets. The first thing that has no
 // value is said once; nothing is evaluated after it.
@@ -95,9 +85,9 @@ public:
     if (!ok())
       return;
     Jet v;
-    if (upper(text, "T"))
+    if (named(text, "T"))
       v = {t_, 1, 0};
-    else if (upper(text, "P"))
+    else if (named(text, "P"))
       v = {kPressure, 0, 0};
     else if (!names_.value(text, v))
       return fail("the function " + std::string(text) + " has no value");
@@ -108,11 +98,11 @@ public:
       return;
     Node& c = stack_.emplace_back();
     c.divides = divides;
-    if (upper(text, "LN") || upper(text, "LOG"))
+    if (named(text, "LN") || named(text, "LOG"))
       c.fn = Ln;
-    else if (upper(text, "EXP"))
+    else if (named(text, "EXP"))
       c.fn = Exp;
-    else if (upper(text, "SQRT"))
+    else if (named(text, "SQRT"))
       c.fn = Sqrt;
     else
       fail("the function " + std::string(text) + " is none that can be evaluated");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/base/text.hpp"
 #include "expressions/grammar.hpp"
 
 namespace vellum::expressions {
@@ -23,9 +24,7 @@ struct Names {
   void termflip() {}
   void termend() {}
   void number(std::string_view, std::size_t, bool, bool) {}
-  void callbegin(std::string_view name, bool) {
-    log = log || (name.size() == 3 && (name[0] | 0x20) == 'l' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 'g');
-  }
+  void callbegin(std::string_view name, bool) { log = log || named(name, "LOG"); }
   void callend(bool) {}
   void groupbegin(bool) {}
   void groupend(bool) {}

@@ -20,16 +20,6 @@ bool exponentmark(char c) {
   return c == 'E' || c == 'D' || c == 'e' || c == 'd';
 }
 
-// Whether `text` is `upper` (capitals) in either case.
-bool named(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size())
-    return false;
-  for (std::size_t i = 0; i < upper.size(); ++i)
-    if (upcase(text[i]) != upper[i])
-      return false;
-  return true;
-}
-
 // The characters special to LaTeX, as text mode and \mathrm write them.
 template <class Out> void escape(Out& out, char c, bool math) {
   switch (c) {

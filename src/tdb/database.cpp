@@ -333,12 +333,6 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
     return lastline;
   };
   const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
-  const auto upper = [](std::string_view w) {
-    std::string u;
-    for (char ch : w)
-      u += upcase(ch);
-    return u;
-  };
   // A line that begins a new entry: a word, blanks, and a quote that opens
   // a text.
   const auto beginsentry = [&](std::size_t at) {
@@ -447,7 +441,7 @@ template <class Fold> void quoted(const Statement& st, Database& db, const Fold&
       const std::size_t a = i;
       while (!space(i) && s[i] != '\'')
         ++i;
-      const std::string key = upper(s.substr(a, i - a));
+      const std::string key = upcased(s.substr(a, i - a));
       // The header "NUMBER SOURCE" is no entry.
       if (!(run.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
         run.push_back({a, i, lineat(a)});
@@ -520,28 +514,16 @@ bool writes(std::string_view word, std::string_view keyword) {
 // DEFAULT_COMMAND: the phases REJECT_PHASE leaves out of every system; the
 // other defaults (DEFINE_SYSTEM_ELEMENT...) are the package's own.
 void defaults(Cursor& c, Database& db) {
-  const auto capitals = [](std::string_view w) {
-    std::string u(w);
-    for (char& ch : u)
-      ch = upcase(ch);
-    return u;
-  };
-  if (!writes(capitals(c.word()), "REJECT_PHASE"))
+  if (!writes(upcased(c.word()), "REJECT_PHASE"))
     return;
   if (db.rejected.empty())
     db.rejectline = c.line();
   for (std::string_view w = c.word(); !w.empty(); w = c.word())
-    db.rejected.push_back(capitals(w));
+    db.rejected.push_back(upcased(w));
 }
 
 void references(const Statement& st, Database& db) {
   const std::string_view s = st.owncase;
-  const auto upper = [](std::string_view w) {
-    std::string u;
-    for (char ch : w)
-      u += upcase(ch);
-    return u;
-  };
   const auto fold = [](std::string& text, std::string_view more) {
     if (!text.empty() && text.back() != ' ' && !stripped(more).empty())
       text += ' ';
@@ -574,7 +556,7 @@ void references(const Statement& st, Database& db) {
     const std::size_t end = std::min(line.find(' ', at), line.size());
     const std::string_view key = line.substr(at, end - at);
     const std::string_view rest = line.substr(end);
-    if (upper(key) == "NUMBER" && upper(stripped(rest)) == "SOURCE")
+    if (upcased(key) == "NUMBER" && upcased(stripped(rest)) == "SOURCE")
       continue;
     if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
       fold(db.references.back().second, line);

@@ -247,7 +247,7 @@ public:
   void name(std::string_view text, bool divides, bool powered) {
     if (failed())
       return;
-    std::string name = upper(text);
+    std::string name = upcased(text);
     Factor f;
     f.kind = name == "T" || name == "P" ? Factor::Var : Factor::Name;
     if (f.kind == Factor::Name && std::find(out_.names_.begin(), out_.names_.end(), name) == out_.names_.end())
@@ -261,13 +261,13 @@ public:
   void callbegin(std::string_view text, bool divides) {
     if (failed())
       return;
-    std::string fn = upper(text);
+    std::string fn = upcased(text);
     if (fn == "LOG") {
       out_.log_ = true;
       fn = "LN";
     }
     if (fn != "LN" && fn != "EXP")
-      return fail("the function " + upper(text));
+      return fail("the function " + upcased(text));
     Node& c = stack_.emplace_back();
     c.call = true;
     c.divides = divides;
@@ -343,12 +343,6 @@ private:
   void fail(std::string why) {
     if (why_.empty())
       why_ = std::move(why);
-  }
-  static std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-      c = upcase(c);
-    return u;
   }
 
   // A factor read, into the term of the sum it is in: held when a power

@@ -47,6 +47,22 @@ constexpr char tosmall(char cap) {
 constexpr char upcase(char ch) {
   return issmall(ch) ? static_cast<char>(ch - 32) : ch;
 }
+// A text with its small letters made capitals.
+inline std::string upcased(std::string_view s) {
+  std::string u(s);
+  for (char& ch : u)
+    ch = upcase(ch);
+  return u;
+}
+// Whether `text` is `capitals` (a name in capitals) written in any case.
+inline bool named(std::string_view text, std::string_view capitals) {
+  if (text.size() != capitals.size())
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (upcase(text[i]) != capitals[i])
+      return false;
+  return true;
+}
 
 // Columns of a text of any length, counted from 1 as in a line. A column
 // outside the text reads as a blank.
