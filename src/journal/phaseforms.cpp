@@ -210,14 +210,13 @@ std::string builtinform(std::string_view name) {
   return "";
 }
 
-const std::string& PhaseForms::of(std::string_view name) {
+PhaseForms::Made& PhaseForms::made(std::string_view name) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;
-  std::string form;
   if (const std::string* hit = table_.find(name))
     // In math, as the classic document sets it upright.
-    return made_.emplace(std::string(name), uprightletters(*hit)).first->second;
-  form = builtinform(name);
+    return made_.emplace(std::string(name), Made{uprightletters(*hit)}).first->second;
+  std::string form = builtinform(name);
   if (form.empty())
     form = formulaform(name);
   // A form built in for another phase of the source already (HCP_A3 and
@@ -226,20 +225,23 @@ const std::string& PhaseForms::of(std::string_view name) {
   if (!form.empty())
     if (auto [given, fresh] = given_.try_emplace(form, name); !fresh && given->second != name)
       form.clear();
-  if (form.empty()) {
-    // Told once for all of them, when the document is made.
+  if (form.empty())
+    return made_.emplace(std::string(name), Made{uprightname(name), true}).first->second;
+  return made_.emplace(std::string(name), Made{std::move(form)}).first->second;
+}
+
+const std::string& PhaseForms::of(std::string_view name) {
+  Made& m = made(name);
+  // Told once for all of them, when the document is made.
+  if (m.upright && !m.told) {
     unnamed_.emplace_back(name);
-    form = uprightname(name);
+    m.told = true;
   }
-  return made_.emplace(std::string(name), std::move(form)).first->second;
+  return m.form;
 }
 
 const std::string& PhaseForms::ofreference(std::string_view name) {
-  const std::size_t before = unnamed_.size();
-  const std::string& form = of(name);
-  if (unnamed_.size() > before)
-    unnamed_.pop_back();
-  return form;
+  return made(name).form;
 }
 
 } // namespace vellum::journal

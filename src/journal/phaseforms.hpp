@@ -47,7 +47,15 @@ public:
 
 private:
   PhaseNames& table_;
-  std::map<std::string, std::string, std::less<>> made_;
+  // A name's form, whether it is set upright for want of one, and whether
+  // it was told among the unnamed.
+  struct Made {
+    std::string form;
+    bool upright = false;
+    bool told = false;
+  };
+  Made& made(std::string_view name);
+  std::map<std::string, Made, std::less<>> made_;
   // The built-in and formula forms given, each with its name.
   std::map<std::string, std::string, std::less<>> given_;
   std::vector<std::string> unnamed_;
