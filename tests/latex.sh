@@ -42,6 +42,20 @@ journal_compiles() { # FOLDER DOC LABEL
   echo "compiled (journal): $3"
 }
 
+# publishers CLASS ARGS...: manuscript_compiles ARGS in a class that
+# texlive-publishers brings; skipped, and said, where the class is missing
+# (a failure under CI).
+publishers() {
+  local cls=$1
+  shift
+  if kpsewhich "$cls.cls" >/dev/null 2>&1; then
+    manuscript_compiles "$@"
+  else
+    echo "SKIPPED the $cls manuscript: $cls.cls not installed (texlive-publishers)"
+    [ -z "${CI:-}" ]
+  fi
+}
+
 # Typesets a fragment inside a manuscript, twice (its references resolved),
 # in FOLDER/with, and the manuscript alone in FOLDER/alone: the line
 # "%INPUT" of TEXT is where the fragment goes. No LaTeX error, no undefined
@@ -113,8 +127,7 @@ $text
 \\section{Discussion}
 The text goes on in two columns.
 \\end{document}" || fail=1
-  if kpsewhich elsarticle.cls >/dev/null 2>&1; then
-    manuscript_compiles "$dir/elsarticle" "$doc" "$doc (in an elsarticle manuscript)" "\\documentclass[preprint,12pt]{elsarticle}
+  publishers elsarticle "$dir/elsarticle" "$doc" "$doc (in an elsarticle manuscript)" "\\documentclass[preprint,12pt]{elsarticle}
 \\usepackage{$packages}
 \\journal{Calphad}
 \\begin{document}
@@ -126,12 +139,7 @@ The text goes on in two columns.
 $text
 %INPUT
 \\end{document}" || fail=1
-  else
-    echo "SKIPPED the elsarticle manuscript: elsarticle.cls not installed (texlive-publishers)"
-    [ -z "${CI:-}" ] || fail=1
-  fi
-  if kpsewhich revtex4-2.cls >/dev/null 2>&1; then
-    manuscript_compiles "$dir/revtex" "$doc" "$doc (in a revtex4-2 preprint)" "\\documentclass[preprint]{revtex4-2}
+  publishers revtex4-2 "$dir/revtex" "$doc" "$doc (in a revtex4-2 preprint)" "\\documentclass[preprint]{revtex4-2}
 \\usepackage{$packages}
 \\begin{document}
 \\title{An assessment}
@@ -142,10 +150,6 @@ $text
 $text
 %INPUT
 \\end{document}" || fail=1
-  else
-    echo "SKIPPED the revtex4-2 manuscript: revtex4-2.cls not installed (texlive-publishers)"
-    [ -z "${CI:-}" ] || fail=1
-  fi
   return $fail
 }
 
