@@ -12,6 +12,7 @@
 #include "driver/base/context.hpp"
 #include "driver/elements.hpp"
 #include "driver/listingfacts.hpp"
+#include "driver/phasechoice.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/base/scratch.hpp"
 #include "driver/phaseheader.hpp"
@@ -296,6 +297,54 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   return outcome;
 }
 
+// Every phase that --phases names is one of the listing's, once its
+// phases have all been read.
+void asked(const FileNames& files, const PhaseChoice& chosen) {
+  if (const std::string missing = chosen.missing(); !missing.empty())
+    throw IoFailure{files.listing + ": no phase " + quote(missing) + " in the listing"};
+}
+
+// With --phases, the notes on the phases and functions left out are not
+// shown one by one: one note at the end counts them.
+void ofshown(std::vector<Report>& notes, const PhaseChoice* chosen) {
+  if (!chosen)
+    return;
+  const auto away = [&](const Report& r) { return r.line > 0 && !chosen->shows(r.line); };
+  const auto n = static_cast<std::size_t>(std::count_if(notes.begin(), notes.end(), away));
+  if (n == 0)
+    return;
+  std::erase_if(notes, away);
+  notes.push_back(
+      {0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown", true});
+}
+
+// What a classic document of a listing shows under --phases: the phases
+// named and the functions they reach, which a listing gives only after
+// its phases. So a reading of the whole listing comes first. A reading
+// that stops or fails gives what it found: the document's own reading
+// stops or fails where it did, and says so.
+Shown shownof(const Environment& env, const FileNames& files, std::istream& file, PhaseNames& table) {
+  Listing lines(file, files.listing);
+  assessment::Assessment a;
+  Nowhere quiet;
+  ListingFacts facts(lines, table, quiet, a);
+  PhaseChoice chosen(facts, a, env.request.phases);
+  Shown shown;
+  try {
+    facts.begin();
+    assessment::Phase ph;
+    while (chosen.next(ph))
+      shown.phases.insert(upcased(ph.name));
+  } catch (const Stop&) {
+    return shown;
+  } catch (const IoFailure&) {
+    return shown;
+  }
+  asked(files, chosen);
+  shown.functions = chosen.functions();
+  return shown;
+}
+
 // The journal document of a listing, read by the classic routines
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
@@ -310,6 +359,10 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
   // name up.
   const auto table = phasenames(env, files);
   ListingFacts facts(lines, *table, env.out, a);
+  std::optional<PhaseChoice> chosen;
+  if (!env.request.phases.empty())
+    chosen.emplace(facts, a, env.request.phases);
+  assessment::Phases& phases = chosen ? static_cast<assessment::Phases&>(*chosen) : facts;
   std::vector<Report> aswritten;
   // The reading's notes, in the listing's order, once: when the document
   // is made or the run ends early.
@@ -321,13 +374,16 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     std::vector<Report> all = facts.notes();
     all.insert(all.end(), aswritten.begin(), aswritten.end());
     std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+    ofshown(all, chosen ? &*chosen : nullptr);
     for (const Report& n : all)
       *env.err << said(files.listing, n) << '\n';
   };
   try {
     facts.begin();
     Destination doc(env, docpath, files.document);
-    const auto malformed = journaldocument(env, files, doc, *table, a, facts, &aswritten, aswritten);
+    const auto malformed = journaldocument(env, files, doc, *table, a, phases, &aswritten, aswritten);
+    if (chosen)
+      asked(files, *chosen);
     notes();
     // Never, in fact: every expression it cannot read is set as written.
     if (malformed)
@@ -367,8 +423,15 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
     const auto table = phasenames(env, files);
     ListingFacts facts(lines, *table, env.out, a);
     facts.begin();
-    summary = check::check(a, facts);
-    heard(facts.notes());
+    std::optional<PhaseChoice> chosen;
+    if (!env.request.phases.empty())
+      chosen.emplace(facts, a, env.request.phases);
+    summary = check::check(a, chosen ? static_cast<assessment::Phases&>(*chosen) : facts);
+    if (chosen)
+      asked(files, *chosen);
+    std::vector<Report> notes = facts.notes();
+    ofshown(notes, chosen ? &*chosen : nullptr);
+    heard(notes);
   }
   // The reading's notes first at a line; those on the whole source last.
   read.insert(read.end(), summary.findings.begin(), summary.findings.end());
@@ -455,8 +518,6 @@ Outcome convert(Environment& env, std::string_view name) {
     // chosen system would hand the user another document than asked for.
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
-    if (!database && !env.request.phases.empty())
-      return {kFailed, "vellum: " + files.listing + ": --phases takes a database (.tdb)", {}};
     if (env.check)
       return binary(checkrun(env, files, *file, database));
     if (env.journal && !env.listingonly && database)
@@ -491,6 +552,16 @@ Outcome convert(Environment& env, std::string_view name) {
     lines.emplace(*text, files.listing);
     const auto table = phasenames(env, files);
     Context ctx{*lines, out, env.out, *table, {}, {}, {}};
+    // A listing's phases chosen: a first reading finds what they reach.
+    Shown shown;
+    if (!database && !env.request.phases.empty()) {
+      const std::unique_ptr<std::istream> again =
+          env.openlisting ? env.openlisting(listpath) : openfile(listpath, files.listing, "listing");
+      TextOnly looked(again->rdbuf(), files.listing);
+      std::istream in(&looked);
+      shown = shownof(env, files, in, *table);
+      ctx.shown = &shown;
+    }
     for (std::string_view rec : kPreamble)
       out.exact(rec);
     const int nlines = sections(ctx);

@@ -1,5 +1,8 @@
 #include "driver/sections.hpp"
 
+#include <optional>
+#include <string>
+
 #include "driver/elements.hpp"
 #include "driver/phaseheader.hpp"
 #include "functions/fun2latex.hpp"
@@ -21,6 +24,54 @@ void species(Context& ctx, Line& line, int& nlines) {
   }
 }
 
+// Hears nothing: a phase the run does not show is read for what stops the
+// run alone, its name looked up nowhere and its title set nowhere.
+class Unheard final : public Reading {
+public:
+  void skipped(const Line&) override {}
+  void element(const Line&, int) override {}
+  void species(const Line&) override {}
+  void phase(const Line&) override {}
+  void header(const Line&) override {}
+  void constituents(int, const std::vector<std::string>&, std::string_view) override {}
+  void parameter(const Line&, std::string_view, std::string_view, int) override {}
+  void array(std::string_view) override {}
+  void order(std::string_view) override {}
+  void unfinished(std::string_view) override {}
+  void unassessed() override {}
+  void function(std::string_view, int) override {}
+  void range(std::string_view, std::string_view, int) override {}
+  void expression(std::string_view, int) override {}
+  void phaseend() override {}
+};
+
+// A phase the run does not show, from its name line to its end: its
+// records muted and its reading unheard, as they were again afterwards.
+class Hidden {
+public:
+  explicit Hidden(Context& ctx) : ctx_(ctx), reading_(ctx.reading) {
+    ctx_.doc.mute(true);
+    ctx_.reading = &unheard_;
+  }
+  ~Hidden() {
+    ctx_.reading = reading_;
+    ctx_.doc.mute(false);
+  }
+  Hidden(const Hidden&) = delete;
+  Hidden& operator=(const Hidden&) = delete;
+
+private:
+  Context& ctx_;
+  Reading* reading_;
+  Unheard unheard_;
+};
+
+// The phase's name on its name line, in upper case.
+std::string phasename(const Line& line) {
+  const std::string_view text = stripped(line.text());
+  return upcased(text.substr(0, text.find(' ')));
+}
+
 } // namespace
 
 void Sections::begin() {
@@ -36,11 +87,16 @@ void Sections::begin() {
 bool Sections::phase() {
   if (ended_)
     return false;
-  if (!phasehead(ctx_, line_, nlines_))
-    ctx_.listing.need(line_, nlines_);
   int p = 1;
   int mode = 0;
-  par2latex(ctx_, line_, p, mode, nlines_);
+  {
+    std::optional<Hidden> hidden;
+    if (ctx_.shown && !ctx_.shown->phases.contains(phasename(line_)))
+      hidden.emplace(ctx_);
+    if (!phasehead(ctx_, line_, nlines_))
+      ctx_.listing.need(line_, nlines_);
+    par2latex(ctx_, line_, p, mode, nlines_);
+  }
   // Between phases: blank lines, then the next phase, the function list
   // or the end of the listing.
   while (eoline(line_, p)) {
@@ -51,12 +107,16 @@ bool Sections::phase() {
     p = 1;
   }
   if (line_.cols(2, 8) == "SYMBOL ") {
+    // A run that shows no function of the list shows no list.
+    const bool none = ctx_.shown && ctx_.shown->functions.empty();
+    ctx_.doc.mute(none);
     ctx_.doc.exact("{\\large \\bf Functions}");
     mode = 1;
     ctx_.listing.need(line_, nlines_);
     p = 1;
     const int tabflag = 0;
     fun2latex(ctx_, line_, p, mode, nlines_, tabflag);
+    ctx_.doc.mute(false);
     ended_ = true;
   }
   return true;

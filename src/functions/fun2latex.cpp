@@ -76,6 +76,9 @@ void Block::item() {
   }
   if (ctx_.reading)
     ctx_.reading->function(trimmed(name), nlines_);
+  // A function the run does not show is read as ever and set nowhere.
+  if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
+    ctx_.doc.mute(!ctx_.shown->functions.contains(upcased(trimmed(name))));
   for (char ch : name) {
     if (ch == '_')
       out << '\\';
@@ -196,6 +199,8 @@ int Block::run(int position) {
   }
   if (rangeopen_)
     ctx_.doc.exact(kRangeEnd);
+  if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
+    ctx_.doc.mute(false);
   if (functions_)
     ctx_.doc.exact(kSymbolsEnd);
   return p;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ class PhaseNames; // the phase-name table, one floor up
 // The site texts of the sublattices, sublattice n at n-1.
 using Sites = std::vector<std::string>;
 
+// The part of a listing a run shows (--phases): the phases and the
+// functions of these names, in upper case. The rest is read as ever, for
+// what stops the run, and set nowhere.
+struct Shown {
+  std::set<std::string> phases;
+  std::set<std::string> functions;
+};
+
 struct Context {
   Listing& listing;
   Document& doc;
@@ -33,6 +42,8 @@ struct Context {
   // Who hears the listing's facts as the routines read them; none when
   // null.
   Reading* reading = nullptr;
+  // What the run shows of the listing; all of it when null.
+  const Shown* shown = nullptr;
 };
 
 } // namespace vellum

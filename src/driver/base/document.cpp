@@ -38,6 +38,8 @@ void Document::release(std::string_view before) {
 void Document::drain() {
   const auto n = static_cast<std::streamsize>(len_);
   len_ = 0;
+  if (muted_)
+    return;
   std::streambuf* sb = out_.rdbuf();
   if (!out_ || !sb || sb->sputn(buf_.data(), n) != n) {
     out_.setstate(std::ios::badbit);

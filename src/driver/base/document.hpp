@@ -41,6 +41,15 @@ public:
   // held back, and writes on as usual.
   void release(std::string_view before);
 
+  // While muted, records are written nowhere: the parts of a listing that
+  // a run reads but does not show. Not while records are held back.
+  void mute(bool on) {
+    if (on != muted_) {
+      drain();
+      muted_ = on;
+    }
+  }
+
   // Writes out what is buffered and checks the stream; called once the run
   // has written all.
   void finish();
@@ -89,6 +98,7 @@ private:
   std::size_t len_ = 0;
   bool holding_ = false;
   std::string held_;
+  bool muted_ = false;
 };
 
 } // namespace vellum
