@@ -9,6 +9,14 @@ const Species* Assessment::findspecies(std::string_view name) const {
   return nullptr;
 }
 
+Family family(std::string_view id) {
+  if (id == "G" || id == "L" || id == "GD")
+    return Family::Gibbs;
+  if (id == "TC" || id == "BMAGN" || id == "BM" || id == "NT")
+    return Family::Magnetic;
+  return Family::Other;
+}
+
 void Phase::clear() {
   name = {};
   line = 0;

@@ -75,6 +75,14 @@ struct Phase {
   void clear();
 };
 
+// What a parameter's kind is. The Gibbs energies (G, L and the two-state
+// model's GD, in J/mol) and the magnetic model's quantities (T_C and the
+// Neel temperature NT in K, the moment beta without a unit) make the
+// parameters' table; every other kind (THETA, the volume model's V0, VA,
+// VC, VK, the viscosity ETA, ...) a table of its own.
+enum class Family { Gibbs, Magnetic, Other };
+Family family(std::string_view ident);
+
 // The phases of an assessment one at a time, so that a large source is
 // never held whole: each phase's texts are valid until the next is asked
 // for.
@@ -99,9 +107,11 @@ struct Assessment {
   std::vector<Item> functions; // those the parameters reach, in the source's order
   std::vector<Range> ranges;   // the functions' ranges
   std::vector<Reference> references;
-  // Some parameter gives a reference key: the parameters' tables have a
-  // Ref. column (the functions' table has one when a function gives one).
-  bool keyed = false;
+  // Some parameter of table 1 (family Gibbs or Magnetic) gives a reference
+  // key: that table has a Ref. column; `otherkeyed`, likewise, some
+  // parameter of another kind, for the other kinds' table. (The functions'
+  // table has one when a function gives one.)
+  bool keyed = false, otherkeyed = false;
   // The limits a range has when none are written.
   std::string_view tlow = "298.15", thigh = "6000";
 

@@ -130,6 +130,7 @@ struct Columns {
   Document* measures = nullptr;
   std::string_view measured;
   Made<bool> keys; // the reference keys measured
+  bool keyed = false; // the table has a Ref. column: some row of it gives a key
   bool r = false, rtlnp = false;
   std::vector<std::string> kinds;
 };
@@ -148,19 +149,8 @@ bool sametext(std::string_view a, std::string_view b) {
   return true;
 }
 
-// What a parameter's kind is. The Gibbs energies (G, L and the two-state
-// model's GD, in J/mol) and the magnetic model's quantities (T_C and the
-// Neel temperature NT in K, the moment beta without a unit) make table 1;
-// every other kind (THETA, the volume model's V0, VA, VC, VK, the
-// viscosity ETA, ...) a table of its own.
-enum class Family { Gibbs, Magnetic, Other };
-Family family(std::string_view id) {
-  if (sametext(id, "G") || sametext(id, "L") || sametext(id, "GD"))
-    return Family::Gibbs;
-  if (sametext(id, "TC") || sametext(id, "BMAGN") || sametext(id, "BM") || sametext(id, "NT"))
-    return Family::Magnetic;
-  return Family::Other;
-}
+using assessment::Family;
+using assessment::family;
 
 // The unit of a kind that is no Gibbs energy, as the caption says it:
 // empty when the kind's unit is not known (it is the database's).
@@ -238,7 +228,6 @@ private:
   std::string measure_; // a name cell's measuring line, made in one room
   const Style& style_;
   Chemistry chem_;
-  bool refs_ = false;
   std::string tlow_, thigh_;
   // The keys in order of first citation.
   std::vector<std::string> cited_;
@@ -585,7 +574,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
   // A row that more ranges of its item follow allows no page break after
   // it: the ranges never start a page without their name.
   const auto end = [&](std::string_view cell, bool more = false) {
-    if (refs_) {
+    if (cols.keyed) {
       row_ += " & "sv;
       row_ += cell;
     }
@@ -643,13 +632,13 @@ std::string_view Writer::refcell(std::string_view key, Columns& cols) {
 }
 
 void Writer::head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label) {
-  const int ncols = refs_ ? 4 : 3;
+  const int ncols = cols.keyed ? 4 : 3;
   const std::string span = "\\multicolumn{" + std::to_string(ncols) + "}";
-  const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (refs_ ? " & Ref." : "") + "\\\\";
+  const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (cols.keyed ? " & Ref." : "") + "\\\\";
   doc_.exact("\\begingroup");
   cols.names.measure(doc_, "\\vellumname", head, cols.measured);
   cols.limits.measure(doc_, "\\vellumlimits", "$T$ (K)", "");
-  if (refs_) {
+  if (cols.keyed) {
     // Keys break after their punctuation and within long runs, so that a
     // few long keys do not take the expressions' room.
     cols.refs.measure(doc_, "\\vellumref", "Ref.", "");
@@ -664,7 +653,7 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
   doc_.exact("\\begin{longtable}{@{}>{\\raggedright\\arraybackslash}p{\\vellumname}"
              ">{\\raggedright\\arraybackslash}p{\\vellumlimits}"
              ">{\\raggedright\\arraybackslash\\hangindent=1.5em\\hangafter=1}p{\\vellumexpr}" +
-             std::string(refs_ ? ">{\\raggedright\\arraybackslash}p{\\vellumref}" : "") + "@{}}");
+             std::string(cols.keyed ? ">{\\raggedright\\arraybackslash}p{\\vellumref}" : "") + "@{}}");
   doc_.exact("\\caption{" + caption + "}" +
              (style_.fragment ? "\\label{vellum:" + labelstem(style_.stem) + ":" + std::string(label) + "}" : "") +
              "\\\\");
@@ -749,9 +738,6 @@ void Writer::symbol(const Item& p, bool interaction, std::string_view form, cons
 }
 
 void Writer::run(assessment::Phases& phases) {
-  // Whether some parameter gives a reference key: a Ref. column in the
-  // parameters' tables.
-  refs_ = a_.keyed;
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
     // A paragraph of its own, wherever it is put: the text before it ends
@@ -780,6 +766,8 @@ void Writer::run(assessment::Phases& phases) {
   // a table of their own after the functions, with a group row for each
   // phase that has some.
   Columns cols, ocols;
+  cols.keyed = a_.keyed;
+  ocols.keyed = a_.otherkeyed;
   bool others = false;
   {
     Document rowsdoc(scratch_, "the parameters' table");
@@ -794,18 +782,19 @@ void Writer::run(assessment::Phases& phases) {
     std::vector<std::size_t> order;
     std::vector<int> ranks;
     bool firstgroup = true;
-    const std::string span = "\\multicolumn{" + std::string(refs_ ? "4" : "3") + "}";
+    // A group row spans its table's columns.
+    const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
     while (phases.next(ph)) {
       const std::string& form = names_.of(ph.name);
       chem_.phase(ph);
       if (!firstgroup)
         rowsdoc.exact("\\addlinespace");
       firstgroup = false;
-      std::string group = "$" + form + "$\\quad " + formula(ph);
+      std::string group = "{@{}p{\\linewidth}@{}}{\\raggedright $" + form + "$\\quad " + formula(ph);
       if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
-      group = span + "{@{}p{\\linewidth}@{}}{\\raggedright " + group + "}\\\\*";
-      rowsdoc.exact(group);
+      group += "}\\\\*";
+      rowsdoc.exact(span(cols) + group);
       bool othergroup = false;
       // What was kept of the phase before, whose texts are gone.
       heads_.clear();
@@ -833,7 +822,7 @@ void Writer::run(assessment::Phases& phases) {
         if (fam == Family::Other && !othergroup) {
           if (others)
             othersdoc.exact("\\addlinespace");
-          othersdoc.exact(group);
+          othersdoc.exact(span(ocols) + group);
           others = othergroup = true;
         }
         rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, c);
@@ -851,11 +840,10 @@ void Writer::run(assessment::Phases& phases) {
   doc_.include(scratch_);
   tail();
 
-  const bool parameterrefs = refs_;
   if (!a_.functions.empty()) {
-    // A Ref. column when some function gives a key.
-    refs_ = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     Columns fcols;
+    // A Ref. column when some function gives a key.
+    fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
       for (const assessment::Range& r : a_.rangesof(f))
@@ -877,12 +865,12 @@ void Writer::run(assessment::Phases& phases) {
     // already.
     Columns unused;
     unused.keys = fcols.keys;
+    unused.keyed = fcols.keyed;
     lastrefs_.clear();
     for (std::size_t i = 0; i < a_.functions.size(); ++i)
       rows(doc_, nullptr, a_.functions[i], names[i], unused);
     tail();
   }
-  refs_ = parameterrefs;
   if (others) {
     head("Parameter", othercaption(ocols), ocols, "other-parameters");
     others_.seekg(0);

@@ -192,8 +192,8 @@ assessment::Assessment assess(const Chosen& c) {
   const auto& left = c.forms.leftparameters;
   for (const KeptPhase& k : c.sys.phases)
     for (const Parameter* p : k.parameters)
-      if (!a.keyed && p->ref && (left.empty() || !left.count(p)))
-        a.keyed = true;
+      if (p->ref && (left.empty() || !left.count(p)))
+        (assessment::family(*p->ident) == assessment::Family::Other ? a.otherkeyed : a.keyed) = true;
   return a;
 }
 

@@ -40,6 +40,7 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   EXPECT_FALSE(c->forms.syntax);
   assessment::Assessment a = assess(*c);
   EXPECT_TRUE(a.keyed);
+  EXPECT_FALSE(a.otherkeyed);
   ChosenPhases phases(*c, a);
   assessment::Phase ph;
   ASSERT_TRUE(phases.next(ph));
@@ -197,6 +198,30 @@ TEST(Assess, JournalRunsTakeNoListingForms) {
   Verdict classic;
   EXPECT_FALSE(select(kOwn, "x.tdb", Request{}, classic));
   EXPECT_EQ(classic.kind, Verdict::Stopped);
+}
+
+// Each table of parameters has a Ref. column when one of its own rows
+// gives a key: table 1 (Gibbs energies and magnetic quantities) and the
+// other kinds' table apart.
+TEST(Assess, KeyedByTheTableOfTheParameterThatGivesTheKey) {
+  const std::string head = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n";
+  const struct {
+    const char* parameters;
+    bool keyed, otherkeyed;
+  } cases[] = {
+      {" PARAMETER G(LIQUID,AL;0) 298.15 +1; 6000 N !\n PARAMETER V0(LIQUID,AL;0) 298.15 +1E-5; 6000 N R1 !\n", false,
+       true},
+      {" PARAMETER TC(LIQUID,AL;0) 298.15 +1; 6000 N R1 !\n PARAMETER V0(LIQUID,AL;0) 298.15 +1E-5; 6000 N !\n", true,
+       false},
+      {" PARAMETER GD(LIQUID,AL;0) 298.15 +1; 6000 N R1 !\n PARAMETER THETA(LIQUID,AL;0) 298.15 +1; 6000 N R2 !\n",
+       true, true},
+  };
+  for (const auto& k : cases) {
+    const auto c = own(head + k.parameters);
+    const assessment::Assessment a = assess(*c);
+    EXPECT_EQ(a.keyed, k.keyed) << k.parameters;
+    EXPECT_EQ(a.otherkeyed, k.otherkeyed) << k.parameters;
+  }
 }
 
 } // namespace

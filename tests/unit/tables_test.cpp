@@ -207,6 +207,30 @@ TEST(JournalWriter, EachTableHasARefColumnWhenItsRowsGiveKeys) {
   EXPECT_EQ(heads(d2, "Parameter"), "10") << d2;
   EXPECT_EQ(heads(d2, "Function"), "01") << d2;
   EXPECT_NE(d2.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$\\\\"), std::string::npos) << d2;
+  // The other kinds' table by its own rows too, whichever way table 1 goes.
+  for (const bool parameterkeys : {false, true}) {
+    for (const bool otherkeys : {false, true}) {
+      Sample s = sample();
+      if (!parameterkeys)
+        for (auto& ph : s.phases)
+          for (auto& p : ph.parameters)
+            p.ref = {};
+      s.phases[1].parameters.push_back(
+          item("V0", "AL:VA", s.phases[1].ranges, {{"298.15", "6000", "+1"}}, otherkeys ? "R3" : ""));
+      s.a.keyed = parameterkeys;
+      s.a.otherkeyed = otherkeys;
+      const std::string d = write(s.a, s.phases).doc;
+      const std::size_t functions = d.find("Function & $T$ (K)");
+      ASSERT_NE(functions, std::string::npos) << d;
+      const std::string table1 = d.substr(0, functions), others = d.substr(functions);
+      EXPECT_EQ(heads(table1, "Parameter"), parameterkeys ? "10" : "01") << table1;
+      EXPECT_EQ(heads(others, "Parameter"), otherkeys ? "10" : "01") << others;
+      EXPECT_NE(others.find(std::string("\\multicolumn{") + (otherkeys ? "4" : "3") +
+                            "}{@{}p{\\linewidth}@{}}{\\raggedright $\\mathrm{fcc}$"),
+                std::string::npos)
+          << others;
+    }
+  }
 }
 
 // Keys are shown as the rows cite them; the list's text is found whatever
