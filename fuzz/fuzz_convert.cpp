@@ -1,6 +1,7 @@
 // libFuzzer target: the whole conversion, in process, with the fuzz input as
 // the listing, in the classic style and in the journal style, which must
-// complete or stop alike. Runs in a private temporary working directory that
+// complete or stop alike, and in the classic style with two phases chosen,
+// which must end as the whole run does. Runs in a private temporary working directory that
 // holds a small fixed phnames.lis; the document and the terminal are
 // discarded.
 #include <cstddef>
@@ -38,6 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!norefphase && (classic.status != journal.status || classic.message != journal.message)) {
     std::fprintf(stderr, "the styles differ:\n classic %d %s\n journal %d %s\n", classic.status,
                  classic.message.c_str(), journal.status, journal.message.c_str());
+    std::abort();
+  }
+  // Two phases chosen: the others are still read, so the run ends as the
+  // whole one does, unless the whole one completed and a phase named is
+  // not in the listing.
+  env.journal = false;
+  env.request.phases = {"LIQUID", "FCC_A1"};
+  const vellum::Outcome chosen = vellum::convert(env, "fuzz.dat");
+  const bool missing = classic.status == vellum::kCompleted && chosen.status == vellum::kFailed &&
+                       chosen.message.find(": no phase ") != std::string::npos;
+  if (!missing && (chosen.status != classic.status || chosen.message != classic.message)) {
+    std::fprintf(stderr, "the chosen phases end otherwise:\n whole %d %s\n chosen %d %s\n", classic.status,
+                 classic.message.c_str(), chosen.status, chosen.message.c_str());
     std::abort();
   }
   return 0;
