@@ -299,7 +299,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
 
 // Every phase that --phases names is one of the listing's, once its
 // phases have all been read.
-void asked(const FileNames& files, const PhaseChoice& chosen) {
+void allfound(const FileNames& files, const PhaseChoice& chosen) {
   if (const std::string missing = chosen.missing(); !missing.empty())
     throw IoFailure{files.listing + ": no phase " + quote(missing) + " in the listing"};
 }
@@ -340,7 +340,7 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
   } catch (const IoFailure&) {
     return shown;
   }
-  asked(files, chosen);
+  allfound(files, chosen);
   shown.functions = chosen.functions();
   return shown;
 }
@@ -383,7 +383,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     Destination doc(env, docpath, files.document);
     const auto malformed = journaldocument(env, files, doc, *table, a, phases, &aswritten, aswritten);
     if (chosen)
-      asked(files, *chosen);
+      allfound(files, *chosen);
     notes();
     // Never, in fact: every expression it cannot read is set as written.
     if (malformed)
@@ -428,7 +428,7 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
       chosen.emplace(facts, a, env.request.phases);
     summary = check::check(a, chosen ? static_cast<assessment::Phases&>(*chosen) : facts);
     if (chosen)
-      asked(files, *chosen);
+      allfound(files, *chosen);
     std::vector<Report> notes = facts.notes();
     ofshown(notes, chosen ? &*chosen : nullptr);
     heard(notes);
