@@ -246,7 +246,10 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
   out.exact(markline(env, files));
-  journal::PhaseForms phaseforms(table);
+  std::vector<std::string> elements;
+  for (const assessment::Element& e : a.elements)
+    elements.emplace_back(e.symbol);
+  journal::PhaseForms phaseforms(table, std::move(elements));
   journal::Style style;
   style.fragment = env.fragment;
   style.stem = std::filesystem::path(files.document).stem().string();

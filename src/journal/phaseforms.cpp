@@ -1,5 +1,7 @@
 #include "journal/phaseforms.hpp"
 
+#include <algorithm>
+
 #include <array>
 #include <utility>
 
@@ -77,10 +79,13 @@ constexpr std::string_view kSymbols[] = {
     "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
     "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"};
 
-// The symbol that the `len` capitals at `at` of `name` spell, empty when
-// they spell none.
-std::string_view symbolat(std::string_view name, std::size_t at, std::size_t len) {
+// The symbol that the `len` capitals at `at` of `name` spell, one of the
+// source's `elements`; empty when they spell none.
+std::string_view symbolat(std::string_view name, std::size_t at, std::size_t len,
+                          const std::vector<std::string>& elements) {
   if (at + len > name.size())
+    return {};
+  if (std::find(elements.begin(), elements.end(), name.substr(at, len)) == elements.end())
     return {};
   for (std::string_view s : kSymbols) {
     if (s.size() != len)
@@ -97,11 +102,12 @@ std::string_view symbolat(std::string_view name, std::size_t at, std::size_t len
 // The formula `name` from `at` spells, symbol by symbol, each with the
 // amount after it: the two-letter symbol first, the one-letter one where
 // the rest does not read with it. False where no reading takes it whole.
-bool readformula(std::string_view name, std::size_t at, std::string& out, int& symbols, bool& amounts) {
+bool readformula(std::string_view name, std::size_t at, const std::vector<std::string>& elements, std::string& out,
+                 int& symbols, bool& amounts) {
   if (at == name.size())
     return true;
   for (std::size_t len : {std::size_t{2}, std::size_t{1}}) {
-    const std::string_view s = symbolat(name, at, len);
+    const std::string_view s = symbolat(name, at, len, elements);
     if (s.empty())
       continue;
     std::size_t j = at + len;
@@ -117,7 +123,7 @@ bool readformula(std::string_view name, std::size_t at, std::string& out, int& s
     out += piece;
     ++symbols;
     amounts = amounts || !amount.empty();
-    if (readformula(name, j, out, symbols, amounts))
+    if (readformula(name, j, elements, out, symbols, amounts))
       return true;
     out.resize(made);
     symbols = before;
@@ -189,13 +195,13 @@ std::string uprightletters(std::string_view form) {
   return out;
 }
 
-std::string formulaform(std::string_view name) {
+std::string formulaform(std::string_view name, const std::vector<std::string>& elements) {
   const std::size_t hash = name.find('#');
   const std::string_view base = name.substr(0, hash);
   std::string out;
   int symbols = 0;
   bool amounts = false;
-  if (base.empty() || !readformula(base, 0, out, symbols, amounts) || symbols < 2 || !amounts)
+  if (base.empty() || !readformula(base, 0, elements, out, symbols, amounts) || symbols < 2 || !amounts)
     return "";
   out = "\\mathrm{" + out + "}";
   return hash == std::string_view::npos ? out : out + textescaped(name.substr(hash));
@@ -210,7 +216,7 @@ std::string builtinform(std::string_view name) {
   return "";
 }
 
-PhaseForms::Made& PhaseForms::made(std::string_view name) {
+PhaseForms::Made& PhaseForms::made(std::string_view name, const std::vector<std::string>& elements) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;
   if (const std::string* hit = table_.find(name))
@@ -218,7 +224,7 @@ PhaseForms::Made& PhaseForms::made(std::string_view name) {
     return made_.emplace(std::string(name), Made{uprightletters(*hit)}).first->second;
   std::string form = builtinform(name);
   if (form.empty())
-    form = formulaform(name);
+    form = formulaform(name, elements);
   // A form built in for another phase of the source already (HCP_A3 and
   // HCP_ZN are both hcp) is not given again: this one is told apart by
   // its own name.
@@ -230,8 +236,8 @@ PhaseForms::Made& PhaseForms::made(std::string_view name) {
   return made_.emplace(std::string(name), Made{std::move(form)}).first->second;
 }
 
-const std::string& PhaseForms::of(std::string_view name) {
-  Made& m = made(name);
+const std::string& PhaseForms::of(std::string_view name, const std::vector<std::string>& elements) {
+  Made& m = made(name, elements);
   // Told once for all of them, when the document is made.
   if (m.upright && !m.told) {
     unnamed_.emplace_back(name);
@@ -241,7 +247,7 @@ const std::string& PhaseForms::of(std::string_view name) {
 }
 
 const std::string& PhaseForms::ofreference(std::string_view name) {
-  return made(name).form;
+  return made(name, elements_).form;
 }
 
 } // namespace vellum::journal

@@ -17,12 +17,14 @@ namespace vellum::journal {
 // empty when the table lacks it.
 std::string builtinform(std::string_view name);
 
-// A name made only of two or more element symbols in capitals with
-// amounts, at least one amount written (AL13CO4, AL3NI1, CU2O), set as its
-// formula (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition
-// set "#2" kept; empty for any other name. One symbol with a number (C14,
-// C15) is no formula.
-std::string formulaform(std::string_view name);
+// A name made only of two or more symbols of the source's `elements` (in
+// capitals, as the source writes them) with amounts, at least one amount
+// written (AL13CO4, AL3NI1, CU2O), set as its formula
+// (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition set "#2"
+// kept; empty for any other name. One symbol with a number (C14, C15) is
+// no formula, nor is a name that spells elements the source does not hold
+// (N2GAS in a database without Ga and S).
+std::string formulaform(std::string_view name, const std::vector<std::string>& elements);
 
 // A form of the user's table with its letters upright, as the classic
 // document's \rm sets them: each run of letters (and the digits after it)
@@ -32,21 +34,25 @@ std::string uprightletters(std::string_view form);
 
 class PhaseForms {
 public:
-  explicit PhaseForms(PhaseNames& table) : table_(table) {}
-  // The form of `name` in math; each name is looked up once. A built-in
-  // or formula form that an earlier name of the source was given already
+  // `elements`: the source's element symbols, in capitals, of which an
+  // element's reference phase may be named as a formula.
+  PhaseForms(PhaseNames& table, std::vector<std::string> elements) : table_(table), elements_(std::move(elements)) {}
+  // The form of phase `name` in math, a formula only of `elements` (its
+  // constituents' elements); each name is looked up once. A built-in or
+  // formula form that an earlier name of the source was given already
   // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
   // name is set upright and noted.
-  const std::string& of(std::string_view name);
-  // The form of an element's reference phase, looked up alike; one without
-  // a form is no phase of the source to be named in phnames.lis, and is
-  // not among the unnamed.
+  const std::string& of(std::string_view name, const std::vector<std::string>& elements);
+  // The form of an element's reference phase, looked up alike (a formula
+  // of the source's elements); one without a form is no phase of the
+  // source to be named in phnames.lis, and is not among the unnamed.
   const std::string& ofreference(std::string_view name);
   // The names set upright for want of a typeset form, in the order met.
   const std::vector<std::string>& unnamed() const { return unnamed_; }
 
 private:
   PhaseNames& table_;
+  std::vector<std::string> elements_;
   // A name's form, whether it is set upright for want of one, and whether
   // it was told among the unnamed.
   struct Made {
@@ -54,7 +60,7 @@ private:
     bool upright = false;
     bool told = false;
   };
-  Made& made(std::string_view name);
+  Made& made(std::string_view name, const std::vector<std::string>& elements);
   std::map<std::string, Made, std::less<>> made_;
   // The built-in and formula forms given, each with its name.
   std::map<std::string, std::string, std::less<>> given_;

@@ -129,7 +129,7 @@ struct Columns {
   Cells names, limits, refs;
   Document* measures = nullptr;
   std::string_view measured;
-  Made<bool> keys; // the reference keys measured
+  Made<bool> keys;    // the reference keys measured
   bool keyed = false; // the table has a Ref. column: some row of it gives a key
   bool r = false, rtlnp = false;
   std::vector<std::string> kinds;
@@ -193,6 +193,9 @@ private:
   // The symbol of a kind alone, without phase and array.
   std::string kindsymbol(std::string_view ident);
   std::string formula(const Phase& ph);
+  // The elements of a phase's constituents, in capitals: what a name of
+  // the phase may be the formula of.
+  std::vector<std::string> elementsof(const Phase& ph) const;
   const std::string& model(const Phase& ph);
   // What a phase's model is said from.
   struct ModelKey {
@@ -460,6 +463,20 @@ std::string Writer::formula(const Phase& ph) {
 }
 
 // What the source says of the phase's model.
+std::vector<std::string> Writer::elementsof(const Phase& ph) const {
+  std::vector<std::string> out;
+  for (const auto& sublattice : ph.constituents)
+    for (std::string_view c : sublattice) {
+      const assessment::Species* sp = a_.findspecies(c);
+      if (sp && !sp->formula.empty())
+        for (const auto& [element, amount] : sp->formula)
+          out.emplace_back(element);
+      else
+        out.emplace_back(c);
+    }
+  return out;
+}
+
 const std::string& Writer::model(const Phase& ph) {
   ModelKey key{ph.ionic, ph.magnetic, std::string(ph.aff), std::string(ph.structure), std::string(ph.dispart)};
   if (const SaidModel* said = models_.find([&](const SaidModel& m) { return m.key == key; }))
@@ -477,7 +494,7 @@ const std::string& Writer::model(const Phase& ph) {
     facts.push_back(m);
   }
   if (!ph.dispart.empty())
-    facts.push_back("disordered part $" + names_.of(ph.dispart) + "$");
+    facts.push_back("disordered part $" + names_.of(ph.dispart, elementsof(ph)) + "$");
   std::string out;
   for (const std::string& f : facts)
     out += (out.empty() ? "" : "; ") + f;
@@ -785,7 +802,7 @@ void Writer::run(assessment::Phases& phases) {
     // A group row spans its table's columns.
     const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
     while (phases.next(ph)) {
-      const std::string& form = names_.of(ph.name);
+      const std::string& form = names_.of(ph.name, elementsof(ph));
       chem_.phase(ph);
       if (!firstgroup)
         rowsdoc.exact("\\addlinespace");

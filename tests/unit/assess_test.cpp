@@ -204,7 +204,8 @@ TEST(Assess, JournalRunsTakeNoListingForms) {
 // gives a key: table 1 (Gibbs energies and magnetic quantities) and the
 // other kinds' table apart.
 TEST(Assess, KeyedByTheTableOfTheParameterThatGivesTheKey) {
-  const std::string head = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n";
+  const std::string head =
+      " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n";
   const struct {
     const char* parameters;
     bool keyed, otherkeyed;

@@ -41,32 +41,46 @@ TEST(PhaseForms, BuiltInNames) {
 }
 
 // Names of element symbols with amounts are set as formulas; one symbol
-// with a number, names without an amount and names with other letters are
-// not.
+// with a number, names without an amount, names with other letters and
+// names that spell elements the source does not hold are not.
 TEST(PhaseForms, FormulaNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"AL13CO4", "\\mathrm{Al_{13}Co_{4}}"},
-      {"AL3NI1", "\\mathrm{Al_{3}Ni}"},
-      {"CU2O", "\\mathrm{Cu_{2}O}"},
-      {"V3C2", "\\mathrm{V_{3}C_{2}}"},
-      {"NB3SN", "\\mathrm{Nb_{3}Sn}"},
-      {"FE3C#2", "\\mathrm{Fe_{3}C}\\#2"},
-      {"CO3O4", "\\mathrm{Co_{3}O_{4}}"},
+  const std::vector<std::string> many = {"AL", "CO", "NI", "CU", "O",  "V", "C", "NB",
+                                         "SN", "FE", "S",  "CL", "ZN", "B", "N", "SI"};
+  const struct {
+    const char* name;
+    const char* form;
+    std::vector<std::string> elements;
+  } cases[] = {
+      {"AL13CO4", "\\mathrm{Al_{13}Co_{4}}", many},
+      {"AL3NI1", "\\mathrm{Al_{3}Ni}", many},
+      {"CU2O", "\\mathrm{Cu_{2}O}", many},
+      {"V3C2", "\\mathrm{V_{3}C_{2}}", many},
+      {"NB3SN", "\\mathrm{Nb_{3}Sn}", many},
+      {"FE3C#2", "\\mathrm{Fe_{3}C}\\#2", many},
+      {"CO3O4", "\\mathrm{Co_{3}O_{4}}", many},
       // A two-letter symbol that leaves letters no symbol reads: one each.
-      {"SCL2", "\\mathrm{SCl_{2}}"},
-      {"C14", ""},
-      {"C15", ""},
-      {"A15", ""},
-      {"B2", ""},
-      {"FEB", ""},
-      {"CUZN", ""},
-      {"M23C6", ""},
-      {"AL2CU_C16", ""},
-      {"Al2Cu", ""},
-      {"", ""},
+      {"SCL2", "\\mathrm{SCl_{2}}", many},
+      {"NI3SI", "\\mathrm{Ni_{3}Si}", {"NI", "SI"}},
+      {"C14", "", many},
+      {"C15", "", many},
+      {"A15", "", many},
+      {"B2", "", many},
+      {"FEB", "", many},
+      {"CUZN", "", many},
+      {"M23C6", "", many},
+      {"AL2CU_C16", "", many},
+      {"Al2Cu", "", many},
+      {"", "", many},
+      // Letters that spell elements only outside the source.
+      {"N2GAS", "", {"N", "MN", "FE", "C"}},
+      {"O2GAS", "", {"O", "CO", "FE"}},
+      {"NI3SIH", "", {"NI", "SI", "FE"}},
+      {"O3LIMO2", "", {"O", "LI", "CO"}},
+      {"NOPARAMS2", "", {"AL", "ZN"}},
+      {"AL13CO4", "", {"AL", "NI"}},
   };
-  for (const auto& [name, form] : cases)
-    EXPECT_EQ(formulaform(name), form) << name;
+  for (const auto& k : cases)
+    EXPECT_EQ(formulaform(k.name, k.elements), k.form) << k.name;
 }
 
 TEST(PhaseForms, TableFormsHaveTheirLettersUpright) {
@@ -95,18 +109,19 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   std::ofstream(dir.path() / "phnames.lis") << "FCC_A1                  \\gamma\nHCP_A3                  hcp\n";
   std::ostringstream term;
   PhaseNames table(dir.path() / "phnames.lis", true, term);
-  PhaseForms forms(table);
-  EXPECT_EQ(forms.of("FCC_A1"), "\\gamma");
-  EXPECT_EQ(forms.of("BCC_A2"), "\\mathrm{bcc}");
-  EXPECT_EQ(forms.of("HCP_A3"), "\\mathrm{hcp}");
-  EXPECT_EQ(forms.of("AL3NI1"), "\\mathrm{Al_{3}Ni}");
-  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
-  EXPECT_EQ(forms.of("LIQUID"), "\\mathrm{Liquid}");
+  PhaseForms forms(table, {"AL", "NI", "ZN"});
+  const std::vector<std::string> alni = {"AL", "NI"};
+  EXPECT_EQ(forms.of("FCC_A1", alni), "\\gamma");
+  EXPECT_EQ(forms.of("BCC_A2", alni), "\\mathrm{bcc}");
+  EXPECT_EQ(forms.of("HCP_A3", alni), "\\mathrm{hcp}");
+  EXPECT_EQ(forms.of("AL3NI1", alni), "\\mathrm{Al_{3}Ni}");
+  EXPECT_EQ(forms.of("LIQUID", alni), "\\mathrm{Liquid}");
+  EXPECT_EQ(forms.of("LIQUID", alni), "\\mathrm{Liquid}");
   EXPECT_TRUE(forms.unnamed().empty());
   // A built-in form another phase has already is not given twice.
-  EXPECT_EQ(forms.of("IONIC_LIQ"), "\\mathrm{IONIC\\_LIQ}");
-  EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
-  EXPECT_EQ(forms.of("AL2ZN_X"), "\\mathrm{AL2ZN\\_X}");
+  EXPECT_EQ(forms.of("IONIC_LIQ", alni), "\\mathrm{IONIC\\_LIQ}");
+  EXPECT_EQ(forms.of("AL2ZN_X", alni), "\\mathrm{AL2ZN\\_X}");
+  EXPECT_EQ(forms.of("AL2ZN_X", alni), "\\mathrm{AL2ZN\\_X}");
   // Those without a form are kept for one line of the run, each once; the
   // terminal hears nothing of them one by one.
   EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"IONIC_LIQ", "AL2ZN_X"}));

@@ -44,7 +44,10 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term, out;
   PhaseNames table(dir.path() / "phnames.lis", true, term);
-  PhaseForms forms(table);
+  std::vector<std::string> elements;
+  for (const assessment::Element& e : a.elements)
+    elements.emplace_back(e.symbol);
+  PhaseForms forms(table, elements);
   {
     Document doc(out, "x.tex");
     Style style;
@@ -241,7 +244,7 @@ TEST(JournalWriter, KeysAsWrittenAndReferenceStatesNamed) {
   s.phases[0].parameters[0].ref = "08Sun";
   s.a.references = {{"r1", "First, 1991"}, {"08SUN", "Sun, 2008"}, {"Ref:R3", "Third"}};
   s.a.elements = {{"AL", "FCC_A1"}, {"O", "1/2_MOLE_O2(G)"}, {"ZN", "HCP_ZN"}};
-  s.phases[1].name = "AL3NI1";
+  s.phases[1].name = "AL3ZN1";
   const Written w = write(s.a, s.phases);
   const std::string& d = w.doc;
   EXPECT_NE(d.find("$10465.5$\\allowbreak${}- 3.39259\\,T$ & 08Sun\\\\"), std::string::npos) << d;
@@ -250,8 +253,23 @@ TEST(JournalWriter, KeysAsWrittenAndReferenceStatesNamed) {
                    "$\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}$, $\\mathrm{Zn}$ $\\mathrm{hcp}$."),
             std::string::npos)
       << d;
-  EXPECT_NE(d.find("{\\raggedright $\\mathrm{Al_{3}Ni}$\\quad"), std::string::npos) << d;
+  EXPECT_NE(d.find("{\\raggedright $\\mathrm{Al_{3}Zn}$\\quad"), std::string::npos) << d;
   EXPECT_EQ(w.term, "");
+}
+
+// A phase's name is its formula only of its own constituents' elements:
+// NI3SIH (Ni3Si, high) in a database with hydrogen stays as it is.
+TEST(JournalWriter, FormulaNamesOfTheirPhasesElements) {
+  Sample s = sample();
+  s.a.elements = {{"AL", "FCC_A1"}, {"H", "1/2_MOLE_H2(G)"}, {"NI", "FCC_A1"}, {"SI", "DIAMOND_A4"}};
+  s.phases[0].name = "NI3SIH";
+  s.phases[0].constituents = {{"NI", "AL"}, {"SI"}};
+  s.phases[0].sites = {"3", "1"};
+  s.phases[1].name = "AL3NI1";
+  s.phases[1].constituents = {{"AL"}, {"NI"}};
+  const Written w = write(s.a, s.phases);
+  EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{NI3SIH}$\\quad"), std::string::npos) << w.doc;
+  EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{Al_{3}Ni}$\\quad"), std::string::npos) << w.doc;
 }
 
 TEST(JournalWriter, WideTermsAreMeasured) {
@@ -497,7 +515,7 @@ TEST(JournalWriter, SymbolsOfRandomPhasesAsMadeAnew) {
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term;
   PhaseNames table(dir.path() / "phnames.lis", true, term);
-  PhaseForms forms(table);
+  PhaseForms forms(table, {});
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     const RandomPhases r = randomphases(random);
@@ -508,7 +526,7 @@ TEST(JournalWriter, SymbolsOfRandomPhasesAsMadeAnew) {
       const auto [k, i] = r.of.at(value);
       const assessment::Phase& ph = r.phases[k];
       chem.phase(ph);
-      ASSERT_EQ(name, "$" + symbol(chem, ph.parameters[i], forms.of(ph.name)) + "$") << "round " << round;
+      ASSERT_EQ(name, "$" + symbol(chem, ph.parameters[i], forms.of(ph.name, {})) + "$") << "round " << round;
     }
   }
 }
