@@ -189,6 +189,9 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
+  for (const KeptPhase& k : c.sys.phases)
+    if (!k.parameters.empty())
+      a.phasenames.push_back(k.phase->name);
   const auto& left = c.forms.leftparameters;
   for (const KeptPhase& k : c.sys.phases)
     for (const Parameter* p : k.parameters)

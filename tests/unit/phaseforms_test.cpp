@@ -133,5 +133,24 @@ TEST(PhaseForms, TableFirstThenBuiltInThenUprightReportedOnce) {
   EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"IONIC_LIQ", "AL2ZN_X"}));
 }
 
+// Of two names that share a built-in form, the table's first takes it
+// when the phases to come are known, whichever comes first; a name of the
+// user's table takes none, and a name of no phase to come none either.
+TEST(PhaseForms, ASharedFormGoesToTheTablesFirstNameOfThePhasesToCome) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "phnames.lis") << "LIQUID                  L\n";
+  std::ostringstream term;
+  PhaseNames table(dir.path() / "phnames.lis", true, term);
+  PhaseForms forms(table, {});
+  forms.expect({"HCP_ZN", "IONIC_LIQ", "HCP_A3", "LIQUID", "ALPHA_MN"});
+  EXPECT_EQ(forms.of("HCP_ZN", {}), "\\mathrm{HCP\\_ZN}");
+  EXPECT_EQ(forms.of("HCP_A3", {}), "\\mathrm{hcp}");
+  EXPECT_EQ(forms.of("IONIC_LIQ", {}), "\\mathrm{Liquid}");
+  EXPECT_EQ(forms.of("LIQUID", {}), "\\mathrm{L}");
+  EXPECT_EQ(forms.of("ALPHA_MN", {}), "\\alpha\\text{-}\\mathrm{Mn}");
+  EXPECT_EQ(forms.of("CBCC_A12", {}), "\\mathrm{CBCC\\_A12}");
+  EXPECT_EQ(forms.unnamed(), (std::vector<std::string>{"HCP_ZN", "CBCC_A12"}));
+}
+
 } // namespace
 } // namespace vellum::journal
