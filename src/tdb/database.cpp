@@ -746,7 +746,7 @@ void constituent(Cursor& c, Database& db) {
   if (!p)
     c.fail("CONSTITUENT for phase " + name + ", which no PHASE defines before it");
   if (p->hasconstituents) {
-    db.notes.push_back({line, "constituents of phase " + name + " given again; the first are kept"});
+    db.notes.push_back({line, "constituents of phase " + name + " given again; the first are kept", true, p->line});
     return;
   }
   const std::size_t first = lists.find(':');
@@ -1079,7 +1079,8 @@ void dropduplicates(Database& db) {
     slots *= 2;
   constexpr std::uint32_t kFree = UINT32_MAX;
   std::vector<std::uint32_t> table(slots, kFree);
-  std::vector<bool> again(db.parameters.size());
+  // The line of the parameter each one repeats; 0 for a first one.
+  std::vector<int> again(db.parameters.size());
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& p = db.parameters[i];
     for (std::size_t at = hash(p) & (slots - 1);; at = (at + 1) & (slots - 1)) {
@@ -1088,7 +1089,7 @@ void dropduplicates(Database& db) {
         break;
       }
       if (same(db.parameters[table[at]], p)) {
-        again[i] = true;
+        again[i] = db.parameters[table[at]].line;
         break;
       }
     }
@@ -1099,7 +1100,7 @@ void dropduplicates(Database& db) {
   for (std::size_t i = 0; i < db.parameters.size(); ++i) {
     const Parameter& p = db.parameters[i];
     if (again[i]) {
-      db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept"});
+      db.notes.push_back({p.line, "parameter " + describe(p) + " given again; the first is kept", true, again[i]});
       continue;
     }
     db.parameters[kept++] = p;

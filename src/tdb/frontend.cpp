@@ -31,9 +31,9 @@ std::string cannot(std::size_t n, const Request& request) {
 
 // The system that `request` chooses from a database that was read (with
 // `error` when it could not be), and its forms.
-// With a chosen system, the notes on items outside it (at the line of a
-// function, a phase or a parameter the system does not hold) are counted
-// in one note instead.
+// With a chosen system (its elements or its phases), the notes on items
+// outside it (at the line of a function, a phase or a parameter the system
+// does not hold, or about one) are counted in one note instead.
 void outside(const Chosen& c, std::vector<Report>& notes) {
   std::set<int> items, held;
   for (const Function& f : c.db.functions)
@@ -52,7 +52,10 @@ void outside(const Chosen& c, std::vector<Report>& notes) {
   for (const Function* own : {c.forms.ownr, c.forms.ownrtlnp})
     if (own)
       held.insert(own->line);
-  const auto away = [&](const Report& r) { return r.line > 0 && items.count(r.line) && !held.count(r.line); };
+  const auto away = [&](const Report& r) {
+    const int at = r.about ? r.about : r.line;
+    return at > 0 && items.count(at) && !held.count(at);
+  };
   const auto n = static_cast<std::size_t>(std::count_if(notes.begin(), notes.end(), away));
   if (n == 0)
     return;
@@ -96,6 +99,17 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
     conclude(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
     return nullptr;
   }
+  // A phase named that the chosen elements leave without constituents.
+  for (const std::string& name : request.phases)
+    if (std::none_of(c->sys.phases.begin(), c->sys.phases.end(),
+                     [&](const KeptPhase& k) { return upcased(k.phase->name) == name; })) {
+      std::string system;
+      for (const Element* e : c->sys.elements)
+        system += (system.empty() ? "" : ", ") + quote(e->symbol);
+      conclude(v, Verdict::Usage,
+               {0, "phase " + quote(name) + " has no constituents in the chosen system (" + system + ")"});
+      return nullptr;
+    }
   c->forms = request.journal || request.check ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
   // database last.
@@ -107,7 +121,7 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
   });
-  if (!request.elements.empty())
+  if (!request.elements.empty() || !request.phases.empty())
     outside(*c, all);
   notes(all);
   // The check reads every expression of what it checks, a database

@@ -13,6 +13,9 @@ struct Report {
   int line = 0;
   std::string text;
   bool note = false;
+  // The line of the item it is about, where that is not its own line (a
+  // parameter given again is about the one kept); 0 when it is.
+  int about = 0;
 };
 
 } // namespace vellum
