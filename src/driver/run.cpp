@@ -167,6 +167,11 @@ void wrote(const Environment& env, const FileNames& files) {
   env.out << "wrote " << files.document << '\n' << std::flush;
 }
 
+// What the run reads, as its messages name it.
+std::string readname(const FileNames& files) {
+  return files.database ? "database" : "listing";
+}
+
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
@@ -284,7 +289,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   if (!given.assessment)
     return ending(env, source.verdict());
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
+    throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
   Destination doc(env, docpath, files.document);
   std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
@@ -355,7 +360,7 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
 Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
+    throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
   replaceable(env, files, docpath);
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
@@ -546,7 +551,7 @@ Outcome convert(Environment& env, std::string_view name) {
         return binary(ending(env, source->verdict()));
     }
     if (samefile(listpath, docpath))
-      throw IoFailure{files.document + ": the document would replace the listing itself; nothing written"};
+      throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.

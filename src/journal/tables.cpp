@@ -193,6 +193,8 @@ private:
   // The symbol of a kind alone, without phase and array.
   std::string kindsymbol(std::string_view ident);
   std::string formula(const Phase& ph);
+  // A single range at the default limits: its row shows no limits.
+  bool atdefaults(std::span<const assessment::Range> ranges);
   // The elements of a phase's constituents, in capitals: what a name of
   // the phase may be the formula of.
   std::vector<std::string> elementsof(const Phase& ph) const;
@@ -576,6 +578,14 @@ void Writer::expression(const assessment::Range& r) {
   }
 }
 
+bool Writer::atdefaults(std::span<const assessment::Range> ranges) {
+  // Mostly the very texts of the default limits.
+  const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
+    return sametext(w, d) || limit(w) == clean;
+  };
+  return ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
+}
+
 void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols) {
   if (cols.measures) {
     measure_.assign("\\vellumwidest"sv);
@@ -605,12 +615,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     end(ref);
     return;
   }
-  // A single range at the default limits (mostly the very texts of them).
-  const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
-    return sametext(w, d) || limit(w) == clean;
-  };
-  const bool plain =
-      ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
+  const bool plain = atdefaults(ranges);
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i)
       row_.clear();
@@ -872,8 +877,10 @@ void Writer::run(assessment::Phases& phases) {
         fcols.keys.emplace(std::string(f.ref), true);
         fcols.refs.add(breakable(f.ref));
       }
-      for (const assessment::Range& r : a_.rangesof(f))
-        fcols.limits.add(limit(r.low) + "--" + limit(r.high));
+      // The limits its rows show: none for one range at the default ones.
+      if (!atdefaults(a_.rangesof(f)))
+        for (const assessment::Range& r : a_.rangesof(f))
+          fcols.limits.add(limit(r.low) + "--" + limit(r.high));
     }
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
     if (const std::string gas = gasconstants(fcols); !gas.empty())

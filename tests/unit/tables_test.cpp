@@ -272,6 +272,20 @@ TEST(JournalWriter, FormulaNamesOfTheirPhasesElements) {
   EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{Al_{3}Ni}$\\quad"), std::string::npos) << w.doc;
 }
 
+// A row of one range at the default limits shows no limits, and its
+// table measures none for it: the T column is as wide as what it shows.
+TEST(JournalWriter, LimitsMeasuredAsTheRowsShowThem) {
+  Sample s = sample();
+  s.a.functions.push_back(item("GHSERZN", "", s.a.ranges, {{"298.15", "6000.00", "-7285.787"}}));
+  const std::string d = write(s.a, s.phases).doc;
+  const std::size_t functions = d.find("Function & $T$ (K)");
+  ASSERT_NE(functions, std::string::npos) << d;
+  const std::string head = d.substr(d.rfind("\\begingroup", functions));
+  EXPECT_NE(head.find("\\vellumwidest\\vellumlimits{298.15--700}"), std::string::npos) << head;
+  EXPECT_EQ(d.find("\\vellumlimits{298.15--6000}"), std::string::npos) << d;
+  EXPECT_NE(d.find("$\\mathrm{GHSERZN}$ &  & $-7285.787$"), std::string::npos) << d;
+}
+
 TEST(JournalWriter, WideTermsAreMeasured) {
   Sample s = sample();
   s.phases[0].ranges[s.phases[0].parameters[0].first].expr =
