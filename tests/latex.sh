@@ -9,19 +9,24 @@
 #
 # The journal style (--style journal) is typeset for the same examples,
 # listings and databases and for every database of ../shared/tdb-corpus
-# (with --keep-going where a run leaves items out); there an "Overfull
-# \hbox" fails the test as well. A term wider than its column is the one
-# exception: the document says so in the log ("vellum: a term wider than
-# its column") and sets it in a box of the column's width. A golden journal
+# (with --keep-going where a run leaves items out); there an overfull box
+# (\hbox or \vbox) fails the test as well. A term wider than its column
+# is the one exception: the document says so in the log ("vellum: a term
+# wider than its column") and sets it in a box of the column's width. A golden journal
 # fragment is typeset inside manuscripts that load the packages its first
 # line names: an article that inputs it twice; one that inputs it right
 # after a paragraph's last line (no blank line between) and refers to its
 # tables by their labels; a two-column article that sets it in one column
 # (\onecolumn ... \twocolumn); and, where the classes are installed
 # (Debian's texlive-publishers), an elsarticle and a revtex4-2 (preprint)
-# manuscript. None may have an overfull box that the same manuscript
-# without the fragment does not have (elsarticle's title page footer is
-# 2.6 pt too wide by itself), nor an undefined reference.
+# manuscript; so are fragments of a few corpus databases with many items
+# of several ranges, each after paragraphs of four lengths, in the
+# elsarticle and revtex4-2 manuscripts. None may have an overfull box
+# that the same manuscript without the fragment does not have
+# (elsarticle's title page footer is 2.6 pt too wide by itself), nor an
+# undefined reference; in the revtex4-2 manuscript no page may end after a
+# row ended by \\* (a row that its item's next range or a phase's first
+# row follows).
 #   latex.sh VELLUM SOURCE_DIR
 #   latex.sh --journal VELLUM FILE WORKDIR   (one journal document, used by the above)
 set -u
@@ -34,9 +39,9 @@ journal_compiles() { # FOLDER DOC LABEL
     grep -A4 '^!' "$1/latex.txt" | head -20
     return 1
   fi
-  if grep -q 'Overfull \\hbox' "$1/${2%.tex}.log"; then
+  if grep -q 'Overfull \\[hv]box' "$1/${2%.tex}.log"; then
     echo "overfull box (journal): $3"
-    grep -A2 'Overfull \\hbox' "$1/${2%.tex}.log" | head -12
+    grep -A2 'Overfull \\[hv]box' "$1/${2%.tex}.log" | head -12
     return 1
   fi
   echo "compiled (journal): $3"
@@ -73,14 +78,19 @@ manuscript_compiles() { # FOLDER FRAGMENT LABEL TEXT
       return 1
     fi
   done
-  local own all
-  own=$(grep -c 'Overfull \\hbox' "$dir/alone/doc.log")
-  all=$(grep -c 'Overfull \\hbox' "$dir/with/doc.log")
+  local own all bad=0
+  own=$(grep -c 'Overfull \\[hv]box' "$dir/alone/doc.log")
+  all=$(grep -c 'Overfull \\[hv]box' "$dir/with/doc.log")
   if [ "$all" -ne "$own" ]; then
     echo "overfull box (journal): $3"
-    grep -A2 'Overfull \\hbox' "$dir/with/doc.log" | head -12
-    return 1
+    grep -A2 'Overfull \\[hv]box' "$dir/with/doc.log" | head -12
+    bad=1
   fi
+  if grep -q "^$kept" "$dir/with/doc.log"; then
+    echo "a page break after a row ended by \\\\* (journal): $3"
+    bad=1
+  fi
+  [ $bad -eq 0 ] || return 1
   if grep -q 'undefined references' "$dir/with/doc.log"; then
     echo "undefined references (journal): $3"
     grep 'Reference .* undefined' "$dir/with/doc.log" | head -3
@@ -89,6 +99,48 @@ manuscript_compiles() { # FOLDER FRAGMENT LABEL TEXT
   local note=""
   [ "$own" -eq 0 ] || note=", beside the overfull boxes of the class itself ($own, without the fragment too)"
   echo "compiled (journal): $3$note"
+}
+
+# What the probe writes in a manuscript's log when the output routine is
+# given a page whose last item is a \penalty10000: the page broke at a
+# penalty right after a row ended by \\* (the \nobreak it puts after
+# the row), which revtex4-2 allows by a \penalty0 of its own after every
+# row of a longtable.
+kept='vellum: a page ends after a row kept with the next'
+probe="\\def\\vellumkeptcheck{\\setbox0\\vbox{\\unvcopy255 \\ifnum\\lastpenalty=10000 \\immediate\\write16{$kept}\\fi}}
+\\output\\expandafter{\\expandafter\\vellumkeptcheck\\the\\output}"
+
+# A fragment in an elsarticle and in a revtex4-2 (preprint) manuscript,
+# after TEXT; a class that is not installed is said and skipped. In the
+# revtex4-2 manuscript every page the output routine is given is probed:
+# revtex4-2 sets longtable's pages in an output routine of its own.
+publisher_manuscripts() { # FOLDER FRAGMENT LABEL PACKAGES TEXT
+  local dir=$1 doc=$2 label=$3 packages=$4 text=$5 fail=0
+  publishers elsarticle "$dir/elsarticle" "$doc" "$label (in an elsarticle manuscript)" "\\documentclass[preprint,12pt]{elsarticle}
+\\usepackage{$packages}
+\\journal{Calphad}
+\\begin{document}
+\\begin{frontmatter}
+\\title{An assessment}
+\\author{A. Author}
+\\end{frontmatter}
+\\section{Parameters}
+$text
+%INPUT
+\\end{document}" || fail=1
+  publishers revtex4-2 "$dir/revtex" "$doc" "$label (in a revtex4-2 preprint)" "\\documentclass[preprint]{revtex4-2}
+\\usepackage{$packages}
+\\begin{document}
+$probe
+\\title{An assessment}
+\\author{A. Author}
+\\affiliation{A University}
+\\maketitle
+\\section{Parameters}
+$text
+%INPUT
+\\end{document}" || fail=1
+  return $fail
 }
 
 # A golden fragment in each manuscript; the classes that are not installed
@@ -127,29 +179,7 @@ $text
 \\section{Discussion}
 The text goes on in two columns.
 \\end{document}" || fail=1
-  publishers elsarticle "$dir/elsarticle" "$doc" "$doc (in an elsarticle manuscript)" "\\documentclass[preprint,12pt]{elsarticle}
-\\usepackage{$packages}
-\\journal{Calphad}
-\\begin{document}
-\\begin{frontmatter}
-\\title{An assessment}
-\\author{A. Author}
-\\end{frontmatter}
-\\section{Parameters}
-$text
-%INPUT
-\\end{document}" || fail=1
-  publishers revtex4-2 "$dir/revtex" "$doc" "$doc (in a revtex4-2 preprint)" "\\documentclass[preprint]{revtex4-2}
-\\usepackage{$packages}
-\\begin{document}
-\\title{An assessment}
-\\author{A. Author}
-\\affiliation{A University}
-\\maketitle
-\\section{Parameters}
-$text
-%INPUT
-\\end{document}" || fail=1
+  publisher_manuscripts "$dir" "$doc" "$doc" "$packages" "$text" || fail=1
   return $fail
 }
 
@@ -298,4 +328,40 @@ for exp in "$src"/tests/golden/*/expected; do
     fi
   done < <(find "$exp/files" -name '*.tex')
 done
+
+# Fragments of real databases with many items of several ranges, in the
+# publishers' manuscripts, each after a paragraph of a few lengths, so that
+# their pages end at other rows.
+real=(
+  "by-student-2017__pycalphad-v.0.10.3-examples__Al-Mg-Zn__Qiu_2015.TDB --elements al,mg,zn"
+  "by-student-2017__pycalphad-v.0.10.3-examples__B-Fe-Nd__Nd-mag-STAM_en.TDB"
+  "sundmanbo__opencalphad__examples__macros__CHO-gas.TDB"
+  "sundmanbo__opencalphad__examples__macros__cost507R.TDB"
+)
+if [ -d "$shared/tdb-corpus" ]; then
+  for entry in "${real[@]}"; do
+    read -r name args <<<"$entry"
+    n=$((n + 1))
+    work="$scratch/$n"
+    mkdir -p "$work"
+    cp "$shared/tdb-corpus/$name" "$work/"
+    # shellcheck disable=SC2086 # the options of the entry, one word each
+    if ! (cd "$work" && "$vellum" --fragment --keep-going $args -o fragment.tex "$name" >terminal.txt 2>errors.txt); then
+      echo "not converted (journal fragment): $name $args"
+      head -3 "$work/errors.txt"
+      fail=1
+      continue
+    fi
+    first=$(grep -m1 -v '^% Written by vellum from ' "$work/fragment.tex")
+    packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')
+    text="The parameters of the assessment are given in the tables below."
+    for words in 0 40 80 120; do
+      more=$(for ((i = 0; i < words; i++)); do printf ' word'; done)
+      publisher_manuscripts "$work/$words" "$work/fragment.tex" "$entry (after $words more words)" \
+        "$packages" "$text$more" || fail=1
+    done
+  done
+else
+  echo "SKIPPED the corpus fragments: $shared/tdb-corpus not found (set VELLUM_SHARED)"
+fi
 exit $fail

@@ -131,6 +131,7 @@ struct Columns {
   std::string_view measured;
   Made<bool> keys;    // the reference keys measured
   bool keyed = false; // the table has a Ref. column: some row of it gives a key
+  bool open = false;  // a page may break after the last row written
   bool r = false, rtlnp = false;
   std::vector<std::string> kinds;
 };
@@ -607,7 +608,12 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     }
     row_ += more ? "\\\\*"sv : "\\\\"sv;
     out.exact(row_);
+    if (more)
+      out.exact("\\vellumkeep");
   };
+  if (cols.open)
+    out.exact("\\vellumbreak");
+  cols.open = true;
   row_.assign(name);
   if (item.unassessed || ranges.empty()) {
     // A listing's parameter whose array ran past its line has none.
@@ -693,6 +699,8 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
 }
 
 void Writer::tail() {
+  // The last row stays with the bottom rule.
+  doc_.exact("\\vellumkeep");
   doc_.exact("\\end{longtable}");
   doc_.exact("\\endgroup");
 }
@@ -778,6 +786,15 @@ void Writer::run(assessment::Phases& phases) {
     doc_.exact("\\ifdefined" + std::string(length) + "\\else\\newlength{" + length + "}\\fi");
   doc_.exact("\\providecommand{\\vellumwidest}[2]{\\settowidth{\\dimen0}{#2}"
              "\\ifdim\\dimen0>#1\\setlength{#1}{\\dimen0}\\fi}");
+  // Between a table's rows, each on a line of its own: \vellumkeep after
+  // a row ended by \\* (kept with the next row), \vellumbreak where a page
+  // may break. Each takes back the penalty the class put after the row:
+  // revtex4-2 puts \penalty0 after every row of a longtable, one ended by
+  // \\* too. At \vellumbreak the row's depth is counted in the page
+  // (the kern) before the break: revtex4-2 sets the last row of a page of a
+  // longtable in the page's height, its depth and all.
+  doc_.exact("\\providecommand{\\vellumkeep}{\\noalign{\\unpenalty\\nobreak}}");
+  doc_.exact("\\providecommand{\\vellumbreak}{\\noalign{\\unpenalty\\kern0pt\\penalty0}}");
   doc_.exact("\\providecommand{\\vellumterm}[1]{\\sbox0{$#1$}\\ifdim\\wd0>\\dimexpr\\linewidth-1.5em\\relax"
              "\\typeout{vellum: a term wider than its column, line \\the\\inputlineno}"
              "\\makebox[\\dimexpr\\linewidth-1.5em\\relax][l]{\\usebox0}\\else\\usebox0\\fi}");
@@ -810,14 +827,19 @@ void Writer::run(assessment::Phases& phases) {
     while (phases.next(ph)) {
       const std::string& form = names_.of(ph.name, elementsof(ph));
       chem_.phase(ph);
-      if (!firstgroup)
+      if (!firstgroup) {
+        if (cols.open)
+          rowsdoc.exact("\\vellumbreak");
         rowsdoc.exact("\\addlinespace");
+      }
       firstgroup = false;
+      cols.open = false;
       std::string group = "{@{}p{\\linewidth}@{}}{\\raggedright $" + form + "$\\quad " + formula(ph);
       if (const std::string& m = model(ph); !m.empty())
         group += "\\quad " + m;
       group += "}\\\\*";
       rowsdoc.exact(span(cols) + group);
+      rowsdoc.exact("\\vellumkeep");
       bool othergroup = false;
       // What was kept of the phase before, whose texts are gone.
       heads_.clear();
@@ -843,9 +865,13 @@ void Writer::run(assessment::Phases& phases) {
             std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return sametext(k, p.ident); }))
           c.kinds.emplace_back(p.ident);
         if (fam == Family::Other && !othergroup) {
-          if (others)
+          if (others) {
+            othersdoc.exact("\\vellumbreak");
             othersdoc.exact("\\addlinespace");
+          }
+          ocols.open = false;
           othersdoc.exact(span(ocols) + group);
+          othersdoc.exact("\\vellumkeep");
           others = othergroup = true;
         }
         rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, c);

@@ -125,7 +125,7 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
   const std::size_t gal = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $11005.029$\\allowbreak${}+ "
                                  "\\mathrm{GHSERAL}$ & R1\\\\");
   const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\*\n"
-                                 " & 692.68--1700 & $2$ & \\\\");
+                                 "\\vellumkeep\n & 692.68--1700 & $2$ & \\\\");
   const std::size_t tc = d.find("$T^{\\mathrm{Liquid}}_{\\mathrm{C},\\,\\mathrm{Al}}$ &  & $1$ & \\\\");
   const std::size_t l = d.find("${}^{0}L^{\\mathrm{Liquid}}_{\\mathrm{Al}{,}\\mathrm{Zn}}$ &  & $10465.5$\\allowbreak"
                                "${}- 3.39259\\,T$ & R2\\\\");
@@ -522,6 +522,67 @@ TEST(JournalWriter, RowsInThePlainRankOrderOfRandomPhases) {
   }
 }
 
+// What is wrong between the rows of a document's tables (empty when
+// nothing): a row ended by \\* (one that more ranges of its item, or a
+// phase's first row, follow) is followed by \vellumkeep; any other row
+// by \vellumbreak, or by \vellumkeep when the table ends after it (its
+// bottom rule kept with it); \vellumbreak stands before a row or a space
+// between phases only.
+std::string betweenrows(const std::string& d) {
+  std::vector<std::string> lines;
+  std::istringstream in(d);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  const auto kept = [](const std::string& l) { return l.ends_with("\\\\*"); };
+  const auto plain = [](const std::string& l) { return l.ends_with("\\\\") && !l.ends_with("\\\\*"); };
+  bool rows = false;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string &l = lines[i], &next = lines[i + 1];
+    if (l == "\\endlastfoot")
+      rows = true;
+    else if (l == "\\end{longtable}")
+      rows = false;
+    if (!rows)
+      continue;
+    const std::string at = "line " + std::to_string(i + 1) + ": ";
+    if (kept(l) && next != "\\vellumkeep")
+      return at + "a row ended by \\\\* and no \\vellumkeep";
+    if (plain(l) && l != "\\endlastfoot" && next != "\\vellumbreak" &&
+        !(next == "\\vellumkeep" && i + 2 < lines.size() && lines[i + 2] == "\\end{longtable}"))
+      return at + "a row ended by \\\\ and no \\vellumbreak before the next";
+    if (l == "\\vellumbreak" && (!plain(lines[i - 1]) || next == "\\end{longtable}" || next == "\\vellumkeep"))
+      return at + "a \\vellumbreak after no row ended by \\\\, or before no row";
+    if (next == "\\end{longtable}" && l != "\\vellumkeep")
+      return at + "the table's end after no \\vellumkeep";
+  }
+  return "";
+}
+
+TEST(JournalWriter, RowsOfRandomPhasesSayWhereAPageMayBreak) {
+  EXPECT_EQ(betweenrows(write(sample().a, sample().phases).doc), "");
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    RandomPhases r = randomphases(random);
+    r.a.keyed = random() % 2;
+    // Some parameters of one range, some of two or three, and a few
+    // functions likewise.
+    static constexpr std::array<std::string_view, 4> limits = {"298.15", "600", "900", "6000"};
+    for (assessment::Phase& ph : r.phases)
+      for (Item& p : ph.parameters)
+        if (const std::size_t n = 1 + random() % 3; n > 1) {
+          p.first = static_cast<std::uint32_t>(ph.ranges.size());
+          p.count = static_cast<std::uint32_t>(n);
+          for (std::size_t k = 0; k < n; ++k)
+            ph.ranges.push_back({limits[k == 0 ? 0 : 3 - n + k], limits[4 - n + k], "+1", 1});
+        }
+    for (const std::string_view f : {"GFA", "GFB"})
+      if (random() % 2)
+        r.a.functions.push_back(item(f, "", r.a.ranges, {{"298.15", "700", "+1"}, {"700", "6000", "+2"}}));
+    const std::string d = write(r.a, r.phases).doc;
+    ASSERT_EQ(betweenrows(d), "") << "round " << round << "\n" << d;
+  }
+}
+
 // The heads of a phase's symbols are kept from row to row: each symbol is
 // the one made anew for its parameter.
 TEST(JournalWriter, SymbolsOfRandomPhasesAsMadeAnew) {
@@ -581,7 +642,8 @@ std::vector<Measured> measuredtables(const std::string& d) {
       rows = true;
     } else if (l == "\\end{longtable}") {
       rows = false;
-    } else if (rows && !l.starts_with("\\multicolumn") && !l.starts_with("\\addlinespace")) {
+    } else if (rows && !l.starts_with("\\multicolumn") && !l.starts_with("\\addlinespace") && l != "\\vellumkeep" &&
+               l != "\\vellumbreak") {
       const std::size_t a = l.find(" & "), b = l.find(" & ", a + 3);
       if (a != 0)
         tables.back().rownames.emplace_back(l.substr(0, a));
