@@ -289,7 +289,8 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   if (!given.assessment)
     return ending(env, source.verdict());
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
+    throw IoFailure{files.document + ": the document would replace the " + readname(files) +
+                    " itself; nothing written"};
   Destination doc(env, docpath, files.document);
   std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
@@ -360,7 +361,8 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
 Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
+    throw IoFailure{files.document + ": the document would replace the " + readname(files) +
+                    " itself; nothing written"};
   replaceable(env, files, docpath);
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
@@ -551,7 +553,8 @@ Outcome convert(Environment& env, std::string_view name) {
         return binary(ending(env, source->verdict()));
     }
     if (samefile(listpath, docpath))
-      throw IoFailure{files.document + ": the document would replace the " + readname(files) + " itself; nothing written"};
+      throw IoFailure{files.document + ": the document would replace the " + readname(files) +
+                      " itself; nothing written"};
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.
