@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,10 +108,10 @@ struct Assessment {
   std::vector<Item> functions; // those the parameters reach, in the source's order
   std::vector<Range> ranges;   // the functions' ranges
   std::vector<Reference> references;
-  // The names of the phases with parameters that its source gives, in
-  // their order, when the source knows them before it gives the phases (a
-  // database; a listing gives none).
-  std::vector<std::string_view> phasenames;
+  // Whether its source gives a phase of this name (in capitals) with
+  // parameters, when the source knows it before it gives the phases (a
+  // database); empty for a listing.
+  std::function<bool(std::string_view name)> gives;
   // Some parameter of table 1 (family Gibbs or Magnetic) gives a reference
   // key: that table has a Ref. column; `otherkeyed`, likewise, some
   // parameter of another kind, for the other kinds' table. (The functions'

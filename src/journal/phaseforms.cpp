@@ -207,46 +207,21 @@ std::string formulaform(std::string_view name, const std::vector<std::string>& e
   return hash == std::string_view::npos ? out : out + textescaped(name.substr(hash));
 }
 
-namespace {
-
-// The place of `name` (its composition set aside) in the table of common
-// names; the table's size when it is not there.
-std::size_t commonat(std::string_view name) {
-  const std::string_view base = name.substr(0, name.find('#'));
-  std::size_t i = 0;
-  while (i < kCommon.size() && kCommon[i].first != base)
-    ++i;
-  return i;
-}
-
-} // namespace
-
 std::string builtinform(std::string_view name) {
-  const std::size_t i = commonat(name);
-  if (i == kCommon.size())
-    return "";
   const std::size_t hash = name.find('#');
-  const std::string form(kCommon[i].second);
-  return hash == std::string_view::npos ? form : form + textescaped(name.substr(hash));
+  const std::string_view base = name.substr(0, hash);
+  for (const auto& [n, form] : kCommon)
+    if (n == base)
+      return hash == std::string_view::npos ? std::string(form) : std::string(form) + textescaped(name.substr(hash));
+  return "";
 }
 
-void PhaseForms::expect(const std::vector<std::string_view>& names) {
-  // Each shared form's first name by the table's order.
-  std::map<std::string, std::pair<std::size_t, std::string_view>> first;
-  for (std::string_view name : names) {
-    if (table_.find(name))
-      continue;
-    const std::string form = builtinform(name);
-    if (form.empty())
-      continue;
-    const std::size_t at = commonat(name);
-    if (auto [it, fresh] = first.try_emplace(form, at, name); !fresh && at < it->second.first)
-      it->second = {at, name};
-  }
-  for (const auto& [form, named] : first)
-    given_.try_emplace(form, named.second);
+void PhaseForms::expect(const std::function<bool(std::string_view)>& gives) {
+  // The table's order: a shared form goes to its first name given.
+  for (const auto& [name, form] : kCommon)
+    if (!table_.find(name) && gives(name))
+      given_.try_emplace(std::string(form), name);
 }
-
 PhaseForms::Made& PhaseForms::made(std::string_view name, const std::vector<std::string>& elements) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;

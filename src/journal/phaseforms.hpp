@@ -4,6 +4,7 @@
 // the classic document reports it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,11 +48,11 @@ public:
   // of the source's elements); one without a form is no phase of the
   // source to be named in phnames.lis, and is not among the unnamed.
   const std::string& ofreference(std::string_view name);
-  // The phases to come, when the source knows them: of two names that
-  // share a built-in form (HCP_A3 and HCP_ZN, both hcp), the one the table
-  // of common names puts first takes it, whichever phase comes first. A
-  // name of the user's table takes none.
-  void expect(const std::vector<std::string_view>& names);
+  // The phases to come, when the source knows them (`gives` a phase of
+  // the name): of two names that share a built-in form (HCP_A3 and HCP_ZN,
+  // both hcp), the one the table of common names puts first takes it,
+  // whichever phase comes first. A name of the user's table takes none.
+  void expect(const std::function<bool(std::string_view)>& gives);
   // The names set upright for want of a typeset form, in the order met.
   const std::vector<std::string>& unnamed() const { return unnamed_; }
 

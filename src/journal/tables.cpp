@@ -768,7 +768,8 @@ void Writer::symbol(const Item& p, bool interaction, std::string_view form, cons
 }
 
 void Writer::run(assessment::Phases& phases) {
-  names_.expect(a_.phasenames);
+  if (a_.gives)
+    names_.expect(a_.gives);
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
     // A paragraph of its own, wherever it is put: the text before it ends

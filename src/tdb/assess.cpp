@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "driver/base/text.hpp"
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
 #include "tdb/reach.hpp"
@@ -189,9 +190,10 @@ assessment::Assessment assess(const Chosen& c) {
   }
   for (const auto& [key, text] : db.references)
     a.references.push_back({key, text});
-  for (const KeptPhase& k : c.sys.phases)
-    if (!k.parameters.empty())
-      a.phasenames.push_back(k.phase->name);
+  a.gives = [&c](std::string_view name) {
+    return std::any_of(c.sys.phases.begin(), c.sys.phases.end(),
+                       [&](const KeptPhase& k) { return !k.parameters.empty() && named(k.phase->name, name); });
+  };
   const auto& left = c.forms.leftparameters;
   for (const KeptPhase& k : c.sys.phases)
     for (const Parameter* p : k.parameters)

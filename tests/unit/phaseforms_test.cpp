@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -142,7 +143,8 @@ TEST(PhaseForms, ASharedFormGoesToTheTablesFirstNameOfThePhasesToCome) {
   std::ostringstream term;
   PhaseNames table(dir.path() / "phnames.lis", true, term);
   PhaseForms forms(table, {});
-  forms.expect({"HCP_ZN", "IONIC_LIQ", "HCP_A3", "LIQUID", "ALPHA_MN"});
+  const std::vector<std::string_view> coming = {"HCP_ZN", "IONIC_LIQ", "HCP_A3", "LIQUID", "ALPHA_MN"};
+  forms.expect([&](std::string_view name) { return std::find(coming.begin(), coming.end(), name) != coming.end(); });
   EXPECT_EQ(forms.of("HCP_ZN", {}), "\\mathrm{HCP\\_ZN}");
   EXPECT_EQ(forms.of("HCP_A3", {}), "\\mathrm{hcp}");
   EXPECT_EQ(forms.of("IONIC_LIQ", {}), "\\mathrm{Liquid}");
