@@ -94,7 +94,10 @@ private:
   void drain();
   std::ostream& out_;
   std::string name_;
-  std::array<char, 1 << 18> buf_;
+  // 64 KiB: blocks large enough for the stream, small enough that the
+  // three documents of a journal run (the document and its two tables'
+  // rows) add little to its memory.
+  std::array<char, 1 << 16> buf_;
   std::size_t len_ = 0;
   bool holding_ = false;
   std::string held_;
