@@ -1,7 +1,6 @@
 #include "journal/phaseforms.hpp"
 
 #include <algorithm>
-
 #include <array>
 #include <utility>
 
@@ -79,8 +78,8 @@ constexpr std::string_view kSymbols[] = {
     "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
     "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"};
 
-// The symbol that the `len` capitals at `at` of `name` spell, one of the
-// source's `elements`; empty when they spell none.
+// The symbol that the `len` capitals at `at` of `name` spell, one of
+// `elements`; empty when they spell none.
 std::string_view symbolat(std::string_view name, std::size_t at, std::size_t len,
                           const std::vector<std::string>& elements) {
   if (at + len > name.size())
@@ -222,6 +221,7 @@ void PhaseForms::expect(const std::function<bool(std::string_view)>& gives) {
     if (!table_.find(name) && gives(name))
       given_.try_emplace(std::string(form), name);
 }
+
 PhaseForms::Made& PhaseForms::made(std::string_view name, const std::vector<std::string>& elements) {
   if (auto it = made_.find(name); it != made_.end())
     return it->second;

@@ -18,13 +18,13 @@ namespace vellum::journal {
 // empty when the table lacks it.
 std::string builtinform(std::string_view name);
 
-// A name made only of two or more symbols of the source's `elements` (in
-// capitals, as the source writes them) with amounts, at least one amount
-// written (AL13CO4, AL3NI1, CU2O), set as its formula
-// (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition set "#2"
-// kept; empty for any other name. One symbol with a number (C14, C15) is
-// no formula, nor is a name that spells elements the source does not hold
-// (N2GAS in a database without Ga and S).
+// A name made only of two or more symbols of `elements` (in capitals, as
+// the source writes them: a phase's are its constituents' elements) with
+// amounts, at least one amount written (AL13CO4, AL3NI1, CU2O), set as its
+// formula (\mathrm{Al_{13}Co_{4}}, an amount 1 left out), a composition set
+// "#2" kept; empty for any other name. One symbol with a number (C14, C15)
+// is no formula, nor is a name that spells other elements (N2GAS, a gas of
+// N2 alone, is no N2 with Ga and S).
 std::string formulaform(std::string_view name, const std::vector<std::string>& elements);
 
 // A form of the user's table with its letters upright, as the classic
