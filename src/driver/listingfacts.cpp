@@ -97,6 +97,8 @@ void ListingFacts::element(const Line& line, int) {
   const std::string_view rest = line.cols(7, kLineWidth);
   const std::string_view ref = word(rest, i);
   const std::string_view row = line.text();
+  if (!wholeelements && (symbol.empty() || ref.empty() || numeric(ref)))
+    return;
   if (symbol.empty())
     throw Stop{"an element row without its symbol in columns 5-6: " + quote(row, row.size())};
   if (ref.empty() || numeric(ref))

@@ -27,6 +27,12 @@ public:
   ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a);
   ~ListingFacts() override;
 
+  // Whether an element row without its symbol or its reference phase
+  // stops the reading (the journal's caption needs both), or is passed
+  // over as the classic routines pass it (a reading for the classic
+  // document's sake).
+  bool wholeelements = true;
+
   // The element table and the species. Throws what the routines throw
   // (Stop, IoFailure), as next() does.
   void begin();

@@ -19,14 +19,15 @@ public:
   PhaseChoice(assessment::Phases& all, assessment::Assessment& a, const std::vector<std::string>& names);
 
   // The next phase asked for. After the last one the assessment's functions
-  // are those the phases given reach, with R and RTLNP, which every listing
-  // lists and the captions say.
+  // are those the phases given reach.
   bool next(assessment::Phase& ph) override;
 
   // After the last phase: the first name asked for that no phase of the
   // listing has (empty when there is none).
   std::string missing() const;
-  // After the last phase: the functions kept, in upper case.
+  // After the last phase: the functions kept, in upper case, R and RTLNP
+  // among them (every listing lists them; the assessment holds them only
+  // when they are not the usual ones, and the classic document shows them).
   const std::set<std::string>& functions() const { return functions_; }
 
   // A phase of this name is asked for (any case).

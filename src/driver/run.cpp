@@ -167,9 +167,11 @@ void wrote(const Environment& env, const FileNames& files) {
   env.out << "wrote " << files.document << '\n' << std::flush;
 }
 
-// What the run reads, as its messages name it.
-std::string readname(const FileNames& files) {
-  return files.database ? "database" : "listing";
+// The failure of a run whose document would take the name of what it
+// reads.
+IoFailure selfreplacing(const FileNames& files) {
+  return {files.document + ": the document would replace the " + (files.database ? "database" : "listing") +
+          " itself; nothing written"};
 }
 
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -289,8 +291,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   if (!given.assessment)
     return ending(env, source.verdict());
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the " + readname(files) +
-                    " itself; nothing written"};
+    throw selfreplacing(files);
   Destination doc(env, docpath, files.document);
   std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
@@ -323,13 +324,13 @@ void ofshown(std::vector<Report>& notes, const PhaseChoice* chosen) {
   if (n == 0)
     return;
   std::erase_if(notes, away);
-  notes.push_back(
-      {0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown", true});
+  notes.push_back(outsidecount(n));
 }
 
 // What a classic document of a listing shows under --phases: the phases
 // named and the functions they reach, which a listing gives only after
-// its phases. So a reading of the whole listing comes first. A reading
+// its phases. So a reading of the whole listing comes first, by the
+// classic routines and their rules (element rows included). A reading
 // that stops or fails gives what it found: the document's own reading
 // stops or fails where it did, and says so.
 Shown shownof(const Environment& env, const FileNames& files, std::istream& file, PhaseNames& table) {
@@ -337,6 +338,7 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
   assessment::Assessment a;
   Nowhere quiet;
   ListingFacts facts(lines, table, quiet, a);
+  facts.wholeelements = false;
   PhaseChoice chosen(facts, a, env.request.phases);
   Shown shown;
   try {
@@ -361,8 +363,7 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
 Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
                        const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
-    throw IoFailure{files.document + ": the document would replace the " + readname(files) +
-                    " itself; nothing written"};
+    throw selfreplacing(files);
   replaceable(env, files, docpath);
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
@@ -553,8 +554,7 @@ Outcome convert(Environment& env, std::string_view name) {
         return binary(ending(env, source->verdict()));
     }
     if (samefile(listpath, docpath))
-      throw IoFailure{files.document + ": the document would replace the " + readname(files) +
-                      " itself; nothing written"};
+      throw selfreplacing(files);
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.

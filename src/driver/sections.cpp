@@ -25,7 +25,9 @@ void species(Context& ctx, Line& line, int& nlines) {
 }
 
 // Hears nothing: a phase the run does not show is read for what stops the
-// run alone, its name looked up nowhere and its title set nowhere.
+// run alone. A reading attached (any, this one too) makes the phase header
+// look no name up in the phase-name table and set no title, which is why
+// a hidden phase has one rather than none.
 class Unheard final : public Reading {
 public:
   void skipped(const Line&) override {}

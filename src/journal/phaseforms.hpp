@@ -39,7 +39,9 @@ public:
   // element's reference phase may be named as a formula.
   PhaseForms(PhaseNames& table, std::vector<std::string> elements) : table_(table), elements_(std::move(elements)) {}
   // The form of phase `name` in math, a formula only of `elements` (its
-  // constituents' elements); each name is looked up once. A built-in or
+  // constituents' elements); each name is looked up once, so the elements
+  // of its first lookup decide (a phase's name is mostly met first in its
+  // own group row). A built-in or
   // formula form that an earlier name of the source was given already
   // (LIQUID and IONIC_LIQ are both Liquid) is not given again: the later
   // name is set upright and noted.

@@ -465,7 +465,6 @@ std::string Writer::formula(const Phase& ph) {
   return out;
 }
 
-// What the source says of the phase's model.
 std::vector<std::string> Writer::elementsof(const Phase& ph) const {
   std::vector<std::string> out;
   for (const auto& sublattice : ph.constituents)
@@ -480,6 +479,7 @@ std::vector<std::string> Writer::elementsof(const Phase& ph) const {
   return out;
 }
 
+// What the source says of the phase's model.
 const std::string& Writer::model(const Phase& ph) {
   ModelKey key{ph.ionic, ph.magnetic, std::string(ph.aff), std::string(ph.structure), std::string(ph.dispart)};
   if (const SaidModel* said = models_.find([&](const SaidModel& m) { return m.key == key; }))

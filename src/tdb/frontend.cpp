@@ -60,8 +60,7 @@ void outside(const Chosen& c, std::vector<Report>& notes) {
   if (n == 0)
     return;
   std::erase_if(notes, away);
-  notes.push_back(
-      {0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown"});
+  notes.push_back(outsidecount(n));
 }
 
 std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,
@@ -99,15 +98,22 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
     conclude(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
     return nullptr;
   }
-  // A phase named that the chosen elements leave without constituents.
+  // A phase named that the system does not hold: left out for a fault of
+  // the database, or without constituents of the chosen elements.
   for (const std::string& name : request.phases)
     if (std::none_of(c->sys.phases.begin(), c->sys.phases.end(),
                      [&](const KeptPhase& k) { return upcased(k.phase->name) == name; })) {
-      std::string system;
-      for (const Element* e : c->sys.elements)
-        system += (system.empty() ? "" : ", ") + quote(e->symbol);
-      conclude(v, Verdict::Usage,
-               {0, "phase " + quote(name) + " has no constituents in the chosen system (" + system + ")"});
+      const std::string& written = c->db.phase(name)->name;
+      std::string why;
+      if (const auto left = c->sys.leftout.find(written); left != c->sys.leftout.end()) {
+        why = left->second + "; there is nothing of it to show";
+      } else {
+        std::string system;
+        for (const Element* e : c->sys.elements)
+          system += (system.empty() ? "" : ", ") + quote(e->symbol);
+        why = "has no constituents in the chosen system (" + system + ")";
+      }
+      conclude(v, Verdict::Usage, {0, "phase " + quote(name) + " " + why});
       return nullptr;
     }
   c->forms = request.journal || request.check ? ownforms(c->db, c->sys) : forms(c->db, c->sys);

@@ -366,6 +366,7 @@ void Selection::parameters() {
                                               plural(refusedparameters_, "parameter", "parameters") + ")"});
   for (const std::string* name : leftorder_) {
     const LeftPhase& left = leftphases_.at(name);
+    sys_.leftout.emplace(*name, left.why);
     sys_.notes.push_back(
         {left.line,
          "phase " + quote(*name) + " " + left.why + "; left out" +

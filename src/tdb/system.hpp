@@ -24,6 +24,9 @@ struct System {
   // Functions whose names the listing would read as T, P or an exponent
   // field, and the names they are listed by.
   std::map<std::string, std::string> renames;
+  // The phases left out for a fault of the database, by name, and why
+  // ("has no CONSTITUENT command").
+  std::map<std::string, std::string> leftout;
   std::vector<Report> notes;
 
   const std::string& name(const std::string& function) const {

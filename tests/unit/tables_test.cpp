@@ -547,7 +547,7 @@ std::string betweenrows(const std::string& d) {
     const std::string at = "line " + std::to_string(i + 1) + ": ";
     if (kept(l) && next != "\\vellumkeep")
       return at + "a row ended by \\\\* and no \\vellumkeep";
-    if (plain(l) && l != "\\endlastfoot" && next != "\\vellumbreak" &&
+    if (plain(l) && next != "\\vellumbreak" &&
         !(next == "\\vellumkeep" && i + 2 < lines.size() && lines[i + 2] == "\\end{longtable}"))
       return at + "a row ended by \\\\ and no \\vellumbreak before the next";
     if (l == "\\vellumbreak" && (!plain(lines[i - 1]) || next == "\\end{longtable}" || next == "\\vellumkeep"))

@@ -4,6 +4,7 @@
 // the error stream.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vellum {
@@ -17,5 +18,11 @@ struct Report {
   // parameter given again is about the one kept); 0 when it is.
   int about = 0;
 };
+
+// The one note that stands for `n` notes on items outside a chosen
+// system (its elements or its phases), which are not shown.
+inline Report outsidecount(std::size_t n) {
+  return {0, std::to_string(n) + (n == 1 ? " note" : " notes") + " on items outside the chosen system not shown", true};
+}
 
 } // namespace vellum
