@@ -26,6 +26,7 @@ void Phase::clear() {
   aff = structure = dispart = {};
   parameters.clear();
   ranges.clear();
+  refterms.clear();
 }
 
 } // namespace vellum::assessment

@@ -40,6 +40,14 @@ struct Range {
   int line = 0; // where the expression is written
 };
 
+// A reference-state term that a listing's G line subtracts: AMOUNT (as
+// written, empty for 1) times ID298 of ELEMENT (-2 H298(FCC_A1,AL;0)).
+struct RefTerm {
+  std::string_view amount;
+  char id = 'H';
+  std::string_view element;
+};
+
 // A parameter or a function: its ranges are `count` ranges of its phase's
 // list (a function's: of the assessment's) from `first`.
 struct Item {
@@ -52,6 +60,11 @@ struct Item {
   int line = 0;
   // The listing says the parameter is not assessed: it has no expression.
   bool unassessed = false;
+  // A listing's G whose reference-state terms are not those its sites and
+  // constituents give: the terms it gives (maybe none), `termcount` of its
+  // phase's list from `termfirst`.
+  bool ownterms = false;
+  std::uint32_t termfirst = 0, termcount = 0;
 
   bool interaction() const { return array.find(',') != std::string_view::npos; }
 };
@@ -70,8 +83,12 @@ struct Phase {
   std::string_view dispart;     // the disordered part's phase
   std::vector<Item> parameters; // in the source's order
   std::vector<Range> ranges;
+  std::vector<RefTerm> refterms;
 
   std::span<const Range> rangesof(const Item& item) const { return {ranges.data() + item.first, item.count}; }
+  std::span<const RefTerm> termsof(const Item& item) const {
+    return {refterms.data() + item.termfirst, item.termcount};
+  }
   // Empty again, its room kept for the next phase.
   void clear();
 };

@@ -1,6 +1,9 @@
 #include "driver/listingfacts.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "expressions/grammar.hpp"
 #include "driver/base/errors.hpp"
@@ -47,6 +50,35 @@ bool numeric(std::string_view w) {
     any = run();
   }
   return any && i == w.size();
+}
+
+// A number as a listing writes an amount or a site count ("2", ".5");
+// an empty amount is 1.
+double amountof(std::string_view s) {
+  if (s.empty())
+    return 1;
+  const std::string text(s);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// Amounts by element, each as a listing's terms say them: "3 AL + CU".
+std::string said(const std::map<std::string, double>& amounts) {
+  std::string s;
+  for (const auto& [el, n] : amounts) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%.10g", n);
+    s += (s.empty() ? "" : " + ") + (n == 1 ? std::string() : std::string(num) + " ") + el;
+  }
+  return s;
+}
+
+bool sameamounts(const std::map<std::string, double>& a, const std::map<std::string, double>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    if (i->first != j->first || std::abs(i->second - j->second) > 1e-9 * std::max(1.0, std::abs(i->second)))
+      return false;
+  return true;
 }
 
 } // namespace
@@ -205,6 +237,8 @@ void ListingFacts::parameter(const Line& line, std::string_view ident, std::stri
   open_ = true;
   item_ = {};
   item_.line = nlines;
+  terms_.clear();
+  termsread_ = false;
   // The texts of the parameter's head are views of one copy of its line.
   linefrom_ = line.data();
   line_ = texts_.keep(line.view()).data();
@@ -231,6 +265,49 @@ void ListingFacts::unfinished(std::string_view array) {
                     "the constituent array of " + std::string(item_.ident) +
                         " goes on past its line: the parameter has no expression",
                     true});
+}
+
+void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
+  termsread_ = true;
+  for (const WrittenTerm& t : terms)
+    terms_.push_back({keep(t.amount), t.id, keep(t.element)});
+}
+
+std::string ListingFacts::unusualterms() const {
+  if (!termsread_ || item_.ident != "G" || item_.interaction() || ph_->ionic)
+    return {};
+  std::map<std::string, double> give, given;
+  bool other = false; // a term of another quantity than H298
+  std::size_t sub = 0;
+  for (std::size_t i = 0; i <= item_.array.size(); ++sub) {
+    const std::size_t colon = std::min(item_.array.find(':', i), item_.array.size());
+    const std::string_view c = item_.array.substr(i, colon - i);
+    i = colon + 1;
+    if (sub >= ph_->sites.size() || ph_->sites[sub].empty())
+      return {};
+    if (c == "VA" || c == "*")
+      continue;
+    const double n = amountof(ph_->sites[sub]);
+    const assessment::Species* sp = a_.findspecies(c);
+    if (sp && !sp->formula.empty()) {
+      for (const auto& [el, amount] : sp->formula)
+        give[std::string(el)] += n * amountof(amount);
+    } else {
+      give[std::string(c)] += n;
+    }
+  }
+  for (const assessment::RefTerm& t : terms_) {
+    other = other || t.id != 'H';
+    given[std::string(t.element)] += amountof(t.amount);
+  }
+  if (!other && sameamounts(give, given))
+    return {};
+  const std::string what = std::string(item_.ident) + "(" + std::string(ph_->name) + "," + std::string(item_.array) +
+                           ";" + std::string(item_.order) + ")";
+  if (terms_.empty())
+    return what + " subtracts no reference terms, where its sites give " + said(give) + ": its row says so";
+  return "the reference terms of " + what + " are " + said(given) + (other ? " (not all H298)" : "") +
+         ", where its sites give " + said(give) + ": its row shows them as the listing gives them";
 }
 
 void ListingFacts::unassessed() {
@@ -335,6 +412,13 @@ void ListingFacts::ended() {
       a_.functions.push_back(item_);
     }
   } else {
+    if (const std::string why = unusualterms(); !why.empty()) {
+      item_.ownterms = true;
+      item_.termfirst = static_cast<std::uint32_t>(ph_->refterms.size());
+      item_.termcount = static_cast<std::uint32_t>(terms_.size());
+      ph_->refterms.insert(ph_->refterms.end(), terms_.begin(), terms_.end());
+      notes_.push_back({item_.line, why, true});
+    }
     item_.first = static_cast<std::uint32_t>(ph_->ranges.size());
     item_.count = static_cast<std::uint32_t>(ranges_.size());
     ph_->ranges.insert(ph_->ranges.end(), ranges_.begin(), ranges_.end());

@@ -52,6 +52,7 @@ public:
   void array(std::string_view array) override;
   void order(std::string_view order) override;
   void unfinished(std::string_view array) override;
+  void refterms(const std::vector<WrittenTerm>& terms) override;
   void unassessed() override;
   void function(std::string_view name, int nlines) override;
   void range(std::string_view low, std::string_view high, int nlines) override;
@@ -61,6 +62,11 @@ public:
 private:
   // The parameter or function being read is complete.
   void ended();
+  // What makes the reference-state terms of the G end member being read
+  // unlike those its sites and constituents give, as a note; empty when
+  // they are those, or when that cannot be told (an ionic liquid's, an
+  // array of more sublattices than the phase's site counts).
+  std::string unusualterms() const;
   // A range with its limits kept already.
   void open(std::string_view low, std::string_view high, int nlines);
   // A text of the parameter's line as the kept copy of the line holds it
@@ -96,6 +102,10 @@ private:
   const char* line_ = nullptr;
   std::vector<assessment::Range> ranges_;
   std::vector<std::string> exprs_;
+  // The reference-state terms of the G parameter being read, once the
+  // classic reading has read them.
+  std::vector<assessment::RefTerm> terms_;
+  bool termsread_ = false;
 };
 
 } // namespace vellum

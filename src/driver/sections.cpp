@@ -40,6 +40,7 @@ public:
   void array(std::string_view) override {}
   void order(std::string_view) override {}
   void unfinished(std::string_view) override {}
+  void refterms(const std::vector<WrittenTerm>&) override {}
   void unassessed() override {}
   void function(std::string_view, int) override {}
   void range(std::string_view, std::string_view, int) override {}

@@ -222,6 +222,9 @@ private:
   // The symbol of a parameter of the phase being written, in math, into
   // sym_. `form` is the phase's, `arr` the parameter's array.
   void symbol(const Item& p, bool interaction, std::string_view form, const Array& arr);
+  // The reference-state terms that a listing's G subtracts, where they are
+  // not the usual ones, after the symbol: - 16\,°H^fcc_Al.
+  void terms(std::span<const assessment::RefTerm> terms);
   struct Head;
   // The head of the symbol of `p` (all before its array), made anew or
   // one of the last few made in the phase.
@@ -767,6 +770,34 @@ void Writer::symbol(const Item& p, bool interaction, std::string_view form, cons
   sym_ += "}$"sv;
 }
 
+void Writer::terms(std::span<const assessment::RefTerm> terms) {
+  sym_.pop_back(); // the closing "$"
+  if (terms.empty())
+    sym_ += "\\ \\text{(no reference terms)}"sv;
+  for (const assessment::RefTerm& t : terms) {
+    sym_ += "-"sv;
+    if (!t.amount.empty()) {
+      if (t.amount[0] == '.')
+        sym_ += '0';
+      sym_ += t.amount;
+      sym_ += "\\,"sv;
+    }
+    sym_ += "{}^{\\circ}"sv;
+    sym_ += textescaped(std::string_view(&t.id, 1));
+    const auto e = std::find_if(a_.elements.begin(), a_.elements.end(),
+                                [&](const assessment::Element& x) { return x.symbol == t.element; });
+    if (e != a_.elements.end() && !e->refphase.empty()) {
+      sym_ += "^{"sv;
+      sym_ += names_.ofreference(e->refphase);
+      sym_ += '}';
+    }
+    sym_ += "_{"sv;
+    sym_ += chem_.of(t.element);
+    sym_ += '}';
+  }
+  sym_ += '$';
+}
+
 void Writer::run(assessment::Phases& phases) {
   if (a_.gives)
     names_.expect(a_.gives);
@@ -857,6 +888,8 @@ void Writer::run(assessment::Phases& phases) {
         const Item& p = ph.parameters[i];
         const Array& arr = array(p.array);
         symbol(p, ranks[i] >= kInteraction, form, arr);
+        if (p.ownterms)
+          terms(ph.termsof(p));
         // G and L, T_C and BMAGN told by their rank already.
         const int kind = ranks[i] % kInteraction;
         const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);

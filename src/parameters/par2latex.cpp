@@ -310,6 +310,12 @@ bool Parameters::reference() {
   p_ += 2;
   int stage = 1;
   char refid = ' ';
+  // The terms as the line means them, for a reading: the amount of the
+  // term being read is a copy, since the term may go on on the next line;
+  // one that a broken line puts before the identifier (a "-" ending one
+  // line, ".5 H298(" beginning the next) is the term's amount too.
+  std::vector<WrittenTerm> terms;
+  WrittenTerm term;
   for (;;) {
     if (eoline(cur_, p_)) {
       if (!ctx_.listing.next(cur_, nlines_))
@@ -322,8 +328,11 @@ bool Parameters::reference() {
       p_ += 2;
       continue;
     }
-    if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*'))
+    if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*')) {
+      if (ctx_.reading)
+        ctx_.reading->refterms(terms);
       return true;
+    }
     int anchor = 0;
     if (cur_(p_) == '-') {
       const char next = cur_(p_ + 1);
@@ -337,9 +346,11 @@ bool Parameters::reference() {
           ++q;
         for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
           out_ << cur_(c);
+        term.amount = stripped(cur_.cols(p_ + 1, q - 1));
         p_ = q;
       } else {
         coef_ = false;
+        term.amount.clear();
       }
       anchor = p_;
     } else if (coef_ || stage > 1) {
@@ -361,6 +372,12 @@ bool Parameters::reference() {
         continue;
       }
       refid = kp > anchor + 1 ? cur_(anchor + 1) : ' ';
+      term.id = refid;
+      const std::string_view before = stripped(cur_.cols(anchor + 1, kp - 1));
+      if (const std::size_t b = before.rfind(' '); b != std::string_view::npos && term.amount.empty()) {
+        term.amount = stripped(before.substr(0, b));
+        term.id = before[b + 1];
+      }
     }
     if (stage <= 2 && kc == 0) {
       stage = 2;
@@ -377,6 +394,8 @@ bool Parameters::reference() {
       write();
       out_.clear();
     }
+    term.element = sig(refel);
+    terms.push_back(term);
     out_ << "~^{\\circ}" << refid << "^{\\rm ";
     const int el = findelement(q1_, refel);
     if (el < 0)

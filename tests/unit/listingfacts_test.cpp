@@ -98,6 +98,10 @@ Read readall(const std::string& text) {
         own(p.array);
         own(p.order);
       }
+      for (auto& t : copy.refterms) {
+        own(t.amount);
+        own(t.element);
+      }
       for (auto& g : copy.ranges) {
         own(g.low);
         own(g.high);
@@ -275,6 +279,59 @@ TEST(ListingFacts, NotesWhatItCannotShow) {
   EXPECT_EQ(open.phases[0].parameters[0].count, 0u);
   ASSERT_EQ(open.notes.size(), 1u);
   EXPECT_EQ(open.notes[0].text, "the constituent array of G goes on past its line: the parameter has no expression");
+}
+
+// A G line whose reference-state terms are not those its sites and
+// constituents give keeps its own terms, with a note; the usual ones, in
+// any order or broken over lines, are not kept.
+TEST(ListingFacts, KeepsReferenceTermsUnlikeTheSites) {
+  const std::string head = " ELEMENT STABLE\n -1  /-   ELECTRON_GAS\n  0  VA   VACUUM\n  1 AL   FCC_A1  2.6982E+01\n"
+                           "  2 CU   FCC_A1  6.3546E+01\n\n SPECIES\n   1 AL  AL\n   2 CU  CU\n   3 VA  VA\n\n"
+                           " THETA\n  2 SUBLATTICES, SITES  2:  1\n    CONSTITUENTS: AL,CU : AL,CU,VA\n\n";
+  struct Case {
+    std::string line;
+    bool own;
+    std::vector<RefTerm> terms; // kept when own
+  };
+  const Case cases[] = {
+      {"    G(THETA,AL:CU;0)-2 H298(FCC_A1,AL;0)-H298(FCC_A1,CU;0)  = +1\n", false, {}},
+      {"    G(THETA,AL:CU;0)-H298(FCC_A1,CU;0)-2 H298(FCC_A1,AL;0)  = +1\n", false, {}},
+      {"    G(THETA,AL:AL;0)-3 H298(FCC_A1,AL;0)  = +1\n", false, {}},
+      {"    G(THETA,CU:VA;0)-2 H298(FCC_A1,CU;0)  = +1\n", false, {}},
+      {"    G(THETA,CU:AL;0)-2 H298(FCC_A1,CU;0)-\n       H298(FCC_A1,AL;0)  = +1\n", false, {}},
+      {"    G(THETA,AL:AL;0)-16 H298(FCC_A1,AL;0)  = +1\n", true, {{"16", 'H', "AL"}}},
+      {"    G(THETA,CU:AL;0)-2 H298(FCC_A1,CU;0)-\n       .5 H298(FCC_A1,AL;0)  = +1\n",
+       true,
+       {{"2", 'H', "CU"}, {".5", 'H', "AL"}}},
+      {"    G(THETA,CU:CU;0)  = +1\n", true, {}},
+      {"    G(THETA,AL:CU;0)-2 S298(FCC_A1,AL;0)-H298(FCC_A1,CU;0)  = +1\n", true, {{"2", 'S', "AL"}, {"", 'H', "CU"}}},
+      // Interactions and kinds other than G subtract nothing.
+      {"    L(THETA,AL:AL,CU;0)  = +1\n", false, {}},
+      {"    TC(THETA,AL:CU;0)  = +1\n", false, {}},
+  };
+  for (const Case& c : cases) {
+    const Read r = readall(head + c.line + "\n");
+    ASSERT_EQ(r.stop, "") << c.line;
+    ASSERT_EQ(r.phases.size(), 1u);
+    ASSERT_EQ(r.phases[0].parameters.size(), 1u);
+    const Item& p = r.phases[0].parameters[0];
+    EXPECT_EQ(p.ownterms, c.own) << c.line;
+    EXPECT_EQ(r.notes.size(), c.own ? 1u : 0u) << c.line;
+    if (!c.own)
+      continue;
+    const auto kept = r.phases[0].termsof(p);
+    ASSERT_EQ(kept.size(), c.terms.size()) << c.line;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].amount, c.terms[i].amount) << c.line;
+      EXPECT_EQ(kept[i].id, c.terms[i].id) << c.line;
+      EXPECT_EQ(kept[i].element, c.terms[i].element) << c.line;
+    }
+  }
+  const Read r = readall(head + "    G(THETA,AL:AL;0)-16 H298(FCC_A1,AL;0)  = +1\n\n");
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].line, 16);
+  EXPECT_EQ(r.notes[0].text, "the reference terms of G(THETA,AL:AL;0) are 16 AL, where its sites give 3 AL: its row "
+                             "shows them as the listing gives them");
 }
 
 } // namespace

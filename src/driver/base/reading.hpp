@@ -5,12 +5,22 @@
 // passes none.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/base/text.hpp"
 
 namespace vellum {
+
+// A reference-state term as a G parameter's line writes it: its amount
+// (empty for 1), the letter before "298" and the element's symbol
+// (-2 H298(FCC_A1,AL;0): "2", 'H', "AL").
+struct WrittenTerm {
+  std::string amount;
+  char id = 'H';
+  std::string element;
+};
 
 class Reading {
 public:
@@ -45,6 +55,9 @@ public:
   // The parameter's array goes on past its line, where it holds `array`:
   // the parameter has no expression.
   virtual void unfinished(std::string_view array) = 0;
+  // The reference-state terms of a G parameter's line, once they are read
+  // up to its "=" (none: an empty list).
+  virtual void refterms(const std::vector<WrittenTerm>& terms) = 0;
   // The parameter is not assessed (" ***").
   virtual void unassessed() = 0;
   // A function of the function list begins, at listing line `nlines`.
