@@ -118,6 +118,37 @@ private:
   std::vector<std::string> order_;
 };
 
+// A limits cell, low--high, which may break after its dash; its pieces go
+// to `pieces`.
+void limitcell(Buffer& out, const std::string& low, const std::string& high, Cells& pieces) {
+  out += low;
+  out += "--\\allowbreak{}"sv;
+  out += high;
+  pieces.add(low + "--");
+  pieces.add(high);
+}
+
+// A function's name cell, $\mathrm{GHSERAL}$, which may break after each
+// "_" of its name; its pieces go to `pieces`.
+std::string functioncell(std::string_view ident, Cells& pieces) {
+  if (ident == "R") {
+    pieces.add("$R$");
+    return "$R$";
+  }
+  std::string cell = "$";
+  for (std::size_t a = 0; a < ident.size();) {
+    const std::size_t u = ident.find('_', a);
+    const std::size_t b = u == std::string_view::npos ? ident.size() : u + 1;
+    const std::string piece = uprightname(ident.substr(a, b - a));
+    if (a)
+      cell += "\\allowbreak";
+    cell += piece;
+    pieces.add("$" + piece + "$");
+    a = b;
+  }
+  return cell + "$";
+}
+
 // One table's columns: the distinct cells of each, and the reference keys
 // already among them; and what its caption says: whether its expressions
 // name the gas constant R or RTLNP, and the kinds of its rows that are no
@@ -127,6 +158,9 @@ private:
 // into the length `measured`.
 struct Columns {
   Cells names, limits, refs;
+  // What a name or limits cell may break into, each piece measured: the
+  // column gives way to the expressions down to the widest.
+  Cells namepieces, limitpieces;
   Document* measures = nullptr;
   std::string_view measured;
   Made<bool> keys;    // the reference keys measured
@@ -223,7 +257,8 @@ private:
   // sym_. `form` is the phase's, `arr` the parameter's array.
   void symbol(const Item& p, bool interaction, std::string_view form, const Array& arr);
   // The reference-state terms that a listing's G subtracts, where they are
-  // not the usual ones, after the symbol: - 16\,°H^fcc_Al.
+  // not the usual ones, after the symbol: - 16\,°H^fcc_Al (or that it
+  // subtracts none).
   void terms(std::span<const assessment::RefTerm> terms);
   struct Head;
   // The head of the symbol of `p` (all before its array), made anew or
@@ -275,7 +310,7 @@ private:
   };
   Recent<Head, 4> heads_;
   // Room kept from row to row.
-  Buffer row_, sym_;
+  Buffer row_, sym_, cell_;
   Typesetter typesetter_;
   std::optional<Report> malformed_;
 };
@@ -632,9 +667,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     row_ += " & "sv;
     if (!plain) {
       const std::size_t at = row_.size();
-      row_ += limit(ranges[i].low);
-      row_ += "--"sv;
-      row_ += limit(ranges[i].high);
+      limitcell(row_, limit(ranges[i].low), limit(ranges[i].high), cols.limitpieces);
       const std::string_view cell = row_.view().substr(at);
       cols.limits.add(cell);
     }
@@ -668,7 +701,10 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
   const std::string heads = std::string(head) + " & $T$ (K) & Expression" + (cols.keyed ? " & Ref." : "") + "\\\\";
   doc_.exact("\\begingroup");
   cols.names.measure(doc_, "\\vellumname", head, cols.measured);
+  // A parameter's name, in math with its subscripts, does not break.
+  cols.namepieces.measure(doc_, "\\vellumnamemin", head, cols.measured.empty() ? "" : "\\vellumname");
   cols.limits.measure(doc_, "\\vellumlimits", "$T$ (K)", "");
+  cols.limitpieces.measure(doc_, "\\vellumlimitsmin", "$T$ (K)", "");
   if (cols.keyed) {
     // Keys break after their punctuation and within long runs, so that a
     // few long keys do not take the expressions' room.
@@ -678,7 +714,7 @@ void Writer::head(std::string_view head, const std::string& caption, const Colum
     doc_.exact("\\setlength{\\vellumref}{0pt}");
   }
   doc_.exact("\\setlength{\\vellumexpr}{\\dimexpr\\linewidth-\\vellumname-\\vellumlimits-\\vellumref-" +
-             std::to_string(2 * (ncols - 1)) + "\\tabcolsep\\relax}");
+             std::to_string(2 * (ncols - 1)) + "\\tabcolsep\\relax}\\vellumroom");
   doc_.exact("\\binoppenalty=10000 \\relpenalty=10000 \\setlength{\\LTcapwidth}{\\linewidth}"
              "\\setlength{\\extrarowheight}{2pt}");
   doc_.exact("\\begin{longtable}{@{}>{\\raggedright\\arraybackslash}p{\\vellumname}"
@@ -813,8 +849,8 @@ void Writer::run(assessment::Phases& phases) {
     doc_.exact("\\begin{document}");
     doc_.exact("\\begin{flushleft}\\Large\\bfseries The " + systemname() + " system\\end{flushleft}");
   }
-  for (const char* length :
-       {"\\vellumname", "\\vellumlimits", "\\vellumexpr", "\\vellumref", "\\vellumparname", "\\vellumothername"})
+  for (const char* length : {"\\vellumname", "\\vellumlimits", "\\vellumexpr", "\\vellumref", "\\vellumparname",
+                             "\\vellumothername", "\\vellumnamemin", "\\vellumlimitsmin"})
     doc_.exact("\\ifdefined" + std::string(length) + "\\else\\newlength{" + length + "}\\fi");
   doc_.exact("\\providecommand{\\vellumwidest}[2]{\\settowidth{\\dimen0}{#2}"
              "\\ifdim\\dimen0>#1\\setlength{#1}{\\dimen0}\\fi}");
@@ -827,6 +863,14 @@ void Writer::run(assessment::Phases& phases) {
   // longtable in the page's height, its depth and all.
   doc_.exact("\\providecommand{\\vellumkeep}{\\noalign{\\unpenalty\\nobreak}}");
   doc_.exact("\\providecommand{\\vellumbreak}{\\noalign{\\unpenalty\\kern0pt\\penalty0}}");
+  // A third of the line at least for the expressions, where the name
+  // column (down to its widest piece) and then the limits give way: in a
+  // narrow manuscript the names and the limits wrap, not every term.
+  doc_.exact("\\providecommand{\\vellumroom}{\\ifdim\\vellumexpr<0.34\\linewidth"
+             "\\vellumgive\\vellumname\\vellumnamemin\\vellumgive\\vellumlimits\\vellumlimitsmin\\fi}");
+  doc_.exact("\\providecommand{\\vellumgive}[2]{\\dimen0=\\dimexpr0.34\\linewidth-\\vellumexpr\\relax"
+             "\\dimen2=\\dimexpr#1-#2\\relax\\ifdim\\dimen2>\\dimen0 \\dimen2=\\dimen0 \\fi"
+             "\\ifdim\\dimen2>0pt \\advance#1-\\dimen2 \\advance\\vellumexpr\\dimen2 \\fi}");
   doc_.exact("\\providecommand{\\vellumterm}[1]{\\sbox0{$#1$}\\ifdim\\wd0>\\dimexpr\\linewidth-1.5em\\relax"
              "\\typeout{vellum: a term wider than its column, line \\the\\inputlineno}"
              "\\makebox[\\dimexpr\\linewidth-1.5em\\relax][l]{\\usebox0}\\else\\usebox0\\fi}");
@@ -931,7 +975,7 @@ void Writer::run(assessment::Phases& phases) {
     for (const Item& f : a_.functions) {
       for (const assessment::Range& r : a_.rangesof(f))
         gasnames(r.expr, fcols);
-      names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");
+      names.push_back(functioncell(f.ident, fcols.namepieces));
       fcols.names.add(names.back());
       if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
         fcols.keys.emplace(std::string(f.ref), true);
@@ -939,8 +983,11 @@ void Writer::run(assessment::Phases& phases) {
       }
       // The limits its rows show: none for one range at the default ones.
       if (!atdefaults(a_.rangesof(f)))
-        for (const assessment::Range& r : a_.rangesof(f))
-          fcols.limits.add(limit(r.low) + "--" + limit(r.high));
+        for (const assessment::Range& r : a_.rangesof(f)) {
+          cell_.clear();
+          limitcell(cell_, limit(r.low), limit(r.high), fcols.limitpieces);
+          fcols.limits.add(cell_.view());
+        }
     }
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
     if (const std::string gas = gasconstants(fcols); !gas.empty())

@@ -124,8 +124,9 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
       d.find("{\\raggedright $\\mathrm{Liquid}$\\quad $(\\mathrm{Al}{,}\\allowbreak \\mathrm{Zn})$}\\\\*");
   const std::size_t gal = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Al}}$ &  & $11005.029$\\allowbreak${}+ "
                                  "\\mathrm{GHSERAL}$ & R1\\\\");
-  const std::size_t gzn = d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--692.68 & $1$ & R1\\\\*\n"
-                                 "\\vellumkeep\n & 692.68--1700 & $2$ & \\\\");
+  const std::size_t gzn =
+      d.find("${}^{\\circ}G^{\\mathrm{Liquid}}_{\\mathrm{Zn}}$ & 298.15--\\allowbreak{}692.68 & $1$ & R1\\\\*\n"
+             "\\vellumkeep\n & 692.68--\\allowbreak{}1700 & $2$ & \\\\");
   const std::size_t tc = d.find("$T^{\\mathrm{Liquid}}_{\\mathrm{C},\\,\\mathrm{Al}}$ &  & $1$ & \\\\");
   const std::size_t l = d.find("${}^{0}L^{\\mathrm{Liquid}}_{\\mathrm{Al}{,}\\mathrm{Zn}}$ &  & $10465.5$\\allowbreak"
                                "${}- 3.39259\\,T$ & R2\\\\");
@@ -142,7 +143,7 @@ TEST(JournalWriter, RowsGroupsAndReferences) {
   EXPECT_NE(d.find("(\\mathrm{Va})_{1}$\\quad magnetic contribution, \\mbox{antiferromagnetic factor $-3$}, "
                    "\\mbox{structure factor $p = 0.28$}}"),
             std::string::npos);
-  EXPECT_NE(d.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$ & R3\\\\"), std::string::npos);
+  EXPECT_NE(d.find("$\\mathrm{GHSERAL}$ & 298.15--\\allowbreak{}700 & $-7976.15$ & R3\\\\"), std::string::npos);
   // Cited in order of first citation; a key without a text stands alone.
   EXPECT_NE(d.find("\\item[R1] First, 1991\n\\item[R2]\n\\item[R3] Third\n"), std::string::npos) << d;
   EXPECT_EQ(d.substr(d.size() - 15), "\\end{document}\n");
@@ -209,7 +210,7 @@ TEST(JournalWriter, EachTableHasARefColumnWhenItsRowsGiveKeys) {
   const std::string d2 = write(keyedparameters.a, keyedparameters.phases).doc;
   EXPECT_EQ(heads(d2, "Parameter"), "10") << d2;
   EXPECT_EQ(heads(d2, "Function"), "01") << d2;
-  EXPECT_NE(d2.find("$\\mathrm{GHSERAL}$ & 298.15--700 & $-7976.15$\\\\"), std::string::npos) << d2;
+  EXPECT_NE(d2.find("$\\mathrm{GHSERAL}$ & 298.15--\\allowbreak{}700 & $-7976.15$\\\\"), std::string::npos) << d2;
   // The other kinds' table by its own rows too, whichever way table 1 goes.
   for (const bool parameterkeys : {false, true}) {
     for (const bool otherkeys : {false, true}) {
@@ -281,9 +282,35 @@ TEST(JournalWriter, LimitsMeasuredAsTheRowsShowThem) {
   const std::size_t functions = d.find("Function & $T$ (K)");
   ASSERT_NE(functions, std::string::npos) << d;
   const std::string head = d.substr(d.rfind("\\begingroup", functions));
-  EXPECT_NE(head.find("\\vellumwidest\\vellumlimits{298.15--700}"), std::string::npos) << head;
-  EXPECT_EQ(d.find("\\vellumlimits{298.15--6000}"), std::string::npos) << d;
+  EXPECT_NE(head.find("\\vellumwidest\\vellumlimits{298.15--\\allowbreak{}700}"), std::string::npos) << head;
+  EXPECT_EQ(d.find("\\vellumlimits{298.15--\\allowbreak{}6000}"), std::string::npos) << d;
   EXPECT_NE(d.find("$\\mathrm{GHSERZN}$ &  & $-7285.787$"), std::string::npos) << d;
+}
+
+// In a narrow column the names and then the limits give way to the
+// expressions: a function's name breaks after its "_", a limits cell after
+// its dash, and each table measures the widest of those pieces.
+TEST(JournalWriter, NamesAndLimitsBreakForTheExpressions) {
+  Sample s = sample();
+  s.a.functions.push_back(item("G_FCC_LONG", "", s.a.ranges, {{"298.15", "1000", "1"}, {"1000", "3000", "2"}}));
+  const std::string d = write(s.a, s.phases).doc;
+  EXPECT_NE(
+      d.find("$\\mathrm{G\\_}\\allowbreak\\mathrm{FCC\\_}\\allowbreak\\mathrm{LONG}$ & 298.15--\\allowbreak{}1000 & "
+             "$1$ & \\\\*"),
+      std::string::npos)
+      << d;
+  const std::size_t functions = d.find("Function & $T$ (K)");
+  ASSERT_NE(functions, std::string::npos) << d;
+  const std::string head = d.substr(d.rfind("\\begingroup", functions), functions);
+  for (const char* measured :
+       {"\\vellumwidest\\vellumname{$\\mathrm{G\\_}\\allowbreak\\mathrm{FCC\\_}\\allowbreak"
+        "\\mathrm{LONG}$}",
+        "\\vellumwidest\\vellumnamemin{$\\mathrm{FCC\\_}$}", "\\vellumwidest\\vellumnamemin{$\\mathrm{LONG}$}",
+        "\\vellumwidest\\vellumlimitsmin{298.15--}", "\\vellumwidest\\vellumlimitsmin{3000}",
+        "\\tabcolsep\\relax}\\vellumroom"})
+    EXPECT_NE(head.find(measured), std::string::npos) << measured << "\n" << head;
+  // A parameter's name does not break: its table gives no room of it.
+  EXPECT_NE(d.find("\\setlength{\\vellumnamemin}{\\vellumname}"), std::string::npos) << d;
 }
 
 TEST(JournalWriter, WideTermsAreMeasured) {
