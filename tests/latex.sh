@@ -9,7 +9,7 @@
 #
 # The journal style (--style journal) is typeset for the same examples,
 # listings and databases and for every database of ../shared/tdb-corpus
-# (with --keep-going where a run leaves items out); there an overfull box
+# (with --keep-going where a run stops on items of the database); there an overfull box
 # (\hbox or \vbox) fails the test as well. A term wider than its column
 # is the one exception: the document says so in the log ("vellum: a term
 # wider than its column") and sets it in a box of the column's width. A golden journal
@@ -183,6 +183,15 @@ The text goes on in two columns.
   return $fail
 }
 
+# The document's name of a listing or database: a database's drops its
+# last extension, a listing's all from the first ".".
+docname() { # NAME
+  case "$1" in
+  *.[tT][dD][bB]) echo "${1%.*}.tex" ;;
+  *) echo "${1%%.*}.tex" ;;
+  esac
+}
+
 if [ "${1:-}" = --journal ]; then
   vellum=$2 file=$3 work=$4
   mkdir -p "$work"
@@ -192,16 +201,13 @@ if [ "${1:-}" = --journal ]; then
   name=$(basename "$file")
   (cd "$work" && "$vellum" --style journal "$name" >terminal.txt 2>errors.txt)
   status=$?
-  if [ $status -eq 1 ] && grep -q 'cannot be typeset' "$work/errors.txt"; then
+  # A run that stops on items of the database (or on one that cannot be
+  # typeset) is typeset as --keep-going writes it.
+  if [ $status -eq 1 ] && [ ! -f "$work/$(docname "$name")" ]; then
     (cd "$work" && "$vellum" --style journal --keep-going "$name" >terminal.txt 2>errors.txt)
     status=$?
   fi
-  # A database's document drops its last extension, a listing's all from
-  # the first ".".
-  case "$name" in
-  *.[tT][dD][bB]) doc="${name%.*}.tex" ;;
-  *) doc="${name%%.*}.tex" ;;
-  esac
+  doc=$(docname "$name")
   if [ ! -f "$work/$doc" ]; then
     if grep -q 'defines no PHASE' "$work/errors.txt"; then
       echo "no document (journal, no phase): $file"

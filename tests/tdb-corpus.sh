@@ -12,6 +12,7 @@
 #    different values.
 #  - each fault class of the database wing that a database shows is dealt
 #    with, in the listing and in the journal's document (see faults below).
+#  - its documents, classic and journal, are UTF-8 throughout;
 #  - in its journal document phase names are upright, and R and RTLNP,
 #    where a table uses them, are said in its caption.
 # Prints one line per database that falls short, then a summary line.
@@ -230,6 +231,12 @@ faults() {
     END { for (f in items) if (!(f in used)) { print "function " f " listed, used by nothing listed"; exit } }' "$listing"
 }
 
+# Whether a file is UTF-8 throughout, as every document is, whatever the
+# encoding of its database.
+utf8() {
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1
+}
+
 # The journal's own facts, checked on its document: prints what falls
 # short, nothing when all holds.
 #  - phase names are upright: in a table's rows no letter follows "^{" (a
@@ -309,6 +316,10 @@ one() {
     report "FALLS SHORT: LaTeX error: $(grep -m1 '^!' "$work/latex.txt")"
     return
   fi
+  if ! utf8 "$work/$stem.tex"; then
+    report "FALLS SHORT: the document holds a byte that is not UTF-8"
+    return
+  fi
   # Nothing lost without a word.
   (cd "$work" && "$vellum" $keep --listing "$name" </dev/null >listing.txt 2>listreports.txt)
   local counted listed
@@ -324,6 +335,10 @@ one() {
   (cd "$work" && "$vellum" --style journal --keep-going "$name" </dev/null >jterminal.txt 2>jreports.txt)
   if [ ! -f "$work/$stem.tex" ]; then
     report "FALLS SHORT: no journal document: $(tail -1 "$work/jreports.txt" | cut -c1-200)"
+    return
+  fi
+  if ! utf8 "$work/$stem.tex"; then
+    report "FALLS SHORT: the journal document holds a byte that is not UTF-8"
     return
   fi
   local alike
