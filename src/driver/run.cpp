@@ -129,11 +129,10 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 // A run replaces no file that it must not: the listing or database it
-// reads, a file that vellum did not write, nor (unless --output names it)
-// a document of the other kind, for a fragment is no full document's to
-// replace, nor a full document a fragment's (a classic document and a
-// journal one replace each other). Told before anything is written, by
-// the head of what stands there.
+// reads, a file that vellum did not write, nor, unless --output names it,
+// a document of the other kind (a fragment with a full document or the
+// reverse; a classic and a journal document replace each other). It is
+// told before anything is written, by the head of what stands there.
 void replaceable(const Environment& env, const FileNames& files, const std::filesystem::path& listpath,
                  const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
