@@ -30,11 +30,13 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "--elements zn,al, and the run says \"wrote x.tex\".\n"
                                    "\n"
                                    "A journal document or fragment begins with a comment naming vellum and its\n"
-                                   "source; a journal run replaces no file of its name that vellum did not write\n"
-                                   "(status 2).\n"
+                                   "source, a classic document with its fixed opening. No run replaces a file\n"
+                                   "that vellum did not write, nor the listing or database it reads, nor, unless\n"
+                                   "-o names it, a fragment with a full document or the reverse (status 2).\n"
                                    "\n"
                                    "options:\n"
-                                   "  --pdf            run pdflatex on each completed document\n"
+                                   "  --pdf            run pdflatex on each document written (one that\n"
+                                   "                   --keep-going wrote without some items too)\n"
                                    "  --phnames FILE   take phase names from FILE, not the phnames.lis beside\n"
                                    "                   the listing\n"
                                    "  --elements EL,EL,...  the system to take from a database (any case)\n"
@@ -250,14 +252,17 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   auto finish = [&](const Outcome& outcome) -> int {
     if (outcome.status != kCompleted && !outcome.message.empty())
       err << outcome.message << '\n';
-    if (outcome.status != kCompleted || !opt.pdf)
+    // Every document written is typeset: a database's that --keep-going
+    // wrote without some items too (its run keeps its status 1). A run
+    // that wrote none has said why.
+    if (!opt.pdf || outcome.document.empty())
       return outcome.status;
     if (!pdflatex(outcome.document, err))
       return kFailed;
     std::filesystem::path pdf = outcome.document;
     pdf.replace_extension(".pdf");
     env.out << " PDF written: " << pdf.filename().string() << '\n' << std::flush;
-    return kCompleted;
+    return outcome.status;
   };
 
   if (opt.listings.empty())

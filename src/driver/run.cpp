@@ -15,6 +15,7 @@
 #include "driver/phasechoice.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/base/scratch.hpp"
+#include "driver/documentkind.hpp"
 #include "driver/phaseheader.hpp"
 #include "driver/sections.hpp"
 #include "phasenames/phnamestex.hpp"
@@ -39,20 +40,6 @@ constexpr std::string_view kBanner = " This is a program reading a LIST-DATA out
                                      " - UPPER case for all constituents except elements\n"
                                      "\n"
                                      " Input file name:\n";
-
-constexpr std::string_view kPreamble[] = {
-    "\\documentclass[12pt]{article}",
-    "\\textwidth 150mm",
-    "\\textheight 220mm",
-    "\\oddsidemargin  5mm",
-    "\\evensidemargin  5mm",
-    "\\topmargin -20pt",
-    "\\usepackage{amssymb}",
-    "%\\usepackage[utopia]{mathdesign}",
-    "%\\pagestyle{empty}",
-    "\\begin{document}",
-    "\\vspace{5mm}",
-};
 
 std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const std::string& label,
                                        std::string_view what) {
@@ -124,44 +111,6 @@ bool tdbname(std::string_view name) {
   return end == ".TDB";
 }
 
-// The first line of a journal document and of a fragment begins so: an
-// earlier document of that name that does not is none of vellum's (a
-// manuscript beside its database, say) and is not replaced.
-constexpr std::string_view kMark = "% Written by vellum from ";
-
-// The first line of a journal document or fragment: vellum and the source.
-std::string markline(const Environment& env, const FileNames& files) {
-  return std::string(kMark) + quote(files.listing, files.listing.size()) +
-         (env.fragment ? " (the tables for \\input into a manuscript)" : " (the journal style)") +
-         "; a run of vellum replaces this file";
-}
-
-// The first line of a fragment that vellum wrote before its first line
-// named its source.
-constexpr std::string_view kFragmentHead = "% vellum journal tables;";
-
-// A journal run replaces no file of the document's name that vellum did
-// not write: one that begins with neither the mark (or an earlier
-// fragment's first line) nor the whole fixed opening of a classic document
-// (whose first line is the format's). A classic run replaces its document
-// as it always did.
-void replaceable(const Environment& env, const FileNames& files, const std::filesystem::path& docpath) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(docpath, ec))
-    return; // none, or what the document's creation reports on
-  std::string classic;
-  for (std::string_view rec : kPreamble)
-    classic.append(rec).push_back('\n');
-  std::ifstream in(docpath, std::ios::binary);
-  std::string head(std::max(classic.size(), kMark.size()), '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
-  if (head.starts_with(kMark) || head.starts_with(kFragmentHead) || head.starts_with(classic))
-    return;
-  throw IoFailure{files.document + ": not a document vellum wrote; not replaced (" +
-                  (env.output ? "remove it, or name another --output" : "use --output") + ")"};
-}
-
 // A database's run names the document it wrote.
 void wrote(const Environment& env, const FileNames& files) {
   env.out << "wrote " << files.document << '\n' << std::flush;
@@ -177,6 +126,33 @@ IoFailure selfreplacing(const FileNames& files) {
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
+}
+
+// A run replaces no file that it must not: the listing or database it
+// reads, a file that vellum did not write, nor, unless --output names it,
+// a document of the other kind (a fragment with a full document or the
+// reverse; a classic and a journal document replace each other). It is
+// told before anything is written, by the head of what stands there.
+void replaceable(const Environment& env, const FileNames& files, const std::filesystem::path& listpath,
+                 const std::filesystem::path& docpath) {
+  if (samefile(listpath, docpath))
+    throw selfreplacing(files);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(docpath, ec))
+    return; // none, or what the document's creation reports on
+  std::ifstream in(docpath, std::ios::binary);
+  if (!in)
+    throw IoFailure{files.document + ": cannot read it to tell whether vellum wrote it: " + std::strerror(errno)};
+  const DocumentKind there = kindof(in);
+  if (there == DocumentKind::Other)
+    throw IoFailure{files.document + ": not a document vellum wrote; not replaced (" +
+                    (env.output ? "remove it, or name another --output" : "use --output") + ")"};
+  if (env.output || fulldocument(there) != env.fragment)
+    return;
+  throw IoFailure{files.document +
+                  (env.fragment ? ": a full document of vellum's; a fragment does not replace it"
+                                : ": a fragment of vellum's; a full document does not replace it") +
+                  " (use --output)"};
 }
 
 // Where a run writes its document: under a temporary name that takes the
@@ -252,7 +228,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
                                       std::vector<Report>* aswritten, std::vector<Report>& notes) {
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
-  out.exact(markline(env, files));
+  out.exact(markline(files.listing, env.fragment));
   std::vector<std::string> elements;
   for (const assessment::Element& e : a.elements)
     elements.emplace_back(e.symbol);
@@ -282,16 +258,13 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 // The journal document of a database: the assessment of its chosen
 // system, its phases one at a time, as its source gives them.
 Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file,
-                        const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
-  replaceable(env, files, docpath);
+                        const std::filesystem::path& docpath) {
   tdb::Request request = env.request;
   request.journal = true;
   const tdb::Source source(file, files.listing, request);
   const tdb::Given& given = source.given();
   if (!given.assessment)
     return ending(env, source.verdict());
-  if (samefile(listpath, docpath))
-    throw selfreplacing(files);
   Destination doc(env, docpath, files.document);
   std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
@@ -360,11 +333,7 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
 // expression that is no arithmetic is set as it stands, with a note.
-Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
-                       const std::filesystem::path& docpath) {
-  if (samefile(listpath, docpath))
-    throw selfreplacing(files);
-  replaceable(env, files, docpath);
+Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& docpath) {
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
   // name up.
@@ -531,11 +500,13 @@ Outcome convert(Environment& env, std::string_view name) {
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
     if (env.check)
       return binary(checkrun(env, files, *file, database));
+    if (!env.listingonly)
+      replaceable(env, files, listpath, docpath);
     if (env.journal && !env.listingonly && database)
-      return binary(journaldatabase(env, files, *file, listpath, docpath));
+      return binary(journaldatabase(env, files, *file, docpath));
     if (env.journal && !env.listingonly) {
       lines.emplace(*file, files.listing);
-      return journallisting(env, files, *lines, listpath, docpath);
+      return journallisting(env, files, *lines, docpath);
     }
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
@@ -553,8 +524,6 @@ Outcome convert(Environment& env, std::string_view name) {
       if (!text)
         return binary(ending(env, source->verdict()));
     }
-    if (samefile(listpath, docpath))
-      throw selfreplacing(files);
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
     // stream.
@@ -573,7 +542,7 @@ Outcome convert(Environment& env, std::string_view name) {
       shown = shownof(env, files, in, *table);
       ctx.shown = &shown;
     }
-    for (std::string_view rec : kPreamble)
+    for (std::string_view rec : kClassicOpening)
       out.exact(rec);
     const int nlines = sections(ctx);
     out.listrec("\\end{document}");

@@ -65,7 +65,8 @@ struct Environment {
 struct Outcome {
   Status status = kCompleted;
   std::string message;
-  std::filesystem::path document; // the document's path, once the run completed
+  std::filesystem::path document; // the document's path, once written (by a run that completed, or
+                                  // one that left items out)
 };
 
 struct FileNames {

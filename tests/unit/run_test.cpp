@@ -134,6 +134,13 @@ TEST(Convert, NeverReplacesItsListing) {
   EXPECT_EQ(text.str(), kListing);
 }
 
+// An earlier classic document: its fixed opening, then what that run or
+// its user wrote.
+const std::string kClassicOpening = "\\documentclass[12pt]{article}\n\\textwidth 150mm\n\\textheight 220mm\n"
+                                    "\\oddsidemargin  5mm\n\\evensidemargin  5mm\n\\topmargin -20pt\n"
+                                    "\\usepackage{amssymb}\n%\\usepackage[utopia]{mathdesign}\n%\\pagestyle{empty}\n"
+                                    "\\begin{document}\n\\vspace{5mm}\n";
+
 std::string slurp(const std::filesystem::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -146,17 +153,18 @@ std::set<std::string> folder(const std::filesystem::path& dir);
 TEST(Convert, ReadOnlyDocumentsStayAndLinkedOnesAreWrittenThrough) {
   Session r;
   namespace fs = std::filesystem;
-  std::ofstream(r.dir.path() / "alzn.tex") << "hand edits\n";
+  const std::string edited = kClassicOpening + "hand edits\n";
+  std::ofstream(r.dir.path() / "alzn.tex") << edited;
   fs::permissions(r.dir.path() / "alzn.tex", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Outcome o = convert(r.env, "alzn");
   EXPECT_EQ(o.status, kFailed);
   EXPECT_EQ(o.message, "vellum: alzn.tex: the document is read-only");
-  EXPECT_EQ(slurp(r.dir.path() / "alzn.tex"), "hand edits\n");
+  EXPECT_EQ(slurp(r.dir.path() / "alzn.tex"), edited);
 
   // A link to a document in another folder: the target is replaced, the
   // link stays.
   fs::create_directory(r.dir.path() / "papers");
-  std::ofstream(r.dir.path() / "papers" / "x.tex") << "earlier\n";
+  std::ofstream(r.dir.path() / "papers" / "x.tex") << kClassicOpening << "earlier\n";
   std::ofstream(r.dir.path() / "x.dat") << kListing;
   fs::create_symlink("papers/x.tex", r.dir.path() / "x.tex");
   EXPECT_EQ(convert(r.env, "x").status, kCompleted);
@@ -174,19 +182,16 @@ std::set<std::string> folder(const std::filesystem::path& dir) {
 
 TEST(Convert, StopLeavesTheEarlierDocumentAndNothingElse) {
   Session r;
-  std::ofstream(r.dir.path() / "alzn.tex") << "hand edits\n";
+  std::ofstream(r.dir.path() / "alzn.tex") << kClassicOpening << "hand edits\n";
   std::ofstream(r.dir.path() / "bad.dat") << " ELEMENT\n\n";
-  std::ofstream(r.dir.path() / "bad.tex") << "earlier\n";
+  std::ofstream(r.dir.path() / "bad.tex") << kClassicOpening << "earlier\n";
   std::ofstream(r.dir.path() / "phnames.lis") << "";
   const auto before = folder(r.dir.path());
   Outcome o = convert(r.env, "bad");
   EXPECT_EQ(o.status, kStopped);
   EXPECT_EQ(o.message, "vellum: bad.dat:2: error reading element data");
   EXPECT_EQ(folder(r.dir.path()), before); // no fragment, no temporary file
-  std::ifstream back(r.dir.path() / "bad.tex");
-  std::stringstream text;
-  text << back.rdbuf();
-  EXPECT_EQ(text.str(), "earlier\n");
+  EXPECT_EQ(slurp(r.dir.path() / "bad.tex"), kClassicOpening + "earlier\n");
 
   // A completed run replaces its document.
   EXPECT_EQ(convert(r.env, "alzn").status, kCompleted);
@@ -285,60 +290,151 @@ TEST(Convert, DatabaseRunNamesTheDocumentItWrote) {
   EXPECT_EQ(r.out.str().find("wrote"), std::string::npos);
 }
 
-// A journal document or fragment begins with a line naming vellum and its
-// source, and replaces no file of its name that vellum did not write; a
-// classic run replaces its document as always.
-TEST(Convert, JournalReplacesOnlyWhatVellumWrote) {
-  Session r;
-  const std::filesystem::path dir = r.dir.path();
-  std::ofstream(dir / "alzn.tdb") << kDatabase;
-  const std::string manuscript = "\\documentclass{elsarticle}\n\\begin{document}\nText.\n";
-  std::ofstream(dir / "alzn.tex") << manuscript;
-  std::ofstream(dir / "phnames.lis") << "";
-  const auto before = folder(dir);
-  choose(r.env, Mode::Fragment);
-  Outcome o = convert(r.env, "alzn.tdb");
-  EXPECT_EQ(o.status, kFailed);
-  EXPECT_EQ(o.message, "vellum: alzn.tex: not a document vellum wrote; not replaced (use --output)");
-  EXPECT_EQ(slurp(dir / "alzn.tex"), manuscript);
-  EXPECT_EQ(folder(dir), before); // and nothing left beside it
-  // Nor by the journal run of a listing, nor under a name --output gives.
-  std::ofstream(dir / "tables.tex") << manuscript;
-  choose(r.env, Mode::Journal);
-  EXPECT_EQ(convert(r.env, "alzn").message,
-            "vellum: alzn.tex: not a document vellum wrote; not replaced (use --output)");
-  r.env.output = "tables.tex";
-  EXPECT_EQ(convert(r.env, "alzn.tdb").message,
-            "vellum: tables.tex: not a document vellum wrote; not replaced (remove it, or name another --output)");
-  EXPECT_EQ(slurp(dir / "alzn.tex"), manuscript);
-  EXPECT_EQ(slurp(dir / "tables.tex"), manuscript);
+// A run's earlier documents, one of each kind, as vellum writes them.
+struct Earlier {
+  std::string classic, journal, fragment;
+};
 
-  // Under another name it is written, and replaced by the next run.
-  r.env.output = "frag.tex";
-  choose(r.env, Mode::Fragment);
-  ASSERT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-  const std::string fragment = slurp(dir / "frag.tex");
-  EXPECT_EQ(fragment.substr(0, fragment.find('\n')),
+Earlier earlier() {
+  Session r;
+  std::ofstream(r.dir.path() / "alzn.tdb") << kDatabase;
+  Earlier made;
+  const std::pair<Mode, std::string*> kinds[] = {
+      {Mode::Classic, &made.classic}, {Mode::Journal, &made.journal}, {Mode::Fragment, &made.fragment}};
+  for (const auto& [mode, text] : kinds) {
+    choose(r.env, mode);
+    r.env.output = "made.tex";
+    EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
+    *text = slurp(r.dir.path() / "made.tex");
+  }
+  return made;
+}
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (const char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// No run of any style replaces a file that vellum did not write, nor the
+// listing or database it reads; without --output a fragment does not
+// replace a full document (classic or journal) nor the reverse. A file
+// vellum wrote is told by its first lines. What a run refuses stays as it
+// was, with nothing left beside it.
+TEST(Convert, ReplacesOnlyWhatVellumWrote) {
+  const Earlier made = earlier();
+  ASSERT_FALSE(made.fragment.empty());
+  EXPECT_EQ(made.fragment.substr(0, made.fragment.find('\n')),
             "% Written by vellum from alzn.tdb (the tables for \\input into a manuscript); a run of vellum replaces "
             "this file");
-  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-  // A classic document, the journal's, a fragment written before its first
-  // line named the source: each replaced by the journal run.
-  r.env.output = "x.tex";
-  for (const Mode m : {Mode::Classic, Mode::Journal, Mode::Fragment}) {
-    choose(r.env, m);
-    ASSERT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-    choose(r.env, Mode::Journal);
-    EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-    EXPECT_EQ(slurp(dir / "x.tex").rfind("% Written by vellum from alzn.tdb (the journal style);", 0), 0u);
+  EXPECT_EQ(made.journal.substr(0, made.journal.find('\n')),
+            "% Written by vellum from alzn.tdb (the journal style); a run of vellum replaces this file");
+  const std::string manuscript = "\\documentclass{elsarticle}\n\\begin{document}\nText.\n";
+  const std::string oldfragment = "% vellum journal tables; the document needs \\usepackage{amsmath}\n";
+  const std::string cut = kClassicOpening.substr(0, kClassicOpening.rfind("\\vspace"));
+  const std::string foreign = ": not a document vellum wrote; not replaced (use --output)";
+  const std::string foreignout = ": not a document vellum wrote; not replaced (remove it, or name another --output)";
+  const std::string fragmentthere = ": a fragment of vellum's; a full document does not replace it (use --output)";
+  const std::string fullthere = ": a full document of vellum's; a fragment does not replace it (use --output)";
+  struct Case {
+    const char* what;
+    std::optional<std::string> there; // at the document's name; none for a run onto its own input
+    std::string input;
+    Mode mode;
+    std::optional<std::string> output;
+    std::string message; // empty: the run completes
+  };
+  const Case cases[] = {
+      // Files vellum did not write, under the default name and --output's.
+      {"manuscript", manuscript, "alzn.tdb", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn.tdb", Mode::Journal, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn", Mode::Fragment, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn.tdb", Mode::Fragment, "out.tex", "vellum: out.tex" + foreignout},
+      {"another database", kDatabase, "alzn.tdb", Mode::Classic, "db2.TDB", "vellum: db2.TDB" + foreignout},
+      {"another listing", kListing, "alzn", Mode::Journal, "other.dat", "vellum: other.dat" + foreignout},
+      {"an empty file", "", "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"the classic opening cut short", cut + "text\n", "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"the mark with no kind",
+       "% Written by vellum from alzn.tdb, then edited\n",
+       "alzn.tdb",
+       Mode::Journal,
+       {},
+       "vellum: alzn.tex" + foreign},
+      {"the mark with no line end",
+       made.journal.substr(0, made.journal.find('\n')),
+       "alzn.tdb",
+       Mode::Journal,
+       {},
+       "vellum: alzn.tex" + foreign},
+      // The input itself.
+      {"the database",
+       {},
+       "alzn.tdb",
+       Mode::Classic,
+       "alzn.tdb",
+       "vellum: alzn.tdb: the document would replace the database itself; nothing written"},
+      {"the database",
+       {},
+       "alzn.tdb",
+       Mode::Fragment,
+       "alzn.tdb",
+       "vellum: alzn.tdb: the document would replace the database itself; nothing written"},
+      {"the listing",
+       {},
+       "alzn",
+       Mode::Journal,
+       "alzn.dat",
+       "vellum: alzn.dat: the document would replace the listing itself; nothing written"},
+      // Full documents replace each other; a fragment, a fragment.
+      {"classic", made.classic, "alzn", Mode::Classic, {}, ""},
+      {"classic, CR LF", crlf(made.classic), "alzn.tdb", Mode::Classic, {}, ""},
+      {"classic", made.classic, "alzn.tdb", Mode::Journal, {}, ""},
+      {"journal", made.journal, "alzn", Mode::Classic, {}, ""},
+      {"journal, CR LF", crlf(made.journal), "alzn.tdb", Mode::Journal, {}, ""},
+      {"fragment", made.fragment, "alzn.tdb", Mode::Fragment, {}, ""},
+      {"fragment", made.fragment, "alzn", Mode::Fragment, {}, ""},
+      {"older fragment", oldfragment, "alzn.tdb", Mode::Fragment, {}, ""},
+      {"fragment", made.fragment, "alzn.tdb", Mode::Journal, {}, "vellum: alzn.tex" + fragmentthere},
+      {"fragment", made.fragment, "alzn", Mode::Classic, {}, "vellum: alzn.tex" + fragmentthere},
+      {"older fragment", oldfragment, "alzn.tdb", Mode::Classic, {}, "vellum: alzn.tex" + fragmentthere},
+      {"journal", made.journal, "alzn.tdb", Mode::Fragment, {}, "vellum: alzn.tex" + fullthere},
+      {"classic", made.classic, "alzn", Mode::Fragment, {}, "vellum: alzn.tex" + fullthere},
+      // --output names the file: one kind replaces the other.
+      {"fragment", made.fragment, "alzn.tdb", Mode::Journal, "out.tex", ""},
+      {"older fragment", oldfragment, "alzn.tdb", Mode::Classic, "out.tex", ""},
+      {"classic", made.classic, "alzn", Mode::Fragment, "out.tex", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.what) + ", " + c.input + " -> " + c.output.value_or("its document");
+    Session r;
+    const std::filesystem::path dir = r.dir.path();
+    std::ofstream(dir / "alzn.tdb") << kDatabase;
+    std::ofstream(dir / "phnames.lis") << "";
+    const std::string document = c.output.value_or("alzn.tex");
+    if (c.there)
+      std::ofstream(dir / document) << *c.there;
+    const std::string before = slurp(dir / document);
+    const auto names = folder(dir);
+    choose(r.env, c.mode);
+    r.env.output = c.output;
+    const Outcome o = convert(r.env, c.input);
+    if (!c.message.empty()) {
+      EXPECT_EQ(o.status, kFailed) << label;
+      EXPECT_EQ(o.message, c.message) << label;
+      EXPECT_EQ(slurp(dir / document), before) << label;
+      EXPECT_EQ(folder(dir), names) << label;
+      continue;
+    }
+    EXPECT_EQ(o.status, kCompleted) << label << ": " << o.message;
+    const std::string now = slurp(dir / document);
+    const std::string source = c.input == "alzn" ? "alzn.dat" : c.input;
+    const std::string head = c.mode == Mode::Classic   ? "\\documentclass[12pt]{article}\n"
+                             : c.mode == Mode::Journal ? "% Written by vellum from " + source + " (the journal style)"
+                                                       : "% Written by vellum from " + source + " (the tables for";
+    EXPECT_EQ(now.rfind(head, 0), 0u) << label << ": " << now.substr(0, 80);
   }
-  std::ofstream(dir / "x.tex") << "% vellum journal tables; the document needs \\usepackage{amsmath}\n";
-  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-  // A classic run replaces whatever stands there, as it always has.
-  r.env.output.reset();
-  choose(r.env, Mode::Classic);
-  EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
-  EXPECT_EQ(slurp(dir / "alzn.tex").rfind("\\documentclass[12pt]{article}\n", 0), 0u);
 }
 
 TEST(Dialogue, AnswerLosesTheBlanksAroundIt) {
