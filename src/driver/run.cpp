@@ -15,6 +15,7 @@
 #include "driver/phasechoice.hpp"
 #include "driver/base/errors.hpp"
 #include "driver/base/scratch.hpp"
+#include "driver/base/textonly.hpp"
 #include "driver/phaseheader.hpp"
 #include "driver/sections.hpp"
 #include "phasenames/phnamestex.hpp"
@@ -93,6 +94,53 @@ void say(Environment& env, const tdb::Verdict& verdict) {
 // A verdict that lets its document be written.
 bool listed(const tdb::Verdict& v) {
   return v.kind == tdb::Verdict::Complete || v.kind == tdb::Verdict::Partial;
+}
+
+// Notes put among reports in the order of their lines: each before the
+// first report at a later line, on the whole input (line 0) or that is no
+// note.
+void among(std::vector<Report>& reports, const std::vector<Report>& notes) {
+  for (const Report& n : notes) {
+    const auto at = std::find_if(reports.begin(), reports.end(),
+                                 [&](const Report& r) { return r.line == 0 || r.line > n.line || !r.note; });
+    reports.insert(at, n);
+  }
+}
+
+// The lines of LIST-DATA's element and species tables' headers, which a
+// listing holds from column 2 and a database does not.
+bool listingheads(const std::unique_ptr<std::istream>& in, const std::string& label) {
+  TextOnly text(in->rdbuf(), label);
+  std::istream read(&text);
+  LineReader lines(read);
+  Line line;
+  bool elements = false, species = false;
+  try {
+    while (!(elements && species) && lines.read(line)) {
+      elements = elements || line.cols(2, 34) == "ELEMENT STABLE ELEMENT REFERENCE";
+      species = species || (line.cols(2, 9) == "SPECIES " && line.find("STOICHIOMETRY") > 9);
+    }
+  } catch (const IoFailure&) {
+    return false;
+  }
+  return elements && species;
+}
+
+// The verdict on a database as the run tells it: the notes of its file's
+// reading among its own; a file that holds no command but a listing's
+// tables named so.
+tdb::Verdict judged(const Environment& env, const std::filesystem::path& path, const TextOnly& text, tdb::Verdict v) {
+  among(v.reports, text.notes());
+  if (v.nocommand && v.closing && text.failure().empty()) {
+    std::unique_ptr<std::istream> again;
+    try {
+      again = env.openlisting ? env.openlisting(path) : openfile(path, v.file, "database");
+    } catch (const IoFailure&) {
+    }
+    if (again && listingheads(again, v.file))
+      v.closing->text = "this is a listing, not a TDB database";
+  }
+  return v;
 }
 
 // A database's verdict on the error stream, and how it ends the run: its
@@ -281,7 +329,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 
 // The journal document of a database: the assessment of its chosen
 // system, its phases one at a time, as its source gives them.
-Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file,
+Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
                         const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   replaceable(env, files, docpath);
   tdb::Request request = env.request;
@@ -289,7 +337,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   const tdb::Source source(file, files.listing, request);
   const tdb::Given& given = source.given();
   if (!given.assessment)
-    return ending(env, source.verdict());
+    return ending(env, judged(env, listpath, text, source.verdict()));
   if (samefile(listpath, docpath))
     throw selfreplacing(files);
   Destination doc(env, docpath, files.document);
@@ -300,7 +348,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   doc.commit();
   env.out << std::flush;
   wrote(env, files);
-  Outcome outcome = ending(env, source.verdict(), docpath);
+  Outcome outcome = ending(env, judged(env, listpath, text, source.verdict()), docpath);
   if (env.err)
     for (const Report& n : notes)
       *env.err << said(files.listing, n) << '\n';
@@ -356,12 +404,30 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
   return shown;
 }
 
+// The notes of a listing's reading, in the order of their lines: its
+// file's (its encoding, its NUL bytes) and its lines' (text past column
+// 80).
+std::vector<Report> readnotes(const Listing& lines, const TextOnly& text) {
+  std::vector<Report> notes = text.notes();
+  if (auto past = lines.pastnote())
+    notes.push_back(std::move(*past));
+  std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+  return notes;
+}
+
+// The reading's notes of a classic run of a listing on the error stream.
+void saynotes(Environment& env, const std::string& file, const std::vector<Report>& notes) {
+  if (env.err)
+    for (const Report& n : notes)
+      *env.err << said(file, n) << '\n';
+}
+
 // The journal document of a listing, read by the classic routines
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
 // expression that is no arithmetic is set as it stands, with a note.
-Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& listpath,
-                       const std::filesystem::path& docpath) {
+Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const TextOnly& text,
+                       const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
     throw selfreplacing(files);
   replaceable(env, files, docpath);
@@ -384,8 +450,10 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     told = true;
     std::vector<Report> all = facts.notes();
     all.insert(all.end(), aswritten.begin(), aswritten.end());
-    std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
     ofshown(all, chosen ? &*chosen : nullptr);
+    const std::vector<Report> read = readnotes(lines, text);
+    all.insert(all.end(), read.begin(), read.end());
+    std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
     for (const Report& n : all)
       *env.err << said(files.listing, n) << '\n';
   };
@@ -412,11 +480,20 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
 // notes on the terminal output, one line each in the source's order, then
 // the closing line; no document. It stops where its reading stops (the
 // caller words it); otherwise its status says whether it found an error.
-Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, bool database) {
+Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
+                 const std::filesystem::path& listpath, bool database) {
   std::vector<check::Finding> read; // what the reading noted
   const auto heard = [&](const std::vector<Report>& reports) {
     for (const Report& r : reports)
       read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
+  };
+  // The file's own: a NUL byte read as a blank is a warning.
+  const auto filenotes = [&] {
+    for (const Report& r : text.notes())
+      read.push_back(
+          {r.line,
+           text.encoding() && r.text == text.encoding()->text ? check::Severity::Note : check::Severity::Warning,
+           r.text});
   };
   check::Summary summary;
   if (database) {
@@ -425,9 +502,10 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
     const tdb::Source source(file, files.listing, request);
     const tdb::Given& given = source.given();
     if (!given.assessment)
-      return ending(env, source.verdict());
+      return ending(env, judged(env, listpath, text, source.verdict()));
     summary = check::check(*given.assessment, *given.phases);
     heard(source.verdict().reports);
+    filenotes();
   } else {
     Listing lines(file, files.listing);
     assessment::Assessment a;
@@ -443,6 +521,9 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
     std::vector<Report> notes = facts.notes();
     ofshown(notes, chosen ? &*chosen : nullptr);
     heard(notes);
+    filenotes();
+    if (const auto past = lines.pastnote())
+      heard({*past});
   }
   // The reading's notes first at a line; those on the whole source last.
   read.insert(read.end(), summary.findings.begin(), summary.findings.end());
@@ -507,20 +588,28 @@ Outcome convert(Environment& env, std::string_view name) {
   // The classic run of a database converts the listing of its system, which
   // its source gives, like any other.
   std::unique_ptr<tdb::Source> source;
+  const std::filesystem::path listpath = env.workdir / files.listing;
+  // The file's bytes, read as text (textonly.hpp): a binary file is no
+  // listing and no database. A database's reading takes the failure as the
+  // stream's bad state, and its run ends on the failure's own words.
+  std::unique_ptr<std::istream> opened;
+  std::optional<TextOnly> textonly;
+  // What a database's run tells of its verdict; a listing's run, of its
+  // reading.
+  const auto verdictof = [&](tdb::Verdict v) { return judged(env, listpath, *textonly, std::move(v)); };
+  const auto readsaid = [&] {
+    if (!database && lines && textonly)
+      saynotes(env, files.listing, readnotes(*lines, *textonly));
+  };
   try {
-    const std::filesystem::path listpath = env.workdir / files.listing;
     const std::filesystem::path docpath = env.workdir / files.document;
-    std::unique_ptr<std::istream> opened = env.openlisting
-                                               ? env.openlisting(listpath)
-                                               : openfile(listpath, files.listing, database ? "database" : "listing");
-    // Its bytes read through a look for a NUL byte: a binary file is no
-    // listing and no database. A database's reading takes the failure as
-    // the stream's bad state, and its run ends on the failure's own words.
-    TextOnly textonly(opened->rdbuf(), files.listing);
-    const auto file = std::make_unique<std::istream>(&textonly);
+    opened = env.openlisting ? env.openlisting(listpath)
+                             : openfile(listpath, files.listing, database ? "database" : "listing");
+    textonly.emplace(opened->rdbuf(), files.listing);
+    const auto file = std::make_unique<std::istream>(&*textonly);
     const auto binary = [&](Outcome o) {
-      if (!textonly.failure().empty())
-        return Outcome{kFailed, "vellum: " + textonly.failure(), {}};
+      if (!textonly->failure().empty())
+        return Outcome{kFailed, "vellum: " + textonly->failure(), {}};
       return o;
     };
     if (!database && env.listingonly)
@@ -530,16 +619,16 @@ Outcome convert(Environment& env, std::string_view name) {
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
     if (env.check)
-      return binary(checkrun(env, files, *file, database));
+      return binary(checkrun(env, files, *file, *textonly, listpath, database));
     if (env.journal && !env.listingonly && database)
-      return binary(journaldatabase(env, files, *file, listpath, docpath));
+      return binary(journaldatabase(env, files, *file, *textonly, listpath, docpath));
     if (env.journal && !env.listingonly) {
       lines.emplace(*file, files.listing);
-      return journallisting(env, files, *lines, listpath, docpath);
+      return journallisting(env, files, *lines, *textonly, listpath, docpath);
     }
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
-      const tdb::Verdict verdict = tdb::prepare(*file, files.listing, env.request, env.out);
+      const tdb::Verdict verdict = verdictof(tdb::prepare(*file, files.listing, env.request, env.out));
       env.out.flush();
       Outcome o = binary(ending(env, verdict));
       if (!env.out && listed(verdict))
@@ -551,7 +640,7 @@ Outcome convert(Environment& env, std::string_view name) {
       source = std::make_unique<tdb::Source>(*file, files.listing, env.request);
       text = source->given().listing;
       if (!text)
-        return binary(ending(env, source->verdict()));
+        return binary(ending(env, verdictof(source->verdict())));
     }
     if (samefile(listpath, docpath))
       throw selfreplacing(files);
@@ -582,13 +671,14 @@ Outcome convert(Environment& env, std::string_view name) {
     // database's verdict says whether the document is written.
     std::optional<tdb::Verdict> verdict;
     if (source) {
-      verdict = source->verdict();
+      verdict = verdictof(source->verdict());
       if (!listed(*verdict))
         return binary(ending(env, *verdict));
     }
     doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
+    readsaid();
     if (verdict) {
       wrote(env, files);
       return ending(env, *verdict, outcome.document);
@@ -596,7 +686,8 @@ Outcome convert(Environment& env, std::string_view name) {
   } catch (const Stop& stop) {
     env.out.flush();
     if (source)
-      say(env, source->verdict());
+      say(env, verdictof(source->verdict()));
+    readsaid();
     outcome.status = kStopped;
     // A database's run stops on a line of the listing made from it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
@@ -605,7 +696,9 @@ Outcome convert(Environment& env, std::string_view name) {
   } catch (const IoFailure& failure) {
     env.out.flush();
     if (source)
-      say(env, source->verdict());
+      say(env, verdictof(source->verdict()));
+    if (!textonly || textonly->failure().empty())
+      readsaid();
     outcome.status = kFailed;
     outcome.message = "vellum: " + failure.what;
   }
