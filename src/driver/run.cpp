@@ -117,7 +117,7 @@ bool listingheads(const std::unique_ptr<std::istream>& in, const std::string& la
   bool elements = false, species = false;
   try {
     while (!(elements && species) && lines.read(line)) {
-      elements = elements || line.cols(2, 34) == "ELEMENT STABLE ELEMENT REFERENCE";
+      elements = elements || line.cols(2, kLineWidth).starts_with("ELEMENT STABLE ELEMENT REFERENCE");
       species = species || (line.cols(2, 9) == "SPECIES " && line.find("STOICHIOMETRY") > 9);
     }
   } catch (const IoFailure&) {
@@ -450,10 +450,9 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     told = true;
     std::vector<Report> all = facts.notes();
     all.insert(all.end(), aswritten.begin(), aswritten.end());
-    ofshown(all, chosen ? &*chosen : nullptr);
-    const std::vector<Report> read = readnotes(lines, text);
-    all.insert(all.end(), read.begin(), read.end());
     std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+    ofshown(all, chosen ? &*chosen : nullptr);
+    among(all, readnotes(lines, text));
     for (const Report& n : all)
       *env.err << said(files.listing, n) << '\n';
   };
@@ -481,7 +480,8 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
 // the closing line; no document. It stops where its reading stops (the
 // caller words it); otherwise its status says whether it found an error.
 Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
-                 const std::filesystem::path& listpath, bool database) {
+                 const std::filesystem::path& listpath, std::optional<Listing>& lines) {
+  const bool database = files.database;
   std::vector<check::Finding> read; // what the reading noted
   const auto heard = [&](const std::vector<Report>& reports) {
     for (const Report& r : reports)
@@ -507,10 +507,10 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
     heard(source.verdict().reports);
     filenotes();
   } else {
-    Listing lines(file, files.listing);
+    lines.emplace(file, files.listing);
     assessment::Assessment a;
     const auto table = phasenames(env, files);
-    ListingFacts facts(lines, *table, env.out, a);
+    ListingFacts facts(*lines, *table, env.out, a);
     facts.begin();
     std::optional<PhaseChoice> chosen;
     if (!env.request.phases.empty())
@@ -522,7 +522,7 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
     ofshown(notes, chosen ? &*chosen : nullptr);
     heard(notes);
     filenotes();
-    if (const auto past = lines.pastnote())
+    if (const auto past = lines->pastnote())
       heard({*past});
   }
   // The reading's notes first at a line; those on the whole source last.
@@ -619,7 +619,7 @@ Outcome convert(Environment& env, std::string_view name) {
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
     if (env.check)
-      return binary(checkrun(env, files, *file, *textonly, listpath, database));
+      return binary(checkrun(env, files, *file, *textonly, listpath, lines));
     if (env.journal && !env.listingonly && database)
       return binary(journaldatabase(env, files, *file, *textonly, listpath, docpath));
     if (env.journal && !env.listingonly) {
@@ -689,10 +689,14 @@ Outcome convert(Environment& env, std::string_view name) {
       say(env, verdictof(source->verdict()));
     readsaid();
     outcome.status = kStopped;
-    // A database's run stops on a line of the listing made from it.
+    // A database's run stops on a line of the listing made from it. A
+    // database read as a listing stops on what it is.
     const std::string line = std::to_string(lines ? lines->count() : 0);
-    outcome.message =
-        "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
+    if (stop.whole || (!database && lines && lines->database()))
+      outcome.message = "vellum: " + files.listing + ": " + Listing::notlisting().message;
+    else
+      outcome.message =
+          "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     if (source)

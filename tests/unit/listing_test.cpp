@@ -176,6 +176,11 @@ TEST(Listing, EmptyEndedAndDatabaseListings) {
       ADD_FAILURE() << c.what;
     } catch (const IoFailure& f) {
       EXPECT_EQ(f.what, "x.dat: " + c.failure) << c.what;
+    } catch (const Stop& s) {
+      // A database: a stop on the whole file.
+      EXPECT_TRUE(s.whole) << c.what;
+      EXPECT_EQ(s.message, c.failure) << c.what;
+      EXPECT_TRUE(listing.database()) << c.what;
     }
   }
 }

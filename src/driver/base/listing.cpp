@@ -230,11 +230,19 @@ bool tdbcommand(const Line& line) {
 
 } // namespace
 
+void Listing::looked(const Line& line) {
+  tdb_ = tdbcommand(line);
+}
+
+Stop Listing::notlisting() {
+  return {"this is a TDB database, not a listing", true};
+}
+
 void Listing::ended(int nlines) const {
   if (count_ == 0)
     throw IoFailure{name_ + ": the listing is empty"};
   if (tdb_)
-    throw IoFailure{name_ + ": this is a TDB database, not a listing"};
+    throw notlisting();
   throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
 }
 
@@ -251,7 +259,8 @@ std::optional<Report> Listing::pastnote() const {
 void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading* reading) {
   for (;;) {
     need(line, nlines);
-    tdb_ = tdb_ || tdbcommand(line);
+    if (!tdb_)
+      looked(line);
     int p = 1;
     if (!eoline(line, p) && line.cols(2, 1 + static_cast<int>(header.size())) == header)
       return;

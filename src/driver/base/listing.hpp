@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "driver/base/errors.hpp"
 #include "driver/base/reading.hpp"
 #include "driver/base/report.hpp"
 #include "driver/base/text.hpp"
@@ -79,6 +80,8 @@ public:
       return false;
     ++nlines;
     ++count_;
+    if (count_ <= kLookedAt && !tdb_)
+      looked(line);
     return true;
   }
   // A read at which a line is needed: the end of the listing is an IoFailure.
@@ -93,17 +96,26 @@ public:
   // The number of lines read so far: where a stop is reported.
   int count() const { return count_; }
   const std::string& name() const { return name_; }
+  // Whether one of the first lines or one before a section's header read
+  // as a database's command: a stop of its reading then says that the file
+  // is a database, and the end of the listing too.
+  bool database() const { return tdb_; }
+  static Stop notlisting();
   // The note on the lines whose text past column 80 was not read, once any
   // was met: the first such line and their count.
   std::optional<Report> pastnote() const;
 
 private:
   [[noreturn]] void ended(int nlines) const;
+  // The first lines, and those passed over before a section's header, are
+  // looked at for a database's commands.
+  static constexpr int kLookedAt = 1000;
+  void looked(const Line& line);
   LineReader reader_;
   std::string name_;
   int count_ = 0;
-  // A line before a section's header read as a database's command: a
-  // listing that ends early is a database.
+  // A line read as a database's command: a listing whose reading stops or
+  // ends early is a database.
   bool tdb_ = false;
 };
 
