@@ -445,7 +445,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
   // is made or the run ends early.
   bool told = false;
   const auto notes = [&] {
-    if (told || !env.err)
+    if (told || !env.err || lines.database())
       return;
     told = true;
     std::vector<Report> all = facts.notes();
@@ -687,16 +687,18 @@ Outcome convert(Environment& env, std::string_view name) {
     env.out.flush();
     if (source)
       say(env, verdictof(source->verdict()));
-    readsaid();
     outcome.status = kStopped;
     // A database's run stops on a line of the listing made from it. A
-    // database read as a listing stops on what it is.
+    // database read as a listing stops on what it is, and its reading's
+    // notes say nothing of it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
-    if (stop.whole || (!database && lines && lines->database()))
+    if (stop.whole || (!database && lines && lines->database())) {
       outcome.message = "vellum: " + files.listing + ": " + Listing::notlisting().message;
-    else
-      outcome.message =
-          "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
+      return outcome;
+    }
+    readsaid();
+    outcome.message =
+        "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     if (source)
