@@ -487,13 +487,13 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
     for (const Report& r : reports)
       read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
   };
-  // The file's own: a NUL byte read as a blank is a warning.
+  // The file's own: its encoding a note, a NUL byte read as a blank a
+  // warning.
   const auto filenotes = [&] {
-    for (const Report& r : text.notes())
-      read.push_back(
-          {r.line,
-           text.encoding() && r.text == text.encoding()->text ? check::Severity::Note : check::Severity::Warning,
-           r.text});
+    if (const auto& e = text.encoding())
+      read.push_back({e->line, check::Severity::Note, e->text});
+    if (const auto n = text.nuls())
+      read.push_back({n->line, check::Severity::Warning, n->text});
   };
   check::Summary summary;
   if (database) {
