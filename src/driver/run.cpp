@@ -445,7 +445,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
   // is made or the run ends early.
   bool told = false;
   const auto notes = [&] {
-    if (told || !env.err || lines.database())
+    if (told || !env.err)
       return;
     told = true;
     std::vector<Report> all = facts.notes();
@@ -468,7 +468,10 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
       return {kStopped, said(files.listing, *malformed), {}};
     doc.commit();
   } catch (...) {
-    notes();
+    // A database read as a listing stops on what it is, and the notes of
+    // its reading say nothing of it.
+    if (!lines.database())
+      notes();
     throw;
   }
   env.out << "  read  " << facts.lines() << " lines\n" << std::flush;
