@@ -16,6 +16,7 @@
 #include "driver/base/errors.hpp"
 #include "driver/base/scratch.hpp"
 #include "driver/documentkind.hpp"
+#include "driver/base/textonly.hpp"
 #include "driver/phaseheader.hpp"
 #include "driver/sections.hpp"
 #include "phasenames/phnamestex.hpp"
@@ -80,6 +81,53 @@ void say(Environment& env, const tdb::Verdict& verdict) {
 // A verdict that lets its document be written.
 bool listed(const tdb::Verdict& v) {
   return v.kind == tdb::Verdict::Complete || v.kind == tdb::Verdict::Partial;
+}
+
+// Notes put among reports in the order of their lines: each before the
+// first report at a later line, on the whole input (line 0) or that is no
+// note.
+void among(std::vector<Report>& reports, const std::vector<Report>& notes) {
+  for (const Report& n : notes) {
+    const auto at = std::find_if(reports.begin(), reports.end(),
+                                 [&](const Report& r) { return r.line == 0 || r.line > n.line || !r.note; });
+    reports.insert(at, n);
+  }
+}
+
+// The lines of LIST-DATA's element and species tables' headers, which a
+// listing holds from column 2 and a database does not.
+bool listingheads(const std::unique_ptr<std::istream>& in, const std::string& label) {
+  TextOnly text(in->rdbuf(), label);
+  std::istream read(&text);
+  LineReader lines(read);
+  Line line;
+  bool elements = false, species = false;
+  try {
+    while (!(elements && species) && lines.read(line)) {
+      elements = elements || line.cols(2, kLineWidth).starts_with("ELEMENT STABLE ELEMENT REFERENCE");
+      species = species || (line.cols(2, 9) == "SPECIES " && line.find("STOICHIOMETRY") > 9);
+    }
+  } catch (const IoFailure&) {
+    return false;
+  }
+  return elements && species;
+}
+
+// The verdict on a database as the run tells it: the notes of its file's
+// reading among its own; a file that holds no command but a listing's
+// tables named so.
+tdb::Verdict judged(const Environment& env, const std::filesystem::path& path, const TextOnly& text, tdb::Verdict v) {
+  among(v.reports, text.notes());
+  if (v.nocommand && v.closing && text.failure().empty()) {
+    std::unique_ptr<std::istream> again;
+    try {
+      again = env.openlisting ? env.openlisting(path) : openfile(path, v.file, "database");
+    } catch (const IoFailure&) {
+    }
+    if (again && listingheads(again, v.file))
+      v.closing->text = "this is a listing, not a TDB database";
+  }
+  return v;
 }
 
 // A database's verdict on the error stream, and how it ends the run: its
@@ -257,14 +305,14 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 
 // The journal document of a database: the assessment of its chosen
 // system, its phases one at a time, as its source gives them.
-Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file,
-                        const std::filesystem::path& docpath) {
+Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
+                        const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   tdb::Request request = env.request;
   request.journal = true;
   const tdb::Source source(file, files.listing, request);
   const tdb::Given& given = source.given();
   if (!given.assessment)
-    return ending(env, source.verdict());
+    return ending(env, judged(env, listpath, text, source.verdict()));
   Destination doc(env, docpath, files.document);
   std::vector<Report> notes; // the tables' own, after the database's
   if (const auto malformed =
@@ -273,7 +321,7 @@ Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& 
   doc.commit();
   env.out << std::flush;
   wrote(env, files);
-  Outcome outcome = ending(env, source.verdict(), docpath);
+  Outcome outcome = ending(env, judged(env, listpath, text, source.verdict()), docpath);
   if (env.err)
     for (const Report& n : notes)
       *env.err << said(files.listing, n) << '\n';
@@ -329,11 +377,30 @@ Shown shownof(const Environment& env, const FileNames& files, std::istream& file
   return shown;
 }
 
+// The notes of a listing's reading, in the order of their lines: its
+// file's (its encoding, its NUL bytes) and its lines' (text past column
+// 80).
+std::vector<Report> readnotes(const Listing& lines, const TextOnly& text) {
+  std::vector<Report> notes = text.notes();
+  if (auto past = lines.pastnote())
+    notes.push_back(std::move(*past));
+  std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+  return notes;
+}
+
+// The reading's notes of a classic run of a listing on the error stream.
+void saynotes(Environment& env, const std::string& file, const std::vector<Report>& notes) {
+  if (env.err)
+    for (const Report& n : notes)
+      *env.err << said(file, n) << '\n';
+}
+
 // The journal document of a listing, read by the classic routines
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
 // expression that is no arithmetic is set as it stands, with a note.
-Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const std::filesystem::path& docpath) {
+Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const TextOnly& text,
+                       const std::filesystem::path& docpath) {
   assessment::Assessment a;
   // The journal names the phases itself: the routines' reading looks no
   // name up.
@@ -355,6 +422,7 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     all.insert(all.end(), aswritten.begin(), aswritten.end());
     std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
     ofshown(all, chosen ? &*chosen : nullptr);
+    among(all, readnotes(lines, text));
     for (const Report& n : all)
       *env.err << said(files.listing, n) << '\n';
   };
@@ -370,7 +438,10 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
       return {kStopped, said(files.listing, *malformed), {}};
     doc.commit();
   } catch (...) {
-    notes();
+    // A database read as a listing stops on what it is, and the notes of
+    // its reading say nothing of it.
+    if (!lines.database())
+      notes();
     throw;
   }
   env.out << "  read  " << facts.lines() << " lines\n" << std::flush;
@@ -381,11 +452,21 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
 // notes on the terminal output, one line each in the source's order, then
 // the closing line; no document. It stops where its reading stops (the
 // caller words it); otherwise its status says whether it found an error.
-Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, bool database) {
+Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
+                 const std::filesystem::path& listpath, std::optional<Listing>& lines) {
+  const bool database = files.database;
   std::vector<check::Finding> read; // what the reading noted
   const auto heard = [&](const std::vector<Report>& reports) {
     for (const Report& r : reports)
       read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
+  };
+  // The file's own: its encoding a note, a NUL byte read as a blank a
+  // warning.
+  const auto filenotes = [&] {
+    if (const auto& e = text.encoding())
+      read.push_back({e->line, check::Severity::Note, e->text});
+    if (const auto n = text.nuls())
+      read.push_back({n->line, check::Severity::Warning, n->text});
   };
   check::Summary summary;
   if (database) {
@@ -394,14 +475,15 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
     const tdb::Source source(file, files.listing, request);
     const tdb::Given& given = source.given();
     if (!given.assessment)
-      return ending(env, source.verdict());
+      return ending(env, judged(env, listpath, text, source.verdict()));
     summary = check::check(*given.assessment, *given.phases);
     heard(source.verdict().reports);
+    filenotes();
   } else {
-    Listing lines(file, files.listing);
+    lines.emplace(file, files.listing);
     assessment::Assessment a;
     const auto table = phasenames(env, files);
-    ListingFacts facts(lines, *table, env.out, a);
+    ListingFacts facts(*lines, *table, env.out, a);
     facts.begin();
     std::optional<PhaseChoice> chosen;
     if (!env.request.phases.empty())
@@ -412,6 +494,9 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, b
     std::vector<Report> notes = facts.notes();
     ofshown(notes, chosen ? &*chosen : nullptr);
     heard(notes);
+    filenotes();
+    if (const auto past = lines->pastnote())
+      heard({*past});
   }
   // The reading's notes first at a line; those on the whole source last.
   read.insert(read.end(), summary.findings.begin(), summary.findings.end());
@@ -476,20 +561,28 @@ Outcome convert(Environment& env, std::string_view name) {
   // The classic run of a database converts the listing of its system, which
   // its source gives, like any other.
   std::unique_ptr<tdb::Source> source;
+  const std::filesystem::path listpath = env.workdir / files.listing;
+  // The file's bytes, read as text (textonly.hpp): a binary file is no
+  // listing and no database. A database's reading takes the failure as the
+  // stream's bad state, and its run ends on the failure's own words.
+  std::unique_ptr<std::istream> opened;
+  std::optional<TextOnly> textonly;
+  // What a database's run tells of its verdict; a listing's run, of its
+  // reading.
+  const auto verdictof = [&](tdb::Verdict v) { return judged(env, listpath, *textonly, std::move(v)); };
+  const auto readsaid = [&] {
+    if (!database && lines && textonly)
+      saynotes(env, files.listing, readnotes(*lines, *textonly));
+  };
   try {
-    const std::filesystem::path listpath = env.workdir / files.listing;
     const std::filesystem::path docpath = env.workdir / files.document;
-    std::unique_ptr<std::istream> opened = env.openlisting
-                                               ? env.openlisting(listpath)
-                                               : openfile(listpath, files.listing, database ? "database" : "listing");
-    // Its bytes read through a look for a NUL byte: a binary file is no
-    // listing and no database. A database's reading takes the failure as
-    // the stream's bad state, and its run ends on the failure's own words.
-    TextOnly textonly(opened->rdbuf(), files.listing);
-    const auto file = std::make_unique<std::istream>(&textonly);
+    opened = env.openlisting ? env.openlisting(listpath)
+                             : openfile(listpath, files.listing, database ? "database" : "listing");
+    textonly.emplace(opened->rdbuf(), files.listing);
+    const auto file = std::make_unique<std::istream>(&*textonly);
     const auto binary = [&](Outcome o) {
-      if (!textonly.failure().empty())
-        return Outcome{kFailed, "vellum: " + textonly.failure(), {}};
+      if (!textonly->failure().empty())
+        return Outcome{kFailed, "vellum: " + textonly->failure(), {}};
       return o;
     };
     if (!database && env.listingonly)
@@ -499,18 +592,18 @@ Outcome convert(Environment& env, std::string_view name) {
     if (!database && !env.request.elements.empty())
       return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
     if (env.check)
-      return binary(checkrun(env, files, *file, database));
+      return binary(checkrun(env, files, *file, *textonly, listpath, lines));
     if (!env.listingonly)
       replaceable(env, files, listpath, docpath);
     if (env.journal && !env.listingonly && database)
-      return binary(journaldatabase(env, files, *file, docpath));
+      return binary(journaldatabase(env, files, *file, *textonly, listpath, docpath));
     if (env.journal && !env.listingonly) {
       lines.emplace(*file, files.listing);
-      return journallisting(env, files, *lines, docpath);
+      return journallisting(env, files, *lines, *textonly, docpath);
     }
     if (database && env.listingonly) {
       // The listing itself, on the terminal output.
-      const tdb::Verdict verdict = tdb::prepare(*file, files.listing, env.request, env.out);
+      const tdb::Verdict verdict = verdictof(tdb::prepare(*file, files.listing, env.request, env.out));
       env.out.flush();
       Outcome o = binary(ending(env, verdict));
       if (!env.out && listed(verdict))
@@ -522,7 +615,7 @@ Outcome convert(Environment& env, std::string_view name) {
       source = std::make_unique<tdb::Source>(*file, files.listing, env.request);
       text = source->given().listing;
       if (!text)
-        return binary(ending(env, source->verdict()));
+        return binary(ending(env, verdictof(source->verdict())));
     }
     // The document is written under a temporary name and takes its own
     // only when the run completes; tests and the fuzz target give a
@@ -551,13 +644,14 @@ Outcome convert(Environment& env, std::string_view name) {
     // database's verdict says whether the document is written.
     std::optional<tdb::Verdict> verdict;
     if (source) {
-      verdict = source->verdict();
+      verdict = verdictof(source->verdict());
       if (!listed(*verdict))
         return binary(ending(env, *verdict));
     }
     doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
+    readsaid();
     if (verdict) {
       wrote(env, files);
       return ending(env, *verdict, outcome.document);
@@ -565,16 +659,25 @@ Outcome convert(Environment& env, std::string_view name) {
   } catch (const Stop& stop) {
     env.out.flush();
     if (source)
-      say(env, source->verdict());
+      say(env, verdictof(source->verdict()));
     outcome.status = kStopped;
-    // A database's run stops on a line of the listing made from it.
+    // A database's run stops on a line of the listing made from it. A
+    // database read as a listing stops on what it is, and its reading's
+    // notes say nothing of it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
+    if (stop.whole || (!database && lines && lines->database())) {
+      outcome.message = "vellum: " + files.listing + ": " + Listing::notlisting().message;
+      return outcome;
+    }
+    readsaid();
     outcome.message =
         "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
   } catch (const IoFailure& failure) {
     env.out.flush();
     if (source)
-      say(env, source->verdict());
+      say(env, verdictof(source->verdict()));
+    if (!textonly || textonly->failure().empty())
+      readsaid();
     outcome.status = kFailed;
     outcome.message = "vellum: " + failure.what;
   }

@@ -742,6 +742,8 @@ void constituent(Cursor& c, Database& db) {
   // A ">" after the lists begins a description, up to the "!".
   if (const std::size_t gt = lists.find('>'); gt != std::string::npos)
     lists.erase(gt);
+  if (name.empty())
+    c.fail("CONSTITUENT without a phase name");
   Phase* p = db.phase(name);
   if (!p)
     c.fail("CONSTITUENT for phase " + name + ", which no PHASE defines before it");

@@ -80,6 +80,7 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   }
   if (db.commands == 0) {
     conclude(v, Verdict::Stopped, {0, "the database is empty: it holds no command"});
+    v.nocommand = true;
     return nullptr;
   }
   auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});

@@ -28,6 +28,9 @@ struct Verdict {
   std::vector<Report> reports; // notes and errors, in order
   // The closing report of a run that is not complete.
   std::optional<Report> closing;
+  // The database holds no command (its reader may tell what else the file
+  // is).
+  bool nocommand = false;
 };
 
 } // namespace vellum::tdb

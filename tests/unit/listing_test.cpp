@@ -71,10 +71,13 @@ TEST(LineReader, LinesAcrossChunkBoundaries) {
 
 // The reader's rules written plainly: one line at a time, a CR before the
 // line end (or the end of the text) dropped, tabs to the next stop, cut or
-// filled to 80 columns.
-std::vector<std::string> modellines(const std::string& text) {
+// filled to 80 columns, a character of several bytes that column 80 cuts
+// dropped whole; and the count of lines with text past column 80.
+std::vector<std::string> modellines(const std::string& text, int* past = nullptr) {
   std::vector<std::string> out;
   std::size_t from = 0;
+  if (past)
+    *past = 0;
   while (from < text.size()) {
     std::size_t nl = text.find('\n', from);
     std::string raw = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
@@ -88,7 +91,12 @@ std::vector<std::string> modellines(const std::string& text) {
       else
         line += c;
     }
-    out.push_back(fit(line, 80));
+    std::size_t keep = std::min<std::size_t>(line.size(), 80);
+    if (line.size() > 80 && (static_cast<unsigned char>(line[80]) & 0xC0) == 0x80)
+      keep = line.find_last_of("\xC3\xE2", 79); // the lead byte of the character cut
+    if (past && (keep < 80 || line.find_first_not_of(' ', 80) != std::string::npos) && line.size() > keep)
+      ++*past;
+    out.push_back(fit(line.substr(0, keep), 80));
   }
   return out;
 }
@@ -96,7 +104,8 @@ std::vector<std::string> modellines(const std::string& text) {
 TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
   // Short and long lines (up to 196 columns, so that a line end is found
   // near and far), tabs now and then (also several in one line and in lines
-  // right after a chunk's end), CRs before some line ends.
+  // right after a chunk's end), CRs before some line ends, characters of
+  // two and three bytes about column 80, blanks past it.
   std::string text;
   for (int i = 0; text.size() < 3 * LineReader::kChunk; ++i) {
     std::string line(static_cast<std::size_t>(i * 37 % 197), static_cast<char>('a' + i % 26));
@@ -104,12 +113,24 @@ TEST(LineReader, ManyLinesWithTabsHereAndThereOverSeveralChunks) {
       line[line.size() / 2] = '\t';
     if (i % 29 == 0)
       line = "\t" + line + "\tz";
+    if (i % 13 == 0 && line.size() > 84)
+      line.replace(76 + static_cast<std::size_t>(i % 5), 3, i % 2 ? "\xC3\xA9 " : "\xE2\x88\x92");
+    if (i % 17 == 0 && line.size() > 84)
+      line.replace(80, line.size() - 80, std::string(line.size() - 80, ' '));
     if (i % 7 == 0)
       line += '\r';
     text += line + '\n';
   }
-  EXPECT_EQ(lines(text), modellines(text));
+  int past = 0;
+  EXPECT_EQ(lines(text), modellines(text, &past));
   EXPECT_EQ(lines(text + "tail\t\r"), modellines(text + "tail\t\r"));
+  std::istringstream in(text);
+  LineReader reader(in);
+  Line line;
+  while (reader.read(line)) {
+  }
+  EXPECT_GT(past, 100);
+  EXPECT_EQ(reader.pastlines(), past);
 }
 
 TEST(LineReader, WholeTextLinesOfShortFiles) {
@@ -123,54 +144,95 @@ TEST(LineReader, WholeTextLinesOfShortFiles) {
   EXPECT_FALSE(reader.readtext(text, 80));
 }
 
-// What a listing's reading says where it fails: the first NUL byte of a
-// binary file, wherever it stands, before the lines are looked at (read by
-// the block as the lines are, or a byte at a time as a stream reads); the
-// end of an empty listing, and the end after its lines.
-TEST(Listing, NulByteEmptyAndEndedListings) {
+// What a listing's reading says where it fails: the end of an empty
+// listing, the end after its lines, and the end of a database read as a
+// listing.
+TEST(Listing, EmptyEndedAndDatabaseListings) {
   struct Case {
     const char* what;
     std::string text;
     std::string failure; // after the name "x.dat: "
   };
-  const std::string far(LineReader::kChunk + 5000, 'a');
   const Case cases[] = {
-      {"a NUL in the first line", std::string("ab\0cd\n", 6), "not a text file: a NUL byte at offset 2"},
-      {"a NUL first", std::string("\0", 1), "not a text file: a NUL byte at offset 0"},
-      {"a NUL past the first chunk", far + '\n' + std::string("x\0", 2),
-       "not a text file: a NUL byte at offset " + std::to_string(far.size() + 2)},
       {"nothing", "", "the listing is empty"},
       {"one line", " ELEMENT\n", "unexpected end of the listing after line 1"},
+      {"a database",
+       "$ A DATABASE\n ELEMENT AL   FCC_A1  2.6982E+01  4.5773E+03  2.8322E+01!\n"
+       " FUNCTION GHSERAL 298.15 -7976.15+137.093038*T; 6000 N !\n",
+       "this is a TDB database, not a listing"},
+      {"a database's command in any case, cut short", "\n elem al fcc_a1 26.98 4577.3 28.32 !\n",
+       "this is a TDB database, not a listing"},
+      {"a line ending in \"!\" that no command begins", " ELEMENT\n WARNING: CHECK THIS!\n",
+       "unexpected end of the listing after line 2"},
   };
   for (const Case& c : cases) {
-    std::istringstream raw(c.text);
-    TextOnly textonly(raw.rdbuf(), "x.dat");
-    std::istream in(&textonly);
+    std::istringstream in(c.text);
     Listing listing(in, "x.dat");
     Line line;
     int n = 0;
     try {
-      for (;;)
-        listing.need(line, n);
+      listing.skipto(line, n, "ELEMENT ");
+      listing.skipto(line, n, "SPECIES ");
+      ADD_FAILURE() << c.what;
     } catch (const IoFailure& f) {
       EXPECT_EQ(f.what, "x.dat: " + c.failure) << c.what;
+    } catch (const Stop& s) {
+      // A database: a stop on the whole file.
+      EXPECT_TRUE(s.whole) << c.what;
+      EXPECT_EQ(s.message, c.failure) << c.what;
+      EXPECT_TRUE(listing.database()) << c.what;
     }
-    const bool binary = c.text.find('\0') != std::string::npos;
-    EXPECT_EQ(textonly.failure(), binary ? "x.dat: " + c.failure : "") << c.what;
   }
-  // A stream that reads a byte at a time, then by the block: every byte as
-  // it stands, up to the NUL, which fails the stream.
-  std::istringstream raw(std::string("abc\ndef", 7) + far + std::string("\0", 1));
-  TextOnly textonly(raw.rdbuf(), "x.tdb");
-  std::istream in(&textonly);
-  EXPECT_EQ(in.get(), 'a');
-  std::string got(6 + far.size(), ' ');
-  in.read(got.data(), static_cast<std::streamsize>(got.size()));
-  EXPECT_TRUE(got == "bc\ndef" + far);
-  std::string rest(10, ' ');
-  in.read(rest.data(), 10);
-  EXPECT_TRUE(in.bad());
-  EXPECT_EQ(textonly.failure(), "x.tdb: not a text file: a NUL byte at offset " + std::to_string(7 + far.size()));
+}
+
+TEST(LineReader, TellsTheLinesWithTextPastColumn80) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string first; // the first line as read, its blanks after it dropped
+    int past;          // lines with text past column 80
+    int firstpast;
+  };
+  const std::string a80(80, 'a');
+  const std::string e = "\xC3\xA9";
+  const std::string minus = "\xE2\x88\x92";
+  const Case cases[] = {
+      {"80 columns", a80 + "\n" + a80 + "\r\n", a80, 0, 0},
+      {"blanks and tabs past 80", a80 + "    \t \n" + a80 + std::string(40, ' ') + "\n", a80, 0, 0},
+      {"text past 80", "x\n" + a80 + "   b\n" + a80 + "c\n", "x", 2, 2},
+      {"text past 80 on a long line", a80 + std::string(300, ' ') + "z\n", a80, 1, 1},
+      {"text past 80 after a tab", "\t" + std::string(72, 'a') + "bc\n", std::string(8, ' ') + std::string(72, 'a'), 1,
+       1},
+      {"a character cut by column 80", std::string(79, 'a') + e + "\n", std::string(79, 'a'), 1, 1},
+      {"a character of three bytes cut by column 80", std::string(78, 'a') + minus + "\n", std::string(78, 'a'), 1, 1},
+      {"a character that ends in column 80", std::string(78, 'a') + e + "  \n", std::string(78, 'a') + e, 0, 0},
+      {"a character cut on a long line", std::string(79, 'a') + e + std::string(200, ' ') + "\n", std::string(79, 'a'),
+       1, 1},
+      {"a character cut after a tab", "\t" + std::string(71, 'a') + e + "\n",
+       std::string(8, ' ') + std::string(71, 'a'), 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    LineReader reader(in);
+    Line line;
+    ASSERT_TRUE(reader.read(line)) << c.what;
+    std::string got(line.cols(1, 80));
+    got.erase(got.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(got == c.first) << c.what;
+    while (reader.read(line)) {
+    }
+    EXPECT_EQ(reader.pastlines(), c.past) << c.what;
+    EXPECT_EQ(reader.firstpast(), c.firstpast) << c.what;
+  }
+  std::istringstream in("x\n" + a80 + "y\nz\n" + a80 + "w\n");
+  Listing listing(in, "x.dat");
+  Line line;
+  int n = 0;
+  while (listing.next(line, n)) {
+  }
+  ASSERT_TRUE(listing.pastnote().has_value());
+  EXPECT_EQ(listing.pastnote()->line, 2);
+  EXPECT_EQ(listing.pastnote()->text, "text past column 80 is not read (first at line 2; 2 lines)");
 }
 
 } // namespace

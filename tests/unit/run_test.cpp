@@ -217,7 +217,8 @@ void choose(Environment& env, Mode mode) {
 }
 
 // A binary file is no listing and no database, in every style: the run
-// fails on its first NUL byte, writes nothing, and says where it is.
+// fails on a NUL byte in its first 8000 bytes, writes nothing, and says
+// where it is.
 TEST(Convert, BinaryFileIsNoTextFile) {
   struct Case {
     const char* name;
@@ -229,16 +230,16 @@ TEST(Convert, BinaryFileIsNoTextFile) {
                         "ELF\x02\x01\x01\0\0",
                         9);
   const Case cases[] = {
-      {"bin.dat", bin, Mode::Classic, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
-      {"bin.dat", bin, Mode::Journal, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
-      {"bin.dat", bin, Mode::Check, "vellum: bin.dat: not a text file: a NUL byte at offset 7"},
-      {"bin.tdb", bin, Mode::Classic, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
-      {"bin.tdb", bin, Mode::Fragment, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
-      {"bin.tdb", bin, Mode::Check, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
-      {"bin.tdb", bin, Mode::ListingOnly, "vellum: bin.tdb: not a text file: a NUL byte at offset 7"},
+      {"bin.dat", bin, Mode::Classic, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.dat", bin, Mode::Journal, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.dat", bin, Mode::Check, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Mode::Classic, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Mode::Fragment, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Mode::Check, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Mode::ListingOnly, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
       // Well-formed commands before it do not make it a database.
       {"late.tdb", kDatabase + std::string("\0", 1), Mode::Classic,
-       "vellum: late.tdb: not a text file: a NUL byte at offset " + std::to_string(kDatabase.size())},
+       "vellum: late.tdb: not a text file: a NUL byte at line 7, column 1"},
       {"empty.dat", "", Mode::Classic, "vellum: empty.dat: the listing is empty"},
       {"empty.dat", "", Mode::Journal, "vellum: empty.dat: the listing is empty"},
   };
@@ -254,6 +255,35 @@ TEST(Convert, BinaryFileIsNoTextFile) {
       EXPECT_TRUE(before.count(name) || name == "phnames.lis") << c.name << ": " << name;
     EXPECT_EQ(r.out.str().find("wrote"), std::string::npos) << c.name;
   }
+}
+
+// What the reading of a file says of its bytes reaches the user in every
+// style where the run's other notes do: a database written in Windows-1252
+// and a NUL byte past the first 8000 bytes, read as a blank; the run
+// completes.
+TEST(Convert, NotesOnTheBytesOfTheFileInEveryStyle) {
+  const std::string comment = "$ " + std::string(8000, '-') + "\n";
+  const std::string latin = comment + "$ Gu\xE9neau\n" + kDatabase;
+  const std::string nul = comment + "$ a NUL:" + std::string("\0", 1) + "\n" + kDatabase;
+  const std::string windows = "read as Windows-1252, not UTF-8 (first at line 2)";
+  const std::string blank = "a NUL byte at line 2, column 9, read as a blank";
+  for (const Mode mode : {Mode::Classic, Mode::Journal, Mode::Fragment, Mode::ListingOnly, Mode::Check})
+    for (const auto& [text, said] : {std::pair{latin, windows}, std::pair{nul, blank}}) {
+      Session r;
+      std::ofstream(r.dir.path() / "x.tdb") << text;
+      std::ostringstream err;
+      r.env.err = &err;
+      choose(r.env, mode);
+      const Outcome o = convert(r.env, "x.tdb");
+      EXPECT_EQ(o.status, kCompleted) << o.message;
+      if (mode == Mode::Check) {
+        // A finding of the check, at its line: the NUL byte a warning.
+        const std::string finding = "x.tdb:2: " + std::string(text == nul ? "warning: " : "note: ") + said + "\n";
+        EXPECT_NE(r.out.str().find(finding), std::string::npos) << r.out.str();
+      } else {
+        EXPECT_NE(err.str().find("vellum: x.tdb:2: note: " + said + "\n"), std::string::npos) << err.str();
+      }
+    }
 }
 
 // Each run of a database that writes its document names it on the

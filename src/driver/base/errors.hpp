@@ -16,6 +16,9 @@ enum Status : int { kCompleted = 0, kStopped = 1, kFailed = 2 };
 // with the listing's name and line, exit status 1.
 struct Stop {
   std::string message;
+  // About the whole input, at no line of it (a database given where a
+  // listing is read).
+  bool whole = false;
 };
 
 // A file or stream failed: the listing cannot be opened or ends where a line

@@ -51,7 +51,7 @@ inline bool LineReader::quick(Line& line) {
   std::size_t n = end;
   if (n > 0 && start[n - 1] == '\r')
     --n;
-  const std::size_t take = std::min<std::size_t>(n, kLineWidth);
+  const std::size_t take = n > kLineWidth ? cut(start, n) : n;
   char* const d = line.data();
 #if VELLUM_SIMD
   // The first `take` bytes kept, blanks after them.
@@ -77,8 +77,55 @@ void LineReader::findtab(std::size_t from) {
   tab_ = t ? static_cast<std::size_t>(static_cast<const char*>(t) - buf_.data()) : len_;
 }
 
+namespace {
+
+// A byte that continues a UTF-8 sequence, and one that begins a sequence
+// of several bytes.
+bool continues(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+bool begins(char c) {
+  return static_cast<unsigned char>(c) >= 0xC0;
+}
+
+// Of the `n` bytes kept of a line at `d`, those before a character that the
+// next byte, `next`, would continue: that character is not kept.
+std::size_t whole(const char* d, std::size_t n, char next) {
+  if (!continues(next))
+    return n;
+  std::size_t t = n;
+  while (t > 0 && n - t < 3 && continues(d[t - 1]))
+    --t;
+  return t > 0 && begins(d[t - 1]) ? t - 1 : n;
+}
+
+bool blanks(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != ' ' && p[i] != '\t')
+      return false;
+  return true;
+}
+
+} // namespace
+
+void LineReader::lost() {
+  if (pastlines_++ == 0)
+    firstpast_ = lines_;
+}
+
+std::size_t LineReader::cut(const char* p, std::size_t n) {
+  const std::size_t take = whole(p, kLineWidth, p[kLineWidth]);
+  if (take < kLineWidth || !blanks(p + kLineWidth, n - kLineWidth))
+    lost();
+  return take;
+}
+
 bool LineReader::read(Line& line) {
-  return quick(line) || readslow(line);
+  ++lines_;
+  if (quick(line) || readslow(line))
+    return true;
+  --lines_;
+  return false;
 }
 
 // Feeds the pieces of the next line to `sink(ptr, n)`; drops a carriage
@@ -115,17 +162,28 @@ template <class Sink> bool LineReader::next(Sink&& sink) {
 bool LineReader::readslow(Line& line) {
   char* d = line.data();
   std::size_t filled = 0;
+  bool over = false; // bytes came after column 80
+  char first = ' ';  // the first of them
+  bool past = false; // text among them
+  const auto beyond = [&](const char* p, std::size_t n) {
+    if (n == 0)
+      return;
+    if (!over)
+      first = p[0];
+    over = true;
+    past = past || !blanks(p, n);
+  };
   bool got = next([&](const char* p, std::size_t n) {
     std::size_t take = std::min(n, kLineWidth - filled);
-    if (take == 0)
-      return;
     if (!std::memchr(p, '\t', take)) {
       std::memcpy(d + filled, p, take);
       filled += take;
+      beyond(p + take, n - take);
       return;
     }
     // A tab counts as blanks up to the next tab stop (columns 9, 17, ...).
-    for (std::size_t i = 0; i < n && filled < kLineWidth; ++i) {
+    std::size_t i = 0;
+    for (; i < n && filled < kLineWidth; ++i) {
       if (p[i] != '\t') {
         d[filled++] = p[i];
         continue;
@@ -134,9 +192,16 @@ bool LineReader::readslow(Line& line) {
       std::memset(d + filled, ' ', stop - filled);
       filled = stop;
     }
+    beyond(p + i, n - i);
   });
   if (!got)
     return false;
+  if (over) {
+    const std::size_t kept = whole(d, filled, first);
+    if (past || kept < filled)
+      lost();
+    filled = kept;
+  }
   std::memset(d + filled, ' ', kLineWidth - filled);
   return true;
 }
@@ -146,57 +211,56 @@ bool LineReader::readtext(std::string& text, std::size_t max) {
   return next([&](const char* p, std::size_t n) { text.append(p, std::min(n, max - std::min(max, text.size()))); });
 }
 
-void TextOnly::look(const char* p, std::streamsize n) {
-  if (!failure_.empty())
-    throw IoFailure{failure_};
-  const auto size = static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
-  if (const void* nul = std::memchr(p, '\0', size)) {
-    failure_ = label_ + ": not a text file: a NUL byte at offset " +
-               std::to_string(offset_ + static_cast<std::size_t>(static_cast<const char*>(nul) - p));
-    throw IoFailure{failure_};
-  }
-  offset_ += size;
+namespace {
+
+// A line that reads as a command of a TDB database, which no listing
+// holds: its first word a command's name (or its first four letters or
+// more), its text ended by the command's "!".
+bool tdbcommand(const Line& line) {
+  static constexpr std::string_view kCommands[] = {"ELEMENT",  "SPECIES",   "PHASE",          "CONSTITUENT",
+                                                   "FUNCTION", "PARAMETER", "TYPE_DEFINITION"};
+  const std::string_view text = line.text();
+  if (text.empty() || text.back() != '!')
+    return false;
+  const std::string word = upcased(text.substr(0, text.find(' ')));
+  return std::any_of(std::begin(kCommands), std::end(kCommands), [&](std::string_view c) {
+    return word.size() >= std::min<std::size_t>(4, c.size()) && c.starts_with(word);
+  });
 }
 
-TextOnly::int_type TextOnly::underflow() {
-  if (gptr() < egptr())
-    return traits_type::to_int_type(*gptr());
-  if (!failure_.empty())
-    throw IoFailure{failure_};
-  const std::streamsize n = inner_ ? inner_->sgetn(one_.data(), static_cast<std::streamsize>(one_.size())) : 0;
-  if (n <= 0)
-    return traits_type::eof();
-  look(one_.data(), n);
-  setg(one_.data(), one_.data(), one_.data() + n);
-  return traits_type::to_int_type(one_[0]);
+} // namespace
+
+void Listing::looked(const Line& line) {
+  tdb_ = tdbcommand(line);
 }
 
-std::streamsize TextOnly::xsgetn(char* s, std::streamsize n) {
-  // What underflow() took first, then the rest straight from the file.
-  const std::streamsize held = std::min<std::streamsize>(n, egptr() - gptr());
-  if (held > 0) {
-    std::memcpy(s, gptr(), static_cast<std::size_t>(held));
-    gbump(static_cast<int>(held));
-  }
-  if (held == n || !inner_)
-    return held;
-  if (!failure_.empty())
-    throw IoFailure{failure_};
-  const std::streamsize got = inner_->sgetn(s + held, n - held);
-  if (got > 0)
-    look(s + held, got);
-  return held + std::max<std::streamsize>(got, 0);
+Stop Listing::notlisting() {
+  return {"this is a TDB database, not a listing", true};
 }
 
 void Listing::ended(int nlines) const {
   if (count_ == 0)
     throw IoFailure{name_ + ": the listing is empty"};
+  if (tdb_)
+    throw notlisting();
   throw IoFailure{name_ + ": unexpected end of the listing after line " + std::to_string(nlines)};
+}
+
+std::optional<Report> Listing::pastnote() const {
+  const int n = reader_.pastlines();
+  if (n == 0)
+    return std::nullopt;
+  return Report{reader_.firstpast(),
+                "text past column 80 is not read (first at line " + std::to_string(reader_.firstpast()) + "; " +
+                    std::to_string(n) + (n == 1 ? " line)" : " lines)"),
+                true};
 }
 
 void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading* reading) {
   for (;;) {
     need(line, nlines);
+    if (!tdb_)
+      looked(line);
     int p = 1;
     if (!eoline(line, p) && line.cols(2, 1 + static_cast<int>(header.size())) == header)
       return;

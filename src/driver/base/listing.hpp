@@ -9,37 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <optional>
 #include <string>
 
+#include "driver/base/errors.hpp"
 #include "driver/base/reading.hpp"
+#include "driver/base/report.hpp"
 #include "driver/base/text.hpp"
 
 namespace vellum {
-
-// A listing's or a database's bytes as they are read, each looked at once
-// for a NUL byte, which no text holds: the first one met is an IoFailure
-// ("x.dat: not a text file: a NUL byte at offset N", N counted from 0), and
-// stays the reader's failure (a stream that reads through it takes the
-// failure as its bad state).
-class TextOnly : public std::streambuf {
-public:
-  TextOnly(std::streambuf* inner, std::string label) : inner_(inner), label_(std::move(label)) {}
-  // The failure, once a NUL byte was met; empty before.
-  const std::string& failure() const { return failure_; }
-
-protected:
-  int_type underflow() override;
-  std::streamsize xsgetn(char* s, std::streamsize n) override;
-
-private:
-  // Counts the `n` bytes at `p` read; throws at a NUL byte among them.
-  void look(const char* p, std::streamsize n);
-  std::streambuf* inner_;
-  std::string label_;
-  std::string failure_;
-  std::uint64_t offset_ = 0; // of the first byte not yet looked at
-  std::array<char, 4096> one_{};
-};
 
 // The lines of an input, read through a fixed chunk buffer.
 class LineReader {
@@ -51,8 +29,15 @@ public:
   // (the whole line is still consumed), shorter lines are blank-filled, a
   // tab counts as blanks up to the next tab stop (columns 9, 17, ...), and
   // a carriage return right before the line end belongs to the line end.
-  // Returns false at the end of the input.
+  // A column is a byte; a character of several bytes (UTF-8) that column
+  // 80 would cut is dropped whole, with what follows it. Returns false at
+  // the end of the input.
   bool read(Line& line);
+  // The lines read so far, and those of them that had text (anything but
+  // blanks and tabs) past column 80, which is not read; the first of these.
+  int lines() const { return lines_; }
+  int pastlines() const { return pastlines_; }
+  int firstpast() const { return firstpast_; }
   // Reads one whole line as text (for short files such as phnames.lis); the
   // same line-end rules, at most `max` characters kept.
   bool readtext(std::string& text, std::size_t max);
@@ -66,6 +51,15 @@ private:
   template <class Sink> bool next(Sink&& sink);
   // Sets tab_ to the first tab in the buffer at or after `from`.
   void findtab(std::size_t from);
+  // How many of the `n` bytes of a line at `p`, more than 80, are kept:
+  // 80, or fewer where column 80 would cut a character. Counts the line
+  // when it loses text.
+  std::size_t cut(const char* p, std::size_t n);
+  // The line just read lost text past column 80.
+  void lost();
+  int lines_ = 0;
+  int pastlines_ = 0;
+  int firstpast_ = 0;
   std::streambuf* sb_;
   std::array<char, kChunk> buf_{};
   std::size_t pos_ = 0;
@@ -86,6 +80,8 @@ public:
       return false;
     ++nlines;
     ++count_;
+    if (count_ <= kLookedAt && !tdb_)
+      looked(line);
     return true;
   }
   // A read at which a line is needed: the end of the listing is an IoFailure.
@@ -100,12 +96,27 @@ public:
   // The number of lines read so far: where a stop is reported.
   int count() const { return count_; }
   const std::string& name() const { return name_; }
+  // Whether one of the first lines or one before a section's header read
+  // as a database's command: a stop of its reading then says that the file
+  // is a database, and the end of the listing too.
+  bool database() const { return tdb_; }
+  static Stop notlisting();
+  // The note on the lines whose text past column 80 was not read, once any
+  // was met: the first such line and their count.
+  std::optional<Report> pastnote() const;
 
 private:
   [[noreturn]] void ended(int nlines) const;
+  // The first lines, and those passed over before a section's header, are
+  // looked at for a database's commands.
+  static constexpr int kLookedAt = 1000;
+  void looked(const Line& line);
   LineReader reader_;
   std::string name_;
   int count_ = 0;
+  // A line read as a database's command: a listing whose reading stops or
+  // ends early is a database.
+  bool tdb_ = false;
 };
 
 } // namespace vellum
