@@ -243,11 +243,27 @@ void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
   const auto current = [&]() -> std::pair<std::string, std::string>* {
     return out.size() > first ? &out.at(out.size() - 1) : nullptr;
   };
-  // Text outside quotes, from a to e, kept with the entry before it.
+  // Text outside quotes, from a to e, kept with the entry before it; on
+  // the line where its text closed, the quote that closed it is named (it
+  // may have ended the text early).
   const auto stray = [&](std::size_t a, std::size_t e, int line) {
     if (auto* entry = current()) {
-      out.note(line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e));
-      fold(entry->second, s.substr(a, e - a));
+      const std::string after =
+          lastclose != kNone && lineat(lastclose) == line ? " after the quote at " + places.said(lastclose) + "," : "";
+      out.note(line,
+               "reference " + entry->first + ": text outside quotes" + after + " kept with its text: " + shown(a, e));
+      if (after.empty()) {
+        fold(entry->second, s.substr(a, e - a));
+      } else if (a == lastclose + 1) {
+        // Right after the quote ("'."): the text's own end.
+        std::string end;
+        fold(end, s.substr(a, e - a));
+        entry->second += end;
+      } else {
+        // After a blank: the quote most likely belongs to the text.
+        entry->second.resize(textbefore);
+        fold(entry->second, s.substr(textfrom, e - textfrom));
+      }
     } else {
       out.note(line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e));
     }

@@ -113,6 +113,12 @@ TEST(References, StrayQuotesAreNamedWhereTheyStand) {
        {"2: reference R7: the quote at line 2, column 21 does not end its text, which is taken to the quote at line "
         "3, column 20"}},
       {{}, "\n R7 'O'Neill and Kaufman's data'\n", {{"R7", "O'Neill and Kaufman's data"}}, {}},
+      // Without a later quote, the text outside quotes is kept with it.
+      {{},
+       "\n R7 'the phases' data, Calphad 12\n R8 'Lee'\n",
+       {{"R7", "the phases' data, Calphad 12"}, {"R8", "Lee"}},
+       {"2: reference R7: text outside quotes after the quote at line 2, column 16, kept with its text: data, Calphad "
+        "12"}},
       {{},
        "\n R7 'Text.' '\n R8 'x'\n",
        {{"R7", "Text."}, {"R8", "x"}},
