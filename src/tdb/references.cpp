@@ -106,21 +106,32 @@ private:
   std::set<std::string> refs_;    // the numbers of those that are REF and a number
 };
 
+// Whether a word is a page range, 92-106: two numbers joined by "-",
+// neither beginning with 0 (MatCalc's key 000000-151 is none).
+bool pages(std::string_view word) {
+  const std::size_t dash = word.find('-');
+  if (dash == kNone)
+    return false;
+  const std::string_view from = word.substr(0, dash), to = word.substr(dash + 1);
+  return digits(from) && digits(to) && from[0] != '0' && to[0] != '0';
+}
+
 // Whether a line whose first word is `word`, followed by `rest`, begins an
-// entry of a list: its word is cited, or it can be a key (it holds a digit,
-// is no page range, ends in no punctuation) and a text follows it. A word
-// of digits alone is a key only in a list whose first key is one
-// (`numbered`): elsewhere it begins a volume or a year.
+// entry of a list: its word is cited, or it can be a key and a text
+// follows it. A key holds a digit, begins with a letter or a digit, ends
+// in one or in a ")" whose "(" it holds (A00141-79(=A00101-20)), and is no
+// page range; a word of digits alone is a key only in a list whose first
+// key is one (`numbered`): elsewhere it begins a volume or a year.
 bool beginsentry(std::string_view word, std::string_view rest, const Cited& cited, bool numbered) {
   if (cited.names(word))
     return true;
-  if (blanktext(rest) || word.empty() || !wordchar(word.front()) || !wordchar(word.back()))
+  if (blanktext(rest) || word.empty() || !wordchar(word.front()))
     return false;
-  if (std::none_of(word.begin(), word.end(), [](char ch) { return isdig(ch); }))
+  if (!wordchar(word.back()) && !(word.back() == ')' && word.find('(') != kNone))
     return false;
-  if (std::all_of(word.begin(), word.end(), [](char ch) { return isdig(ch) || ch == '-'; }))
-    return numbered && digits(word);
-  return true;
+  if (std::none_of(word.begin(), word.end(), [](char ch) { return isdig(ch); }) || pages(word))
+    return false;
+  return !digits(word) || numbered;
 }
 
 // The entries read, with the line of each, into the database's.

@@ -88,6 +88,15 @@ TEST(References, UnquotedListsContinueEntriesOnTheLinesThatBeginNone) {
        "\n R1 A. T. Dinsdale, Calphad\n 15 (1991) 317-425.\n R2 Kaufman, Calphad 2\n 1978 117-146.\n",
        {{"R1", "A. T. Dinsdale, Calphad 15 (1991) 317-425."}, {"R2", "Kaufman, Calphad 2 1978 117-146."}},
        {}},
+      // MatCalc's keys, which look like no others.
+      {{},
+       "\nA00140-78   Co-Mo   Davydov,\n            J. Phase Equilib. 20\nA00141-79(=A00101-20) Co-Fe-Ni-W-C "
+       "Guillermet\n"
+       "000000-151  Hm vacancy Glicksman\n",
+       {{"A00140-78", "Co-Mo Davydov, J. Phase Equilib. 20"},
+        {"A00141-79(=A00101-20)", "Co-Fe-Ni-W-C Guillermet"},
+        {"000000-151", "Hm vacancy Glicksman"}},
+       {}},
       // A key cited in another form begins an entry too.
       {{"6"},
        "\n REF5 Kumar\n REF6\n",
