@@ -955,12 +955,14 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
     });
   } catch (const Syntax& s) {
     error = Report{s.line, s.what};
+    // The lists read so far, for their notes; the database is not whole.
+    readreferences(lists, db, false);
     return db;
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
   finish(db);
-  readreferences(lists, db);
+  readreferences(lists, db, true);
   return db;
 }
 

@@ -529,14 +529,14 @@ void otherforms(const Cited& cited, Entries& out) {
 
 } // namespace
 
-void readreferences(const std::vector<ReferenceList>& lists, Database& db) {
+void readreferences(const std::vector<ReferenceList>& lists, Database& db, bool whole) {
   const Cited cited(db);
   Entries out(db);
   for (const ReferenceList& list : lists)
     (quotedlist(list.text) ? quoted : unquoted)(list, cited, out);
   if (!db.references.empty()) {
     otherforms(cited, out);
-  } else if (const std::size_t n = cited.keys().size()) {
+  } else if (const std::size_t n = cited.keys().size(); n && whole) {
     db.notes.push_back(
         {0, std::to_string(n) + (n == 1 ? " key" : " keys") + " cited; the database has no reference list"});
   }

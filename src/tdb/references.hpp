@@ -20,7 +20,8 @@ struct ReferenceList {
 };
 
 // Reads `lists`, in order, into db.references, noting in db.refnotes what
-// is out of form; `db` read whole otherwise, for the keys it cites.
+// is out of form; `db` read otherwise, for the keys it cites (`whole` when
+// all of it is, not only up to a syntax error).
 //
 // A list whose texts are quoted has each key followed by its text in
 // quotes, which may span lines; a quote inside a word (O'Neill) is part
@@ -31,8 +32,9 @@ struct ReferenceList {
 //
 // A key cited in another form than its list writes it (6 for REF6, REF6
 // for 6, MatCalc's 0 for A00201-0) is that entry: db.references gains the
-// key as cited, with its entry's text, and a note says so. A database that
-// cites keys and lists none has a note in db.notes, which both styles give.
-void readreferences(const std::vector<ReferenceList>& lists, Database& db);
+// key as cited, with its entry's text, and a note says so. A whole
+// database that cites keys and lists none has a note in db.notes, which
+// both styles give.
+void readreferences(const std::vector<ReferenceList>& lists, Database& db, bool whole);
 
 } // namespace vellum::tdb

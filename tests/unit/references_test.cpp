@@ -97,6 +97,11 @@ TEST(References, UnquotedListsContinueEntriesOnTheLinesThatBeginNone) {
         {"A00141-79(=A00101-20)", "Co-Fe-Ni-W-C Guillermet"},
         {"000000-151", "Hm vacancy Glicksman"}},
        {}},
+      // Quotes inside words quote nothing.
+      {{},
+       "\n R1 M. O'Neill, the phases' data\n R2 Kaufman's data\n",
+       {{"R1", "M. O'Neill, the phases' data"}, {"R2", "Kaufman's data"}},
+       {}},
       // A key cited in another form begins an entry too.
       {{"6"},
        "\n REF5 Kumar\n REF6\n",
@@ -179,7 +184,8 @@ TEST(References, KeysCitedInAnotherFormAreTheirEntries) {
 }
 
 // A database that cites keys and lists none says so once, in the notes
-// that both styles give.
+// that both styles give; one that stops on a syntax error is not known
+// whole, and says nothing of it.
 TEST(References, CitedKeysWithoutAListAreNotedOnce) {
   const struct {
     std::vector<std::string> cited;
@@ -191,6 +197,10 @@ TEST(References, CitedKeysWithoutAListAreNotedOnce) {
       {{}, "", ""},
       {{"91DIN"}, "\n 91DIN 'Dinsdale'\n", ""},
   };
+  std::optional<Report> error;
+  const Database stopped = readdatabase(" FUNCTION F 298.15 +1; 6000 N 91DIN !\n PHASE !\n", error);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(said(stopped.notes), "");
   for (const auto& c : cases) {
     const Database db = withlist(c.cited, c.list);
     const std::string notes = said(db.notes);
