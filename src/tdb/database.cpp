@@ -9,6 +9,7 @@
 
 #include "driver/base/text.hpp"
 #include "tdb/limits.hpp"
+#include "tdb/references.hpp"
 #include "tdb/statements.hpp"
 
 namespace vellum::tdb {
@@ -310,189 +311,6 @@ std::string_view ownkey(const Statement& st, std::string_view key) {
   return own;
 }
 
-// A reference list whose texts are quoted: each key is followed by its
-// text in quotes, which may span lines. What does not fit that form is
-// kept where it most likely belongs, with a note: text outside quotes
-// (with the entry before it, or with its own key), a quote that does not
-// close (its text runs to the end of the list, or to a line that begins a
-// new entry, "KEY 'TEXT"), a key without a text and a text without a key.
-template <class Fold> void quoted(const Statement& st, Database& db, const Fold& fold) {
-  const std::string_view s = st.owncase;
-  // The line of a place in the list; the places asked for mostly follow
-  // each other, so the line ends are counted on from the last one.
-  std::size_t lastat = 0;
-  int lastline = st.line;
-  const auto lineat = [&](std::size_t at) {
-    if (at < lastat) {
-      lastat = 0;
-      lastline = st.line;
-    }
-    lastline += static_cast<int>(
-        std::count(s.begin() + static_cast<std::ptrdiff_t>(lastat), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-    lastat = at;
-    return lastline;
-  };
-  const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
-  // A line that begins a new entry: a word, blanks, and a quote that opens
-  // a text.
-  const auto beginsentry = [&](std::size_t at) {
-    while (at < s.size() && s[at] == ' ')
-      ++at;
-    const std::size_t w = at;
-    while (at < s.size() && !space(at) && s[at] != '\'')
-      ++at;
-    if (at == w || at >= s.size() || s[at] != ' ')
-      return false;
-    while (at < s.size() && s[at] == ' ')
-      ++at;
-    return at + 1 < s.size() && s[at] == '\'' && !space(at + 1);
-  };
-  struct Word {
-    std::size_t at, end;
-    int line;
-  };
-  std::vector<Word> run; // the words since the last text
-  const std::size_t first = db.references.size();
-  int closed = 0; // the line where the last text closed
-  // A piece of the list for a note, on one line.
-  const auto shown = [&](std::size_t a, std::size_t e) {
-    std::string t;
-    fold(t, s.substr(a, e - a));
-    return quote(t, 60);
-  };
-  const auto current = [&]() -> std::pair<std::string, std::string>* {
-    return db.references.size() > first ? &db.references.back() : nullptr;
-  };
-  // Text outside quotes, from a to e, kept with the entry before it.
-  const auto stray = [&](std::size_t a, std::size_t e, int line) {
-    if (auto* entry = current()) {
-      db.refnotes.push_back(
-          {line, "reference " + entry->first + ": text outside quotes, kept with its text: " + shown(a, e)});
-      fold(entry->second, s.substr(a, e - a));
-    } else {
-      db.refnotes.push_back(
-          {line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e)});
-    }
-  };
-  // The words of the run on lines of their own: each line an entry, its
-  // first word the key, the rest its text (outside quotes).
-  const auto entries = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to;) {
-      std::size_t e = k + 1;
-      while (e < to && run[e].line == run[k].line)
-        ++e;
-      std::string key(s.substr(run[k].at, run[k].end - run[k].at));
-      std::string text;
-      if (e > k + 1) {
-        db.refnotes.push_back({run[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
-                                                shown(run[k + 1].at, run[e - 1].end)});
-        fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
-      } else {
-        db.refnotes.push_back({run[k].line, "reference " + key + " has no text"});
-      }
-      db.references.emplace_back(std::move(key), std::move(text));
-      k = e;
-    }
-  };
-  // The run before a text, a stray closing quote or the end: the words on
-  // the line where the last text closed belong to it.
-  enum class Next { Text, Close, End };
-  const auto settle = [&](Next next, std::size_t at) {
-    std::size_t k = 0;
-    while (k < run.size() && closed && run[k].line == closed)
-      ++k;
-    // A text that follows on that line has the last of them for its key.
-    if (k == run.size() && k > 0 && next == Next::Text)
-      --k;
-    if (k > 0)
-      stray(run[0].at, run[k - 1].end, run[0].line);
-    if (k == run.size()) {
-      run.clear();
-      return;
-    }
-    if (next == Next::Close) {
-      // A quote that closes text never opened: the text of the entry before.
-      stray(run[k].at, at, run[k].line);
-    } else if (next == Next::Text) {
-      // The last line's first word is the text's key.
-      std::size_t last = run.size() - 1;
-      while (last > k && run[last - 1].line == run.back().line)
-        --last;
-      entries(k, last);
-      std::string key(s.substr(run[last].at, run[last].end - run[last].at));
-      std::string text;
-      if (last + 1 < run.size()) {
-        db.refnotes.push_back({run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
-                                                   shown(run[last + 1].at, run.back().end)});
-        fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
-      }
-      db.references.emplace_back(std::move(key), std::move(text));
-    } else {
-      entries(k, run.size());
-    }
-    run.clear();
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    if (space(i)) {
-      ++i;
-      continue;
-    }
-    if (s[i] != '\'') {
-      const std::size_t a = i;
-      while (!space(i) && s[i] != '\'')
-        ++i;
-      const std::string key = upcased(s.substr(a, i - a));
-      // The header "NUMBER SOURCE" is no entry.
-      if (!(run.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
-        run.push_back({a, i, lineat(a)});
-      continue;
-    }
-    if (i > 0 && !space(i - 1) && space(i + 1)) {
-      settle(Next::Close, i);
-      closed = lineat(i);
-      ++i;
-      continue;
-    }
-    // A text, to its closing quote; a quote that does not close ends at
-    // the end of the list, or before a line that begins an entry.
-    const int opened = lineat(i);
-    const bool keyed = !run.empty();
-    settle(Next::Text, i);
-    std::size_t end = s.find('\'', i + 1);
-    bool unclosed = end == std::string_view::npos;
-    for (std::size_t nl = s.find('\n', i + 1); nl < std::min(end, s.size()); nl = s.find('\n', nl + 1))
-      if (beginsentry(nl + 1)) {
-        end = nl;
-        unclosed = true;
-        break;
-      }
-    if (unclosed && end == std::string_view::npos)
-      end = s.size();
-    if (!keyed) {
-      if (auto* entry = current()) {
-        db.refnotes.push_back({opened, "reference list: a text without a key, kept with that of " + entry->first +
-                                           ": " + shown(i + 1, end)});
-        fold(entry->second, s.substr(i + 1, end - i - 1));
-      } else {
-        db.refnotes.push_back({opened, "reference list: a text without a key, ignored: " + shown(i + 1, end)});
-      }
-    } else {
-      fold(current()->second, s.substr(i + 1, end - i - 1));
-    }
-    if (unclosed)
-      db.refnotes.push_back({opened, "reference " + (current() ? current()->first : std::string("list")) +
-                                         ": its quote does not close; its text is taken " +
-                                         (end < s.size() ? "to the end of its line" : "to the end of the list")});
-    closed = unclosed ? 0 : lineat(end);
-    i = unclosed ? end : end + 1;
-  }
-  settle(Next::End, s.size());
-}
-
-// The entries of a reference list. Either each key is followed by its text
-// in quotes ("REF1 'A. Author, Calphad 15 (1991)'"), or each entry is a line:
-// its key, then its text, continued on the lines that stand further in. A
-// header "NUMBER SOURCE" is no entry.
 // Whether `word` writes `keyword` (parts between "_", or "-"), each part
 // abbreviated at most to its first letters: REJ_PH for REJECT_PHASE.
 bool writes(std::string_view word, std::string_view keyword) {
@@ -520,57 +338,6 @@ void defaults(Cursor& c, Database& db) {
     db.rejectline = c.line();
   for (std::string_view w = c.word(); !w.empty(); w = c.word())
     db.rejected.push_back(upcased(w));
-}
-
-void references(const Statement& st, Database& db) {
-  const std::string_view s = st.owncase;
-  const auto fold = [](std::string& text, std::string_view more) {
-    if (!text.empty() && text.back() != ' ' && !stripped(more).empty())
-      text += ' ';
-    for (char ch : stripped(more)) {
-      ch = ch == '\n' ? ' ' : ch;
-      if (ch != ' ' || (!text.empty() && text.back() != ' '))
-        text += ch;
-    }
-    while (!text.empty() && text.back() == ' ')
-      text.pop_back();
-  };
-  if (s.find('\'') != std::string_view::npos) {
-    quoted(st, db, fold);
-    return;
-  }
-  std::size_t indent = std::string_view::npos; // of the entries' lines
-  const std::size_t first = db.references.size();
-  std::vector<int> lines; // of this list's entries
-  int n = st.line - 1;
-  for (std::size_t a = 0; a < s.size();) {
-    std::size_t e = s.find('\n', a);
-    if (e == std::string_view::npos)
-      e = s.size();
-    const std::string_view line = s.substr(a, e - a);
-    a = e + 1;
-    ++n;
-    const std::size_t at = line.find_first_not_of(' ');
-    if (at == std::string_view::npos)
-      continue;
-    const std::size_t end = std::min(line.find(' ', at), line.size());
-    const std::string_view key = line.substr(at, end - at);
-    const std::string_view rest = line.substr(end);
-    if (upcased(key) == "NUMBER" && upcased(stripped(rest)) == "SOURCE")
-      continue;
-    if (indent != std::string_view::npos && at > indent && !db.references.empty()) {
-      fold(db.references.back().second, line);
-      continue;
-    }
-    indent = at;
-    std::string text;
-    fold(text, rest);
-    db.references.emplace_back(std::string(key), std::move(text));
-    lines.push_back(n);
-  }
-  for (std::size_t k = first; k < db.references.size(); ++k)
-    if (db.references[k].second.empty())
-      db.refnotes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
 }
 
 // Each range's limits increase; a range that does not is kept as written,
@@ -1128,6 +895,8 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
   Database db;
   error.reset();
   std::vector<std::pair<int, std::string>> types;
+  // Read once the database is: its citations tell a list's entries.
+  std::vector<ReferenceList> lists;
   LastTexts last;
   try {
     scan([&](Statement& st) {
@@ -1174,7 +943,7 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
       }
       case Keyword::ListOfReferences:
       case Keyword::AddReferences:
-        references(st, db);
+        lists.push_back({st.owncase, st.line, st.owncolumn});
         break;
       case Keyword::DefaultCommand:
         defaults(c, db);
@@ -1188,11 +957,14 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
     });
   } catch (const Syntax& s) {
     error = Report{s.line, s.what};
+    // The lists read so far, for their notes; the database is not whole.
+    readreferences(lists, db, false);
     return db;
   }
   for (const auto& [line, body] : types)
     applytype(line, body, db);
   finish(db);
+  readreferences(lists, db, true);
   return db;
 }
 

@@ -135,7 +135,9 @@ struct Database {
   // The notes on the reference lists: of use only where their texts are
   // shown (the journal).
   std::vector<Report> refnotes;
-  // The reference lists' entries: key and text as written.
+  // The reference lists' entries: key and text as written; after them,
+  // each key cited in another form than its entry writes it (6 for REF6),
+  // with that entry's text (see references.hpp).
   std::vector<std::pair<std::string, std::string>> references;
   // The phases that DEFAULT_COMMAND REJECT_PHASE leaves out of every
   // system, as written (upper case), and the line of the first such command.

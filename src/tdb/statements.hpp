@@ -54,7 +54,8 @@ struct Statement {
   // "N" as written, where its reference key stands, when it holds a small
   // letter (empty otherwise).
   std::string owncase;
-  int line = 0; // where the command starts
+  int owncolumn = 1; // where a reference list's body begins on its line
+  int line = 0;      // where the command starts
   // Where in `body` each further line of the command begins, for reports
   // on a piece of it.
   std::vector<std::size_t> breaks;

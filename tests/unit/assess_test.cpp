@@ -125,8 +125,9 @@ TEST(Assess, ReferenceListsNotWellFormed) {
   };
   const Case cases[] = {
       {"\n R1 'First author, Journal,'\n    rest of the text'\n R2 'Second text'\n",
-       {{"R1", "First author, Journal, rest of the text"}, {"R2", "Second text"}},
-       {"3: reference R1: text outside quotes, kept with its text: rest of the text"}},
+       {{"R1", "First author, Journal,' rest of the text"}, {"R2", "Second text"}},
+       {"2: reference R1: the quote at line 2, column 28 does not end its text, which is taken to the quote at line "
+        "3, column 21"}},
       {"\n REF0 'This Work\n PUR1 'PURE1 - SGTE,\n      Calphad 15.'\n",
        {{"REF0", "This Work"}, {"PUR1", "PURE1 - SGTE, Calphad 15."}},
        {"2: reference REF0: its quote does not close; its text is taken to the end of its line"}},
@@ -134,8 +135,8 @@ TEST(Assess, ReferenceListsNotWellFormed) {
        {{"91DIN", "Dinsdale"}, {"10HAL", "Hallstedt, Calphad 34."}},
        {"3: reference 10HAL: its quote does not close; its text is taken to the end of the list"}},
       {"\n A 'McKinnon (1993)'.\n B 'y'\n",
-       {{"A", "McKinnon (1993) ."}, {"B", "y"}},
-       {"2: reference A: text outside quotes, kept with its text: ."}},
+       {{"A", "McKinnon (1993)."}, {"B", "y"}},
+       {"2: reference A: text outside quotes after the quote at line 2, column 20, kept with its text: ."}},
       {"\n 90DIN  90Din 'Data'\n",
        {{"90DIN", "90Din Data"}},
        {"2: reference 90DIN: text outside quotes, kept with its text: 90Din"}},
@@ -143,9 +144,9 @@ TEST(Assess, ReferenceListsNotWellFormed) {
       {"\n A 'x' 'y'\n B 'z' C 'w'\n",
        {{"A", "x y"}, {"B", "z"}, {"C", "w"}},
        {"2: reference list: a text without a key, kept with that of A: y"}},
-      {"\n A text of A\n B\n C text of C\n     continued\n", // no quotes: an entry a line
-       {{"A", "text of A"}, {"B", ""}, {"C", "text of C continued"}},
-       {"3: reference B has no text"}},
+      {"\n A1 text of A1\n B1\n C1 text of C1\n     continued\n", // no quotes: an entry a line
+       {{"A1", "text of A1 B1"}, {"C1", "text of C1 continued"}},
+       {}},
       {"\n A 'x'\n B without quotes\n",
        {{"A", "x"}, {"B", "without quotes"}},
        {"3: reference B: text outside quotes, taken for its text: without quotes"}},
