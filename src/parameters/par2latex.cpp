@@ -314,6 +314,8 @@ bool Parameters::reference() {
   // term being read is a copy, since the term may go on on the next line;
   // one that a broken line puts before the identifier (a "-" ending one
   // line, ".5 H298(" beginning the next) is the term's amount too.
+  // Kept only for a reading.
+  const bool told = ctx_.reading != nullptr;
   std::vector<WrittenTerm> terms;
   WrittenTerm term;
   for (;;) {
@@ -329,7 +331,7 @@ bool Parameters::reference() {
       continue;
     }
     if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*')) {
-      if (ctx_.reading)
+      if (told)
         ctx_.reading->refterms(terms);
       return true;
     }
@@ -346,7 +348,8 @@ bool Parameters::reference() {
           ++q;
         for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
           out_ << cur_(c);
-        term.amount = stripped(cur_.cols(p_ + 1, q - 1));
+        if (told)
+          term.amount = stripped(cur_.cols(p_ + 1, q - 1));
         p_ = q;
       } else {
         coef_ = false;
@@ -373,7 +376,7 @@ bool Parameters::reference() {
       }
       refid = kp > anchor + 1 ? cur_(anchor + 1) : ' ';
       term.id = refid;
-      const std::string_view before = stripped(cur_.cols(anchor + 1, kp - 1));
+      const std::string_view before = told ? stripped(cur_.cols(anchor + 1, kp - 1)) : std::string_view();
       if (const std::size_t b = before.rfind(' '); b != std::string_view::npos && term.amount.empty()) {
         term.amount = stripped(before.substr(0, b));
         term.id = before[b + 1];
@@ -394,8 +397,10 @@ bool Parameters::reference() {
       write();
       out_.clear();
     }
-    term.element = sig(refel);
-    terms.push_back(term);
+    if (told) {
+      term.element = sig(refel);
+      terms.push_back(term);
+    }
     out_ << "~^{\\circ}" << refid << "^{\\rm ";
     const int el = findelement(q1_, refel);
     if (el < 0)

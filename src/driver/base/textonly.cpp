@@ -27,6 +27,50 @@ inline unsigned special16(const char* p) {
 #endif
 }
 
+// Whether any of the 64 bytes at `p` is NUL or from 0x80 up; the plain
+// build asks special16 of each sixteen.
+inline bool special64(const char* p) {
+#if VELLUM_SIMD
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+  const __m128i z = _mm_setzero_si128();
+  const __m128i nul = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, z), _mm_cmpeq_epi8(b, z)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(c, z), _mm_cmpeq_epi8(d, z)));
+  return _mm_movemask_epi8(_mm_or_si128(high, nul)) != 0;
+#else
+  return (special16(p) | special16(p + 16) | special16(p + 32) | special16(p + 48)) != 0;
+#endif
+}
+
+// The bits set in `m`, one at a time: a few line ends among sixteen bytes
+// (the machine's population count is no baseline instruction).
+inline unsigned bitcount(unsigned m) {
+  unsigned n = 0;
+  for (; m; m &= m - 1)
+    ++n;
+  return n;
+}
+
+// The line ends among the 64 bytes at `p`.
+inline unsigned newlines64(const char* p) {
+#if VELLUM_SIMD
+  // Each match is 0xFF, minus one: subtracted, it counts one in its lane;
+  // the lanes summed by the sum of absolute differences from zero.
+  const __m128i nl = _mm_set1_epi8('\n');
+  __m128i count = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k)
+    count = _mm_sub_epi8(count, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), nl));
+  const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+  return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+  return bitcount(match16(p, '\n')) + bitcount(match16(p + 16, '\n')) + bitcount(match16(p + 32, '\n')) +
+         bitcount(match16(p + 48, '\n'));
+#endif
+}
+
 // The characters of UTF-8 text: its bytes that do not continue a
 // sequence.
 std::uint64_t characters(const char* p, std::size_t n) {
@@ -120,9 +164,11 @@ void TextOnly::fail() const {
 }
 
 std::uint64_t TextOnly::column(const char* to, std::size_t w) const {
-  if (linestart_ == std::string::npos)
+  const void* nl = w ? memrchr(to, '\n', w) : nullptr;
+  if (!nl)
     return before_ + characters(to, w) + 1;
-  return characters(to + linestart_, w - linestart_) + 1;
+  const auto start = static_cast<std::size_t>(static_cast<const char*>(nl) - to) + 1;
+  return characters(to + start, w - start) + 1;
 }
 
 void TextOnly::nul(std::uint64_t at, const char* to, std::size_t w) {
@@ -139,40 +185,40 @@ void TextOnly::nul(std::uint64_t at, const char* to, std::size_t w) {
   nullast_ = line;
 }
 
-std::size_t TextOnly::transcode(const char* in, std::size_t len, bool last, char* to) {
-  const std::uint64_t base = read_ - len; // the file offset of in[0]
-  std::size_t i = 0, w = 0;
-  linestart_ = std::string::npos;
-  const auto ends = [&](unsigned bits, std::size_t at) { // line ends among 16 bytes written at `at`
-    if (bits == 0)
-      return;
-    lines_ += static_cast<unsigned>(std::popcount(bits));
-    linestart_ = at + 32 - static_cast<std::size_t>(std::countl_zero(bits)); // after the last one
-  };
-  while (i < len) {
-    // Sixteen bytes at a time, up to the first NUL or byte from 0x80 up.
-    while (i + 16 <= len) {
-      const unsigned special = special16(in + i);
-      const unsigned run = special ? static_cast<unsigned>(std::countr_zero(special)) : 16;
-      std::memcpy(to + w, in + i, 16);
-      ends(match16(in + i, '\n') & ((1u << run) - 1), w);
-      i += run;
-      w += run;
-      if (special)
-        break;
+std::size_t TextOnly::plainrun(const char* p, std::size_t n) {
+  // Sixty-four bytes at a time while none is special (most of a text),
+  // then sixteen, then one.
+  std::size_t i = 0;
+  for (; i + 64 <= n && !special64(p + i); i += 64)
+    lines_ += newlines64(p + i);
+  for (; i + 16 <= n; i += 16) {
+    if (const unsigned special = special16(p + i)) {
+      const auto run = static_cast<unsigned>(std::countr_zero(special));
+      lines_ += bitcount(match16(p + i, '\n') & ((1u << run) - 1));
+      return i + run;
     }
+    lines_ += bitcount(match16(p + i, '\n'));
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == 0 || c >= 0x80)
+      break;
+    lines_ += c == '\n';
+  }
+  return i;
+}
+
+std::size_t TextOnly::transcode(const char* in, std::size_t len, bool last, char* to, std::size_t w) {
+  const std::uint64_t base = read_ - len; // the file offset of in[0]
+  std::size_t i = 0;
+  while (i < len) {
+    const std::size_t run = plainrun(in + i, len - i);
+    std::memcpy(to + w, in + i, run);
+    i += run;
+    w += run;
     if (i == len)
       break;
     const auto c = static_cast<unsigned char>(in[i]);
-    if (c != 0 && c < 0x80) {
-      to[w++] = static_cast<char>(c);
-      if (c == '\n') {
-        ++lines_;
-        linestart_ = w;
-      }
-      ++i;
-      continue;
-    }
     if (c == 0) {
       nul(base + i, to, w);
       to[w++] = ' ';
@@ -202,12 +248,32 @@ std::size_t TextOnly::transcode(const char* in, std::size_t len, bool last, char
   }
   // The characters of the line the text ends in, for a column in a later
   // chunk.
-  before_ = linestart_ == std::string::npos ? before_ + characters(to, w) : characters(to + linestart_, w - linestart_);
+  before_ = column(to, w) - 1;
   return w;
 }
 
 std::size_t TextOnly::produce(char* to) {
   while (!ended_) {
+    if (ncarry_ == 0) {
+      // Read where the text goes: it stands as it is read up to its first
+      // special byte, and the rest of the chunk, mostly none, is
+      // transcoded after it.
+      const std::streamsize got = inner_ ? inner_->sgetn(to, static_cast<std::streamsize>(kChunk)) : 0;
+      const std::size_t fresh = got > 0 ? static_cast<std::size_t>(got) : 0;
+      read_ += fresh;
+      ended_ = fresh == 0;
+      const std::size_t plain = plainrun(to, fresh);
+      if (plain == fresh) {
+        before_ = column(to, fresh) - 1;
+        if (fresh > 0)
+          return fresh;
+        continue;
+      }
+      std::memcpy(raw_.data(), to + plain, fresh - plain);
+      if (const std::size_t w = transcode(raw_.data(), fresh - plain, ended_, to, plain); w > 0)
+        return w;
+      continue;
+    }
     std::memcpy(raw_.data(), carry_.data(), ncarry_);
     const std::size_t carried = ncarry_;
     ncarry_ = 0;

@@ -58,13 +58,18 @@ private:
   // Reads the next chunk of the file and writes its text at `to` (kRoom
   // bytes); 0 only at the end of the file.
   std::size_t produce(char* to);
+  // The bytes at `p` (of `n`) before the first NUL or byte from 0x80 up,
+  // their line ends counted.
+  std::size_t plainrun(const char* p, std::size_t n);
   // The text of the `len` bytes at `in` (the last ones of the file when
-  // `last`), written at `to`; the bytes of a sequence cut at the end are
-  // carried into the next chunk.
-  std::size_t transcode(const char* in, std::size_t len, bool last, char* to);
+  // `last`), written at `to` from `w` on (what stands before it is the
+  // chunk's text so far); the bytes of a sequence cut at the end are
+  // carried into the next chunk. Returns where the text ends.
+  std::size_t transcode(const char* in, std::size_t len, bool last, char* to, std::size_t w = 0);
   // A NUL byte at input offset `at`, at `w` of the text written at `to`.
   void nul(std::uint64_t at, const char* to, std::size_t w);
-  // The column of the text's position `w` in the line it stands in.
+  // The column of the text's position `w` (of the text written at `to` in
+  // this chunk) in the line it stands in.
   std::uint64_t column(const char* to, std::size_t w) const;
   [[noreturn]] void fail() const;
 
@@ -77,12 +82,10 @@ private:
   std::uint64_t read_ = 0; // bytes taken from the file so far
   std::array<char, 4> carry_{};
   std::size_t ncarry_ = 0;
-  // Where the text stands: its line ends so far, and for the line it is
-  // in, the characters written in earlier chunks and where it began in the
-  // current one (npos: in an earlier one).
+  // Where the text stands: its line ends so far, and the characters of
+  // the line it is in that earlier chunks wrote.
   std::uint64_t lines_ = 0;
   std::uint64_t before_ = 0;
-  std::size_t linestart_ = 0;
   // The NUL bytes read as blanks: the first one's place, their count and
   // the last one's line.
   std::uint64_t nulline_ = 0, nulcolumn_ = 0, nulcount_ = 0, nullast_ = 0;
