@@ -261,6 +261,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   style.fragment = env.fragment;
   style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
+  style.notes = &notes;
   WithParameters shown(phases, notes);
   const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
   // The phases without a typeset name, in one line: the first ten named.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assessment/assessment.hpp"
+#include "driver/base/latextext.hpp"
 #include "driver/base/texthash.hpp"
 
 namespace vellum::journal {
@@ -163,8 +164,9 @@ private:
   std::vector<Frame> frames_;
 };
 
-// Text with the characters special to LaTeX escaped, for text mode.
-std::string textescaped(std::string_view s);
+// Source text for text mode, as latextext() sets it; the characters
+// without a LaTeX form go to `unset` when given.
+std::string textescaped(std::string_view s, Unset* unset = nullptr);
 // A name set upright in math (\mathrm{GHSERAL}), its specials escaped.
 std::string uprightname(std::string_view name);
 

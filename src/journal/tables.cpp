@@ -77,12 +77,14 @@ std::string labelstem(std::string_view stem) {
 std::string breakable(std::string_view key) {
   std::string out;
   std::size_t run = 0;
-  for (std::size_t i = 0; i < key.size(); ++i) {
+  for (std::size_t i = 0; i < key.size();) {
     const char c = key[i];
-    out += textescaped(std::string_view(&c, 1));
+    const std::size_t n = charsize(key, i);
+    out += textescaped(key.substr(i, n));
+    i += n;
     const bool punct = c == ':' || c == '/' || c == '-' || c == '_' || c == '.' || c == ',' || c == ';';
     run = punct ? 0 : run + 1;
-    if (i + 1 < key.size() && (punct || run == 8)) {
+    if (i < key.size() && (punct || run == 8)) {
       out += "\\allowbreak{}"sv;
       run = 0;
     }
@@ -199,6 +201,13 @@ private:
   // The elements of a phase's constituents, in capitals: what a name of
   // the phase may be the formula of.
   std::vector<std::string> elementsof(const Phase& ph) const;
+  // The note on the characters of item `what` at `line` that have no
+  // LaTeX form, when there are any.
+  void tell(const Unset& unset, const std::string& what, int line) const;
+  // Those of a phase's names (its own, its constituents', its parameters'
+  // kinds, orders and keys) and of a function's.
+  void tellnames(const Phase& ph) const;
+  void tellnames(const Item& f) const;
   const std::string& model(const Phase& ph);
   // What a phase's model is said from.
   struct ModelKey {
@@ -552,12 +561,17 @@ void Writer::expression(const assessment::Range& r) {
                                        "): " + quote(r.expr, r.expr.size()),
                                    true});
       row_ += "\\texttt{"sv;
-      for (const char c : r.expr) {
-        row_ += textescaped(std::string_view(&c, 1));
+      Unset unset;
+      for (std::size_t i = 0; i < r.expr.size();) {
+        const char c = r.expr[i];
+        const std::size_t n = charsize(r.expr, i);
+        row_ += textescaped(r.expr.substr(i, n), &unset);
+        i += n;
         if (c == '+' || c == '-' || c == '*')
           row_ += "\\allowbreak{}"sv;
       }
       row_ += "}"sv;
+      tell(unset, "an expression set as written", r.line);
       return;
     }
     // What the source reader let through: the run stops on it.
@@ -724,14 +738,53 @@ void Writer::references() {
   doc_.exact("\\begingroup\\raggedright");
   doc_.exact("\\begin{description}");
   for (const std::string& key : cited_) {
-    std::string_view text;
+    const assessment::Reference* listed = nullptr;
     for (const assessment::Reference& r : a_.references)
-      if (text.empty() && samekey(r.key, key))
-        text = r.text;
-    doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
+      if ((!listed || listed->text.empty()) && samekey(r.key, key))
+        listed = &r;
+    const std::string_view text = listed ? listed->text : std::string_view();
+    Unset unset;
+    doc_.exact("\\item[" + textescaped(key, &unset) + "]" + (text.empty() ? "" : " " + textescaped(text, &unset)));
+    tell(unset, "reference " + std::string(listed ? listed->key : key), listed ? listed->line : 0);
   }
   doc_.exact("\\end{description}");
   doc_.exact("\\par\\endgroup");
+}
+
+void Writer::tell(const Unset& unset, const std::string& what, int line) const {
+  if (!unset.empty() && style_.notes)
+    style_.notes->push_back({line, unset.note(what), true});
+}
+
+namespace {
+
+// Adds to `unset` the characters of a name that have no LaTeX form.
+void unsetin(std::string_view name, Unset& unset) {
+  if (!printableascii(name))
+    (void)latextext(name, TeXMode::Math, &unset);
+}
+
+} // namespace
+
+void Writer::tellnames(const Phase& ph) const {
+  Unset unset;
+  unsetin(ph.name, unset);
+  for (const auto& sub : ph.constituents)
+    for (std::string_view c : sub)
+      unsetin(c, unset);
+  for (std::string_view site : ph.sites)
+    unsetin(site, unset);
+  for (const Item& p : ph.parameters)
+    for (std::string_view part : {p.ident, p.species, p.array, p.order, p.ref})
+      unsetin(part, unset);
+  tell(unset, "phase " + std::string(ph.name), ph.line);
+}
+
+void Writer::tellnames(const Item& f) const {
+  Unset unset;
+  unsetin(f.ident, unset);
+  unsetin(f.ref, unset);
+  tell(unset, "function " + std::string(f.ident), f.line);
 }
 
 // The rank of a parameter in its phase: end members before interactions
@@ -826,6 +879,7 @@ void Writer::run(assessment::Phases& phases) {
     // A group row spans its table's columns.
     const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
     while (phases.next(ph)) {
+      tellnames(ph);
       const std::string& form = names_.of(ph.name, elementsof(ph));
       chem_.phase(ph);
       if (!firstgroup) {
@@ -896,6 +950,7 @@ void Writer::run(assessment::Phases& phases) {
     fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     std::vector<std::string> names;
     for (const Item& f : a_.functions) {
+      tellnames(f);
       for (const assessment::Range& r : a_.rangesof(f))
         gasnames(r.expr, fcols);
       names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");

@@ -573,6 +573,39 @@ void references(const Statement& st, Database& db) {
       db.refnotes.push_back({lines[k - first], "reference " + db.references[k].first + " has no text"});
 }
 
+// The line of each entry a reference list gave from `first` on: where its
+// key stands as a word outside quotes, each after the one before; that of
+// the entry before where a key is not found so.
+void entrylines(const Statement& st, std::size_t first, Database& db) {
+  const std::string_view s = st.owncase;
+  const auto edge = [&](std::size_t i) { return i >= s.size() || s[i] == ' ' || s[i] == '\n' || s[i] == '\''; };
+  std::size_t at = 0;
+  bool quoted = false;
+  int line = st.line;
+  db.reflines.resize(first, st.line);
+  for (std::size_t k = first; k < db.references.size(); ++k) {
+    const std::string_view key = db.references[k].first;
+    // The scan goes on from where it stands; a key not found leaves it there.
+    std::size_t i = at;
+    bool q = quoted;
+    int l = line;
+    for (; i < s.size() && !key.empty(); ++i) {
+      if (!q && (i == 0 || edge(i - 1)) && s.compare(i, key.size(), key) == 0 && edge(i + key.size()))
+        break;
+      if (s[i] == '\'')
+        q = !q;
+      else if (s[i] == '\n')
+        ++l;
+    }
+    if (i < s.size() && !key.empty()) {
+      at = i + key.size();
+      quoted = q;
+      line = l;
+    }
+    db.reflines.push_back(line);
+  }
+}
+
 // Each range's limits increase; a range that does not is kept as written,
 // with a note.
 void increasing(Database& db, const Ranged& r) {
@@ -1171,9 +1204,12 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         break;
       }
       case Keyword::ListOfReferences:
-      case Keyword::AddReferences:
+      case Keyword::AddReferences: {
+        const std::size_t first = db.references.size();
         references(st, db);
+        entrylines(st, first, db);
         break;
+      }
       case Keyword::DefaultCommand:
         defaults(c, db);
         break;

@@ -137,6 +137,8 @@ struct Database {
   std::vector<Report> refnotes;
   // The reference lists' entries: key and text as written.
   std::vector<std::pair<std::string, std::string>> references;
+  // The line of each entry of `references`.
+  std::vector<int> reflines;
   // The phases that DEFAULT_COMMAND REJECT_PHASE leaves out of every
   // system, as written (upper case), and the line of the first such command.
   std::vector<std::string> rejected;
