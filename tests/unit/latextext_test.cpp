@@ -66,12 +66,7 @@ TEST(LatexText, SetsEveryCharacter) {
       {"G\xC4\x85sior", T, "G[U+0105]sior", {"U+0105"}},         // an ogonek: not in pdflatex's OT1
       {"\xF0\x9F\x98\x80", M, "\\mbox{[U+1F600]}", {"U+1F600"}}, // in math, in a box
       // Control characters other than tab; the tab a blank.
-      {std::string("a\x01"
-                   "b\tc\x7f",
-                   5),
-       T,
-       "a[U+0001]b c[U+007F]",
-       {"U+0001", "U+007F"}},
+      {"a\x01z\tc\x7f", T, "a[U+0001]z c[U+007F]", {"U+0001", "U+007F"}},
       // Bytes that begin no UTF-8 character: a Latin-1 byte, a stray
       // continuation byte, a cut sequence, an overlong form, a surrogate.
       {"Gu\xE9neau", T, "Gu[0xE9]neau", {"0xE9"}},
