@@ -579,6 +579,7 @@ Outcome convert(Environment& env, std::string_view name) {
     const int nlines = sections(ctx);
     out.listrec("\\end{document}");
     out.finish();
+
     // A listing made as it was read is known whole only now: the
     // database's verdict says whether the document is written.
     std::optional<tdb::Verdict> verdict;
@@ -590,6 +591,16 @@ Outcome convert(Environment& env, std::string_view name) {
     doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
+    // The routines' notes, at lines of the listing (of the one made from
+    // a database, which says so).
+    if (env.err)
+      for (Report n : ctx.notes) {
+        if (database) {
+          n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
+          n.line = 0;
+        }
+        *env.err << said(files.listing, n) << '\n';
+      }
     if (verdict) {
       wrote(env, files);
       return ending(env, *verdict, outcome.document);

@@ -261,7 +261,7 @@ std::string hex(std::uint32_t v, int digits) {
 // A character without a LaTeX form, or a byte that is no character, set
 // visibly as its code; in math, in a box (its "+" no operator).
 std::string coded(std::string code, TeXMode mode, Unset* unset) {
-  std::string out = mode == TeXMode::Math ? "\\mbox{[" + code + "]}" : "[" + code + "]";
+  std::string out = mode != TeXMode::Text ? "\\mbox{[" + code + "]}" : "[" + code + "]";
   if (unset)
     unset->add(std::move(code));
   return out;
@@ -271,7 +271,7 @@ std::string placed(Kind kind, std::string_view latex, TeXMode mode) {
   const std::string form(latex);
   if (kind == Kind::Math)
     return mode == TeXMode::Math ? "{" + form + "}" : "\\ensuremath{" + form + "}";
-  return mode == TeXMode::Math ? "\\mbox{" + form + "}" : form;
+  return mode != TeXMode::Text ? "\\mbox{" + form + "}" : form;
 }
 
 } // namespace
@@ -344,7 +344,7 @@ bool printableascii(std::string_view s) {
 }
 
 std::string_view asciiform(char c, TeXMode mode) {
-  const bool math = mode == TeXMode::Math;
+  const bool math = mode != TeXMode::Text;
   switch (c) {
   case '_':
     return "\\_";
@@ -381,7 +381,7 @@ std::string charform(std::string_view ch, TeXMode mode, Unset* unset) {
   if (ch.size() == 1) {
     const auto byte = static_cast<unsigned char>(ch[0]);
     if (byte == '\t')
-      return mode == TeXMode::Math ? "\\ " : " ";
+      return mode != TeXMode::Text ? "\\ " : " ";
     if (byte < 0x80)
       return coded("U+" + hex(byte, 4), mode, unset);
     return coded("0x" + hex(byte, 2), mode, unset);

@@ -16,9 +16,10 @@
 
 namespace vellum {
 
-// Where the text is set: in running text, or inside math (a name in
-// \mathrm, a subscript).
-enum class TeXMode { Text, Math };
+// Where the text is set: in running text, inside math (a name in
+// \mathrm, a subscript), or in either (a form used in both: every form
+// then a box or \ensuremath).
+enum class TeXMode { Text, Math, Any };
 
 // The characters of a text that have no LaTeX form, each once, in the
 // order met: "U+6B4C", or "0xE9" for a byte that begins no UTF-8 character.
@@ -46,7 +47,7 @@ bool printableascii(std::string_view s);
 
 // The form of an ASCII character LaTeX takes for its own ("_" gives "\_",
 // "\" gives "\textbackslash{}" in text and "\backslash " in math); empty
-// for one that stands as it is.
+// for one that stands as it is. Any takes the math forms.
 std::string_view asciiform(char c, TeXMode mode);
 
 // The form of the one character `ch` (as charsize() cuts it) that is not
