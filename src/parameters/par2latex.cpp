@@ -33,8 +33,8 @@ std::string upright(std::string_view ident, Unset& unset) {
       form += '\\';
     form += ch;
   }
-  // Any character outside printable ASCII as source text in math.
-  return (printableascii(form) ? form : latexforeign(form, TeXMode::Math, &unset)) + '}';
+  // Any character outside printable ASCII as source text in math (of a document without amsmath).
+  return (printableascii(form) ? form : latexforeign(form, TeXMode::Any, &unset)) + '}';
 }
 
 // A species name with the characters LaTeX takes for its own escaped
@@ -275,7 +275,7 @@ bool Parameters::constituents() {
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
     else if (!printableascii(con))
-      out_ << latexforeign(escapedown(con), TeXMode::Math, &unset_);
+      out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
     else if (!haslatexown(con))
       out_ << con;
     else

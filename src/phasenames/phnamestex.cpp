@@ -179,7 +179,7 @@ void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std
                  << " Please add in file \"" << table.label() << "\"\n";
     form = fallback(key);
     if (!printableascii(form))
-      form = latexforeign(form, TeXMode::Math, unset);
+      form = latexforeign(form, TeXMode::Any, unset);
   }
   length = static_cast<std::int32_t>(form.size());
 }

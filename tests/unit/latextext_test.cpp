@@ -15,7 +15,7 @@ TEST(LatexText, SetsEveryCharacter) {
     std::string latex;
     std::vector<std::string> unset;
   };
-  const TeXMode T = TeXMode::Text, M = TeXMode::Math;
+  const TeXMode T = TeXMode::Text, M = TeXMode::Math, A = TeXMode::Any;
   const Case cases[] = {
       // ASCII: the specials escaped, as text and as math write them.
       {"A_B#C%D&E$F{G}", T, "A\\_B\\#C\\%D\\&E\\$F\\{G\\}", {}},
@@ -54,17 +54,19 @@ TEST(LatexText, SetsEveryCharacter) {
       // The angstrom sign as \AA, the letter Å kept; a no-break space.
       {"1\xC2\xA0\xE2\x84\xAB, \xC3\x85", T, "1~\\AA{}, \xC3\x85", {}},
       // Letters and typographic characters all three engines set: kept;
-      // in math, in a box.
+      // in math, as text (in a box where either mode may take it).
       {"Gu\xC3\xA9neau \xE2\x80\x93 \xE2\x80\x9Cx\xE2\x80\x9D \xC5\x82",
        T,
        "Gu\xC3\xA9neau \xE2\x80\x93 \xE2\x80\x9Cx\xE2\x80\x9D \xC5\x82",
        {}},
-      {"\xC3\xA9", M, "\\mbox{\xC3\xA9}", {}},
+      {"\xC3\xA9", M, "\\text{\xC3\xA9}", {}},
+      {"\xC3\xA9\xE2\x84\xAB\xCF\x83", A, "\\mbox{\xC3\xA9}\\mbox{\\AA{}}\\ensuremath{\\sigma}", {}},
       // No LaTeX form: the code, visibly, and told once.
       {"\xE6\xAD\x8C\xE6\xAD\x8C", T, "[U+6B4C][U+6B4C]", {"U+6B4C"}},
       {"x\xEE\x80\x80y", T, "x[U+E000]y", {"U+E000"}},           // private use
       {"G\xC4\x85sior", T, "G[U+0105]sior", {"U+0105"}},         // an ogonek: not in pdflatex's OT1
-      {"\xF0\x9F\x98\x80", M, "\\mbox{[U+1F600]}", {"U+1F600"}}, // in math, in a box
+      {"\xF0\x9F\x98\x80", M, "\\text{[U+1F600]}", {"U+1F600"}}, // in math, as text
+      {"\xF0\x9F\x98\x80", A, "\\mbox{[U+1F600]}", {"U+1F600"}}, // either mode: a box
       // Control characters other than tab; the tab a blank.
       {"a\x01z\tc\x7f", T, "a[U+0001]z c[U+007F]", {"U+0001", "U+007F"}},
       // Bytes that begin no UTF-8 character: a Latin-1 byte, a stray

@@ -332,8 +332,8 @@ TEST(Notation, TextEscapes) {
   EXPECT_EQ(uprightname("FCC_A1#2"), "\\mathrm{FCC\\_A1\\#2}");
   // A control byte is set visibly, as its code.
   EXPECT_EQ(textescaped(std::string("a\x01z", 3)), "a[U+0001]z");
-  // A name in math: a Greek letter in a group, a letter in a box.
-  EXPECT_EQ(uprightname("SIGMA_\xCF\x83\xC3\xA9"), "\\mathrm{SIGMA\\_{\\sigma}\\mbox{\xC3\xA9}}");
+  // A name in math: a Greek letter in a group, a letter as text.
+  EXPECT_EQ(uprightname("SIGMA_\xCF\x83\xC3\xA9"), "\\mathrm{SIGMA\\_{\\sigma}\\text{\xC3\xA9}}");
 }
 
 } // namespace

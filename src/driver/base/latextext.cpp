@@ -9,10 +9,10 @@ namespace vellum {
 namespace {
 
 // How a character is set. Keep: as it stands (UTF-8), which all three
-// engines set with their stock fonts; in math inside \mbox. Text: a
-// text-mode form; in math inside \mbox. Math: a math form; in text inside
-// \ensuremath, in math inside a group (so that no letter after it runs
-// into a command's name).
+// engines set with their stock fonts; in math inside \text (\mbox in
+// either mode). Text: a text-mode form; in math alike. Math: a math form;
+// in text inside \ensuremath, in math inside a group (so that no letter
+// after it runs into a command's name).
 enum class Kind : std::uint8_t { Keep, Text, Math };
 
 struct Form {
@@ -259,9 +259,13 @@ std::string hex(std::uint32_t v, int digits) {
 }
 
 // A character without a LaTeX form, or a byte that is no character, set
-// visibly as its code; in math, in a box (its "+" no operator).
+// visibly as its code; in math as text (its "+" no operator).
 std::string coded(std::string code, TeXMode mode, Unset* unset) {
-  std::string out = mode != TeXMode::Text ? "\\mbox{[" + code + "]}" : "[" + code + "]";
+  std::string out = "[" + code + "]";
+  if (mode == TeXMode::Math)
+    out = "\\text{" + out + "}";
+  else if (mode == TeXMode::Any)
+    out = "\\mbox{" + out + "}";
   if (unset)
     unset->add(std::move(code));
   return out;
@@ -271,7 +275,7 @@ std::string placed(Kind kind, std::string_view latex, TeXMode mode) {
   const std::string form(latex);
   if (kind == Kind::Math)
     return mode == TeXMode::Math ? "{" + form + "}" : "\\ensuremath{" + form + "}";
-  return mode != TeXMode::Text ? "\\mbox{" + form + "}" : form;
+  return mode == TeXMode::Math ? "\\text{" + form + "}" : mode == TeXMode::Any ? "\\mbox{" + form + "}" : form;
 }
 
 } // namespace

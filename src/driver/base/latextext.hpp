@@ -16,9 +16,10 @@
 
 namespace vellum {
 
-// Where the text is set: in running text, inside math (a name in
-// \mathrm, a subscript), or in either (a form used in both: every form
-// then a box or \ensuremath).
+// Where the text is set: in running text; inside math (a name in \mathrm,
+// a subscript) of a document that loads amsmath, whose \text sets a
+// text-mode form at the size of its place; or in either, in a document that
+// may lack amsmath (every form then in an \mbox or \ensuremath).
 enum class TeXMode { Text, Math, Any };
 
 // The characters of a text that have no LaTeX form, each once, in the
