@@ -206,8 +206,12 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     reading->constituents(nsub, ctx.sites, buf);
     return pending;
   }
+  // The site counts outside printable ASCII as source text (in the
+  // subscripts), the constituents after them.
+  for (std::string& site : ctx.sites)
+    if (!printableascii(site))
+      site = latexforeign(site, TeXMode::Any, &unset);
   std::string f = formula(std::move(buf), nsub, ctx.sites);
-  // The constituents' characters outside printable ASCII, as source text.
   if (!printableascii(f))
     f = latexforeign(f, TeXMode::Text, &unset);
   tellunset(ctx, unset, "phase " + name, headline);
