@@ -35,7 +35,7 @@ template <class Out> std::size_t putother(Out& out, std::string_view name, std::
     return i + 1;
   }
   const std::size_t n = charsize(name, i);
-  out += charform(name.substr(i, n), TeXMode::Math);
+  out += charform(name.substr(i, n), TeXMode::Math, scopedunset());
   return i + n;
 }
 
@@ -672,8 +672,19 @@ std::string chemical(const assessment::Assessment& a, std::string_view name) {
 
 const std::string& Chemistry::plain(std::string_view name) {
   auto it = made_.find(name);
-  if (it == made_.end())
-    it = made_.emplace(std::string(name), chemical(a_, name)).first;
+  if (it == made_.end()) {
+    Unset met;
+    {
+      const UnsetScope scope(met);
+      it = made_.emplace(std::string(name), chemical(a_, name)).first;
+    }
+    if (!met.empty())
+      unset_.emplace(std::string(name), std::move(met));
+  }
+  if (Unset* told = scopedunset(); told && !unset_.empty())
+    if (const auto u = unset_.find(name); u != unset_.end())
+      for (const std::string& code : u->second.codes())
+        told->add(code);
   return it->second;
 }
 
@@ -725,7 +736,10 @@ void Chemistry::phase(const assessment::Phase& ph) {
   apart_.clear();
   if (alike_ < 0) {
     // Whether any two of the assessment's species and elements look alike
-    // at all: mostly none do, and no phase need be looked at.
+    // at all: mostly none do, and no phase need be looked at. (Their forms
+    // are not set here: what they meet is told where they are.)
+    Unset unset;
+    const UnsetScope apart(unset);
     std::vector<const std::string*> forms;
     for (const assessment::Species& sp : a_.species)
       forms.push_back(&plain(sp.name));
@@ -889,6 +903,20 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
     out += ",\\,"sv;
   at.array = out.size();
   return at;
+}
+
+namespace {
+thread_local Unset* innermost = nullptr;
+} // namespace
+
+UnsetScope::UnsetScope(Unset& unset) : outer_(innermost) {
+  innermost = &unset;
+}
+UnsetScope::~UnsetScope() {
+  innermost = outer_;
+}
+Unset* scopedunset() {
+  return innermost;
 }
 
 std::string textescaped(std::string_view s, Unset* unset) {

@@ -231,7 +231,7 @@ std::string formulaform(std::string_view name, const std::vector<std::string>& e
   if (base.empty() || !readformula(base, 0, elements, out, symbols, amounts) || symbols < 2 || !amounts)
     return "";
   out = "\\mathrm{" + out + "}";
-  return hash == std::string_view::npos ? out : out + latextext(name.substr(hash), TeXMode::Math);
+  return hash == std::string_view::npos ? out : out + latextext(name.substr(hash), TeXMode::Math, scopedunset());
 }
 
 std::string builtinform(std::string_view name) {
@@ -245,7 +245,7 @@ std::string builtinform(std::string_view name) {
     form = halfmole(base);
   if (form.empty() || hash == std::string_view::npos)
     return form;
-  return form + latextext(name.substr(hash), TeXMode::Math);
+  return form + latextext(name.substr(hash), TeXMode::Math, scopedunset());
 }
 
 void PhaseForms::expect(const std::function<bool(std::string_view)>& gives) {

@@ -204,10 +204,22 @@ private:
   // The note on the characters of item `what` at `line` that have no
   // LaTeX form, when there are any.
   void tell(const Unset& unset, const std::string& what, int line) const;
-  // Those of a phase's names (its own, its constituents', its parameters'
-  // kinds, orders and keys) and of a function's.
-  void tellnames(const Phase& ph) const;
-  void tellnames(const Item& f) const;
+  // The characters without a LaTeX form that the names set while one
+  // lives meet, told as one note on item `what` at `line` when it ends.
+  class Told {
+  public:
+    Told(const Writer& w, std::string what, int line) : w_(w), what_(std::move(what)), line_(line) {}
+    ~Told() { w_.tell(unset_, what_, line_); }
+    Told(const Told&) = delete;
+    Told& operator=(const Told&) = delete;
+
+  private:
+    const Writer& w_;
+    std::string what_;
+    int line_;
+    Unset unset_;
+    UnsetScope scope_{unset_};
+  };
   const std::string& model(const Phase& ph);
   // What a phase's model is said from.
   struct ModelKey {
@@ -296,7 +308,7 @@ std::string Writer::systemname() const {
       const char c = e.symbol[i];
       symbol += i == 0 || !iscap(c) ? c : tosmall(c);
     }
-    s += textescaped(symbol);
+    s += textescaped(symbol, scopedunset());
   }
   return s;
 }
@@ -309,6 +321,7 @@ std::string Writer::caption(const Columns& cols) {
   for (const assessment::Element& e : a_.elements) {
     if (e.refphase.empty())
       continue;
+    const Told told(*this, "element " + std::string(e.symbol) + " (its reference state)", 0);
     states += (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" +
               names_.ofreference(e.refphase) + "$";
   }
@@ -756,37 +769,6 @@ void Writer::tell(const Unset& unset, const std::string& what, int line) const {
     style_.notes->push_back({line, unset.note(what), true});
 }
 
-namespace {
-
-// Adds to `unset` the characters of a name that have no LaTeX form.
-void unsetin(std::string_view name, Unset& unset) {
-  if (!printableascii(name))
-    (void)latextext(name, TeXMode::Math, &unset);
-}
-
-} // namespace
-
-void Writer::tellnames(const Phase& ph) const {
-  Unset unset;
-  unsetin(ph.name, unset);
-  for (const auto& sub : ph.constituents)
-    for (std::string_view c : sub)
-      unsetin(c, unset);
-  for (std::string_view site : ph.sites)
-    unsetin(site, unset);
-  for (const Item& p : ph.parameters)
-    for (std::string_view part : {p.ident, p.species, p.array, p.order, p.ref})
-      unsetin(part, unset);
-  tell(unset, "phase " + std::string(ph.name), ph.line);
-}
-
-void Writer::tellnames(const Item& f) const {
-  Unset unset;
-  unsetin(f.ident, unset);
-  unsetin(f.ref, unset);
-  tell(unset, "function " + std::string(f.ident), f.line);
-}
-
 // The rank of a parameter in its phase: end members before interactions
 // (from kInteraction), G before TC before BMAGN before the other kinds.
 constexpr int kInteraction = 4;
@@ -821,6 +803,8 @@ void Writer::symbol(const Item& p, bool interaction, std::string_view form, cons
 }
 
 void Writer::run(assessment::Phases& phases) {
+  // What no item's own note tells.
+  const Told rest(*this, "the tables", 0);
   if (a_.gives)
     names_.expect(a_.gives);
   if (style_.fragment) {
@@ -879,7 +863,7 @@ void Writer::run(assessment::Phases& phases) {
     // A group row spans its table's columns.
     const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
     while (phases.next(ph)) {
-      tellnames(ph);
+      const Told told(*this, "phase " + std::string(ph.name), ph.line);
       const std::string& form = names_.of(ph.name, elementsof(ph));
       chem_.phase(ph);
       if (!firstgroup) {
@@ -949,8 +933,11 @@ void Writer::run(assessment::Phases& phases) {
     // A Ref. column when some function gives a key.
     fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     std::vector<std::string> names;
-    for (const Item& f : a_.functions) {
-      tellnames(f);
+    // What each function's name and rows meet, told once for both.
+    std::vector<Unset> unset(a_.functions.size());
+    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+      const Item& f = a_.functions[i];
+      const UnsetScope scope(unset[i]);
       for (const assessment::Range& r : a_.rangesof(f))
         gasnames(r.expr, fcols);
       names.push_back("$" + (f.ident == "R" ? std::string("R") : uprightname(f.ident)) + "$");
@@ -974,9 +961,13 @@ void Writer::run(assessment::Phases& phases) {
     unused.keys = fcols.keys;
     unused.keyed = fcols.keyed;
     lastrefs_.clear();
-    for (std::size_t i = 0; i < a_.functions.size(); ++i)
+    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+      const UnsetScope scope(unset[i]);
       rows(doc_, nullptr, a_.functions[i], names[i], unused);
+    }
     tail();
+    for (std::size_t i = 0; i < a_.functions.size(); ++i)
+      tell(unset[i], "function " + std::string(a_.functions[i].ident), a_.functions[i].line);
   }
   if (others) {
     head("Parameter", othercaption(ocols), ocols, "other-parameters");
