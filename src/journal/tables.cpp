@@ -550,8 +550,14 @@ const Writer::Array& Writer::array(std::string_view array) {
 
 const std::string& Writer::limit(std::string_view written) {
   auto it = limits_.find(written);
-  if (it == limits_.end())
-    it = limits_.emplace(std::string(written), cleannumber(written)).first;
+  if (it == limits_.end()) {
+    std::string clean = cleannumber(written);
+    // What is no number stands as written: beyond ASCII, as source text
+    // that text and math both take (a limit is set in either).
+    if (!printableascii(clean))
+      clean = latexforeign(clean, TeXMode::Any, scopedunset());
+    it = limits_.emplace(std::string(written), std::move(clean)).first;
+  }
   return it->second;
 }
 
