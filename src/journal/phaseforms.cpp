@@ -152,7 +152,7 @@ std::string halfmole(std::string_view name) {
   if (!name.starts_with(kHalf) || !name.ends_with("2"))
     return "";
   const std::string_view symbol = name.substr(kHalf.size(), name.size() - kHalf.size() - 1);
-  static constexpr std::string_view kDiatomic[] = {"H", "N", "O", "F", "Cl", "Br", "I"};
+  static constexpr std::string_view kDiatomic[] = {"H", "D", "T", "N", "O", "F", "Cl", "Br", "I"};
   for (std::string_view s : kDiatomic)
     if (named(symbol, upcased(s)))
       return "\\tfrac{1}{2}\\mathrm{" + std::string(s) + "_{2}}" + (gas ? "\\ \\mathrm{gas}" : "");

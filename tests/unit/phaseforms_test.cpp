@@ -37,6 +37,7 @@ TEST(PhaseForms, BuiltInNames) {
       {"GAS_1/2_MOLE_H2", "\\tfrac{1}{2}\\mathrm{H_{2}}\\ \\mathrm{gas}"},
       {"1/2_MOLE_H2_GAS", "\\tfrac{1}{2}\\mathrm{H_{2}}\\ \\mathrm{gas}"},
       {"1/2_MOLE_CL2(G)", "\\tfrac{1}{2}\\mathrm{Cl_{2}}\\ \\mathrm{gas}"},
+      {"1/2_MOLE_D2_GAS", "\\tfrac{1}{2}\\mathrm{D_{2}}\\ \\mathrm{gas}"},
       {"1/2_MOLE_O2", "\\tfrac{1}{2}\\mathrm{O_{2}}"},
       {"GAS_1/2_MOLE_O2#2", "\\tfrac{1}{2}\\mathrm{O_{2}}\\ \\mathrm{gas}\\#2"},
       {"1/2_MOLE_C2(G)", ""},
