@@ -382,6 +382,8 @@ std::string_view asciiform(char c, TeXMode mode) {
 }
 
 std::string charform(std::string_view ch, TeXMode mode, Unset* unset) {
+  if (ch.empty())
+    return "";
   if (ch.size() == 1) {
     const auto byte = static_cast<unsigned char>(ch[0]);
     if (byte == '\t')
