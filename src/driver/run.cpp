@@ -579,7 +579,6 @@ Outcome convert(Environment& env, std::string_view name) {
     const int nlines = sections(ctx);
     out.listrec("\\end{document}");
     out.finish();
-
     // A listing made as it was read is known whole only now: the
     // database's verdict says whether the document is written.
     std::optional<tdb::Verdict> verdict;

@@ -33,7 +33,8 @@ std::string upright(std::string_view ident, Unset& unset) {
       form += '\\';
     form += ch;
   }
-  // Any character outside printable ASCII as source text in math (of a document without amsmath).
+  // Any character outside printable ASCII as source text, in math of a
+  // document without amsmath.
   return (printableascii(form) ? form : latexforeign(form, TeXMode::Any, &unset)) + '}';
 }
 
@@ -115,11 +116,13 @@ private:
   int arraystart_ = 0;
   // The parameter's characters without a LaTeX form, told as one note on
   // the parameter ("parameter G(LIQUID,AL;0)") at its line.
+  // The parameter's text stands in columns itemfrom_..itemto_ of its line.
   Unset unset_;
-  std::string item_;
-  int itemline_ = 0;
+  int itemfrom_ = 0, itemto_ = 0, itemline_ = 0;
   void tell() {
-    tellunset(ctx_, unset_, item_, itemline_);
+    if (unset_.empty())
+      return;
+    tellunset(ctx_, unset_, "parameter " + std::string(trimmed(cur_.cols(itemfrom_, itemto_))), itemline_);
     unset_ = Unset();
   }
 };
@@ -172,11 +175,10 @@ bool Parameters::run() {
 bool Parameters::identify() {
   // The identifier as an 8-column field: the text before "(", cut to 8.
   std::string_view ident, whole;
-  {
-    const int close = cur_.find(')', p_);
-    item_ = "parameter " + std::string(trimmed(cur_.cols(p_, close ? close : kLineWidth)));
-    itemline_ = nlines_;
-  }
+  itemfrom_ = p_;
+  const int close = cur_.find(')', p_);
+  itemto_ = close ? close : kLineWidth;
+  itemline_ = nlines_;
   if (int k = cur_.find('(', p_)) {
     whole = cur_.cols(p_, k - 1);
     ident = whole.substr(0, 8);
