@@ -26,7 +26,8 @@
 # (elsarticle's title page footer is 2.6 pt too wide by itself), nor an
 # undefined reference; in the revtex4-2 manuscript no page may end after a
 # row ended by \\* (a row that its item's next range or a phase's first
-# row follows).
+# row follows). The golden fragment of the characters beyond ASCII is
+# typeset under pdflatex, xelatex and lualatex, none missing from a font.
 #   latex.sh VELLUM SOURCE_DIR
 #   latex.sh --journal VELLUM FILE WORKDIR   (one journal document, used by the above)
 set -u
@@ -333,6 +334,42 @@ for exp in "$src"/tests/golden/*/expected; do
       fail=1
     fi
   done < <(find "$exp/files" -name '*.tex')
+done
+
+# The golden fragment whose references and names hold Greek letters, the
+# field's symbols, letters beyond ASCII and a character without a LaTeX
+# form, in an article under each engine a manuscript may be set with: no
+# LaTeX error, and no character the fonts lack ("Missing character" in the
+# log, which \tracinglostchars=2 writes). An engine that is not installed
+# is said and skipped (a failure under CI).
+characters="$src/tests/golden/journal-fragment-characters/expected/files/chars.tex"
+for engine in pdflatex xelatex lualatex; do
+  program=$engine
+  [ "$engine" = pdflatex ] && program=$pdflatex
+  if ! command -v "$program" >/dev/null 2>&1; then
+    echo "SKIPPED the fragment under $engine: $engine not found (texlive-xetex, texlive-luatex)"
+    [ -z "${CI:-}" ] || fail=1
+    continue
+  fi
+  n=$((n + 1))
+  work="$scratch/$n"
+  mkdir -p "$work"
+  cp "$characters" "$work/fragment.tex"
+  first=$(grep -m1 -v '^% Written by vellum from ' "$characters")
+  packages=$(printf '%s' "$first" | sed -n 's/.*\\usepackage{\([^}]*\)}.*/\1/p')
+  printf '\\documentclass{article}\n\\usepackage{%s}\n\\tracinglostchars=2\n\\begin{document}\n\\input{fragment}\n\\end{document}\n' \
+    "$packages" >"$work/doc.tex"
+  if ! (cd "$work" && "$program" -no-shell-escape -halt-on-error -interaction=nonstopmode doc.tex >latex.txt 2>&1); then
+    echo "LaTeX error ($engine): $characters"
+    grep -A4 '^!' "$work/latex.txt" | head -20
+    fail=1
+  elif grep -q 'Missing character' "$work/doc.log"; then
+    echo "a character the fonts lack ($engine): $characters"
+    grep 'Missing character' "$work/doc.log" | head -5
+    fail=1
+  else
+    echo "compiled ($engine): $characters"
+  fi
 done
 
 # Fragments of real databases with many items of several ranges, in the

@@ -115,6 +115,7 @@ public:
 struct Reference {
   std::string_view key;
   std::string_view text; // empty when the source gives only the key
+  int line = 0;          // where the source lists it; 0 when unknown
 };
 
 // The assessment's parts that are small: the phases come one at a time

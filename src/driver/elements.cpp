@@ -35,14 +35,24 @@ void elements(Context& ctx, Line& line, int& nlines) {
     q1.reftex.emplace_back();
     q2.lreftex.push_back(0);
     if (q1.eltex[i][1] != ' ') {
-      q1.eltex[i][1] = tosmall(q1.eltex[i][1]);
+      // (A byte of a UTF-8 character is no capital to be made small.)
+      if (static_cast<unsigned char>(q1.eltex[i][1]) < 0x80)
+        q1.eltex[i][1] = tosmall(q1.eltex[i][1]);
       q2.leltex.push_back(2);
     } else {
       q2.leltex.push_back(1);
     }
+    Unset unset;
+    if (const std::string_view symbol = std::string_view(q1.eltex[i]).substr(0, 2); !printableascii(symbol)) {
+      // A symbol outside printable ASCII, as source text: its form is set
+      // in the title and in math.
+      q1.eltex[i] = latexforeign(trimmed(symbol), TeXMode::Any, &unset);
+      q2.leltex[i] = static_cast<std::int32_t>(q1.eltex[i].size());
+    }
     // A reading has no document to set the forms in.
     if (!ctx.reading)
-      phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i]);
+      phnamestex(ctx.names, q1.refph[i], q1.reftex[i], q2.lreftex[i], &unset);
+    tellunset(ctx, unset, "element " + std::string(trimmed(q1.elnam[i])), nlines);
   }
 
   indexelements(q1, q2);

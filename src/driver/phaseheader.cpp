@@ -142,8 +142,11 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
   if (reading)
     reading->phase(line);
   // A reading has no document to set the phase's form in.
+  Unset unset;
+  const int headline = nlines;
+  const std::string name(sig(line.cols(2, 25)));
   if (!reading)
-    phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex);
+    phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex, &unset);
   int nsub = 1;
   bool sublattices = false;
   for (;;) {
@@ -203,7 +206,15 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     reading->constituents(nsub, ctx.sites, buf);
     return pending;
   }
-  const std::string f = formula(std::move(buf), nsub, ctx.sites);
+  // The site counts outside printable ASCII as source text (in the
+  // subscripts), the constituents after them.
+  for (std::string& site : ctx.sites)
+    if (!printableascii(site))
+      site = latexforeign(site, TeXMode::Any, &unset);
+  std::string f = formula(std::move(buf), nsub, ctx.sites);
+  if (!printableascii(f))
+    f = latexforeign(f, TeXMode::Text, &unset);
+  tellunset(ctx, unset, "phase " + name, headline);
   std::string title;
   title.reserve(64 + static_cast<std::size_t>(ctx.quire2.lphtex) + f.size());
   title += "{\\large \\bf \\boldmath $\\rm ";

@@ -285,6 +285,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   style.fragment = env.fragment;
   style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
+  style.notes = &notes;
   WithParameters shown(phases, notes);
   const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
   // The phases without a typeset name, in one line: the first ten named.
@@ -652,6 +653,16 @@ Outcome convert(Environment& env, std::string_view name) {
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
     readsaid();
+    // The routines' notes, at lines of the listing (of the one made from
+    // a database, which says so).
+    if (env.err)
+      for (Report n : ctx.notes) {
+        if (database) {
+          n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
+          n.line = 0;
+        }
+        *env.err << said(files.listing, n) << '\n';
+      }
     if (verdict) {
       wrote(env, files);
       return ending(env, *verdict, outcome.document);

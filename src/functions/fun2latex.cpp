@@ -79,11 +79,19 @@ void Block::item() {
   // A function the run does not show is read as ever and set nowhere.
   if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
     ctx_.doc.mute(!ctx_.shown->functions.contains(upcased(trimmed(name))));
+  std::string set;
   for (char ch : name) {
     if (ch == '_')
-      out << '\\';
-    out << ch;
+      set += '\\';
+    set += ch;
   }
+  if (!printableascii(set)) {
+    // Any character outside printable ASCII as source text.
+    Unset unset;
+    set = latexforeign(set, TeXMode::Text, &unset);
+    tellunset(ctx_, unset, "function " + std::string(trimmed(name)), nlines_);
+  }
+  out << set;
   out << " = $";
   tr_.clearafternumber();
   translate(value);

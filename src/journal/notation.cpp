@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "driver/base/latextext.hpp"
 #include "driver/base/text.hpp"
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
@@ -20,44 +21,22 @@ bool exponentmark(char c) {
   return c == 'E' || c == 'D' || c == 'e' || c == 'd';
 }
 
-// The characters special to LaTeX, as text mode and \mathrm write them.
-template <class Out> void escape(Out& out, char c, bool math) {
-  switch (c) {
-  case '_':
-  case '#':
-  case '%':
-  case '&':
-  case '$':
-  case '{':
-  case '}':
-    out += '\\';
-    out += c;
-    return;
-  case '\\':
-    out += math ? "\\backslash " : "\\textbackslash{}";
-    return;
-  case '^':
-    out += math ? "\\hat{}" : "\\^{}";
-    return;
-  case '~':
-    out += math ? "\\sim " : "\\~{}";
-    return;
-  case '<':
-  case '>':
-  case '|':
-    if (!math) {
-      out += c == '<' ? "\\textless{}" : c == '>' ? "\\textgreater{}" : "\\textbar{}";
-      return;
-    }
-    out += c;
-    return;
-  default:
-    // Control bytes are nothing a document can show.
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      out += '?';
-    else
+// The character of a name at name[i] that is no letter or digit, as math
+// sets it (its specials escaped, any other character as the source-text
+// escaper sets it); the index after it.
+template <class Out> std::size_t putother(Out& out, std::string_view name, std::size_t i) {
+  const char c = name[i];
+  if (c >= 0x20 && c < 0x7F) {
+    const std::string_view form = asciiform(c, TeXMode::Math);
+    if (form.empty())
       out += c;
+    else
+      out += form;
+    return i + 1;
   }
+  const std::size_t n = charsize(name, i);
+  out += charform(name.substr(i, n), TeXMode::Math, scopedunset());
+  return i + n;
 }
 
 // Whether a mantissa is 1 (1, 1., 1.0 ...).
@@ -72,11 +51,13 @@ bool unit(std::string_view m) {
 
 // A name's characters in \mathrm or \operatorname, its specials escaped.
 template <class Out> void putname(Out& out, std::string_view name) {
-  for (char c : name)
-    if (iscap(c) || issmall(c) || isdig(c))
+  for (std::size_t i = 0; i < name.size();)
+    if (const char c = name[i]; iscap(c) || issmall(c) || isdig(c)) {
       out += c;
-    else
-      escape(out, c, true);
+      ++i;
+    } else {
+      i = putother(out, name, i);
+    }
 }
 
 // A number appended as mathnumber() writes it, `e` the place of its
@@ -691,8 +672,19 @@ std::string chemical(const assessment::Assessment& a, std::string_view name) {
 
 const std::string& Chemistry::plain(std::string_view name) {
   auto it = made_.find(name);
-  if (it == made_.end())
-    it = made_.emplace(std::string(name), chemical(a_, name)).first;
+  if (it == made_.end()) {
+    Unset met;
+    {
+      const UnsetScope scope(met);
+      it = made_.emplace(std::string(name), chemical(a_, name)).first;
+    }
+    if (!met.empty())
+      unset_.emplace(std::string(name), std::move(met));
+  }
+  if (Unset* told = scopedunset(); told && !unset_.empty())
+    if (const auto u = unset_.find(name); u != unset_.end())
+      for (const std::string& code : u->second.codes())
+        told->add(code);
   return it->second;
 }
 
@@ -701,15 +693,18 @@ namespace {
 // A species name upright, its signs kept from spacing as operators.
 std::string uprightspecies(std::string_view name) {
   std::string out = "\\mathrm{";
-  for (char c : name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const char c = name[i];
     if (c == '+' || c == '-') {
       out += '{';
       out += c;
       out += '}';
+      ++i;
     } else if (iscap(c) || issmall(c) || isdig(c)) {
       out += c;
+      ++i;
     } else {
-      escape(out, c, true);
+      i = putother(out, name, i);
     }
   }
   return out + "}";
@@ -741,7 +736,10 @@ void Chemistry::phase(const assessment::Phase& ph) {
   apart_.clear();
   if (alike_ < 0) {
     // Whether any two of the assessment's species and elements look alike
-    // at all: mostly none do, and no phase need be looked at.
+    // at all: mostly none do, and no phase need be looked at. (Their forms
+    // are not set here: what they meet is told where they are.)
+    Unset unset;
+    const UnsetScope apart(unset);
     std::vector<const std::string*> forms;
     for (const assessment::Species& sp : a_.species)
       forms.push_back(&plain(sp.name));
@@ -907,11 +905,22 @@ SymbolParts putsymbolhead(Buffer& out, Chemistry& chem, const assessment::Item& 
   return at;
 }
 
-std::string textescaped(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    escape(out, c, false);
-  return out;
+namespace {
+thread_local Unset* innermost = nullptr;
+} // namespace
+
+UnsetScope::UnsetScope(Unset& unset) : outer_(innermost) {
+  innermost = &unset;
+}
+UnsetScope::~UnsetScope() {
+  innermost = outer_;
+}
+Unset* scopedunset() {
+  return innermost;
+}
+
+std::string textescaped(std::string_view s, Unset* unset) {
+  return latextext(s, TeXMode::Text, unset);
 }
 
 std::string uprightname(std::string_view name) {

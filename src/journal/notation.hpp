@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assessment/assessment.hpp"
+#include "driver/base/latextext.hpp"
 #include "driver/base/texthash.hpp"
 
 namespace vellum::journal {
@@ -114,6 +115,9 @@ private:
   const assessment::Assessment& a_;
   // By the name's own copy: the names a phase's texts hold go with it.
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> made_;
+  // The characters without a LaTeX form that a name's form holds, told to
+  // the scope of every item that sets the form.
+  std::unordered_map<std::string, Unset, TextHash, std::equal_to<>> unset_;
   // The phase's constituents told apart, by name.
   std::vector<std::pair<std::string, std::string>> apart_;
   // Whether some species or elements of the assessment look alike (-1:
@@ -163,8 +167,27 @@ private:
   std::vector<Frame> frames_;
 };
 
-// Text with the characters special to LaTeX escaped, for text mode.
-std::string textescaped(std::string_view s);
+// While one lives, the characters without a LaTeX form that the names set
+// in math meet (through uprightname() and the forms of species, symbols
+// and expressions made like it) go to its Unset, so that the writer tells
+// them as a note on the item it sets. The forms made are kept and made
+// once: a character is told on the first item that sets it.
+class UnsetScope {
+public:
+  explicit UnsetScope(Unset& unset);
+  ~UnsetScope();
+  UnsetScope(const UnsetScope&) = delete;
+  UnsetScope& operator=(const UnsetScope&) = delete;
+
+private:
+  Unset* outer_;
+};
+// The Unset of the innermost scope alive; null when there is none.
+Unset* scopedunset();
+
+// Source text for text mode, as latextext() sets it; the characters
+// without a LaTeX form go to `unset` when given.
+std::string textescaped(std::string_view s, Unset* unset = nullptr);
 // A name set upright in math (\mathrm{GHSERAL}), its specials escaped.
 std::string uprightname(std::string_view name);
 

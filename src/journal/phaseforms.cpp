@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "driver/base/latextext.hpp"
 #include "driver/base/text.hpp"
 #include "journal/notation.hpp"
 
@@ -131,6 +132,33 @@ bool readformula(std::string_view name, std::size_t at, const std::vector<std::s
   return false;
 }
 
+// Half a mole of a diatomic gas as an element's reference state, in a
+// spelling other than the table's: the gas said before or after
+// (GAS_1/2_MOLE_O2, 1/2_MOLE_O2_GAS, 1/2_MOLE_N2(GAS), 1/2_MOLE_H2(G)) or
+// not at all (1/2_MOLE_O2). Its form is the table's; empty for any other
+// name.
+std::string halfmole(std::string_view name) {
+  bool gas = false;
+  if (name.starts_with("GAS_")) {
+    name.remove_prefix(4);
+    gas = true;
+  }
+  for (std::string_view mark : {"(GAS)", "(G)", "_GAS", "_G"})
+    if (!gas && name.ends_with(mark)) {
+      name.remove_suffix(mark.size());
+      gas = true;
+    }
+  constexpr std::string_view kHalf = "1/2_MOLE_";
+  if (!name.starts_with(kHalf) || !name.ends_with("2"))
+    return "";
+  const std::string_view symbol = name.substr(kHalf.size(), name.size() - kHalf.size() - 1);
+  static constexpr std::string_view kDiatomic[] = {"H", "D", "T", "N", "O", "F", "Cl", "Br", "I"};
+  for (std::string_view s : kDiatomic)
+    if (named(symbol, upcased(s)))
+      return "\\tfrac{1}{2}\\mathrm{" + std::string(s) + "_{2}}" + (gas ? "\\ \\mathrm{gas}" : "");
+  return "";
+}
+
 // The commands whose argument sets its own letters (a font, a text), and
 // the declarations that set every letter after them.
 bool setsargument(std::string_view cmd) {
@@ -203,16 +231,21 @@ std::string formulaform(std::string_view name, const std::vector<std::string>& e
   if (base.empty() || !readformula(base, 0, elements, out, symbols, amounts) || symbols < 2 || !amounts)
     return "";
   out = "\\mathrm{" + out + "}";
-  return hash == std::string_view::npos ? out : out + textescaped(name.substr(hash));
+  return hash == std::string_view::npos ? out : out + latextext(name.substr(hash), TeXMode::Math, scopedunset());
 }
 
 std::string builtinform(std::string_view name) {
   const std::size_t hash = name.find('#');
   const std::string_view base = name.substr(0, hash);
-  for (const auto& [n, form] : kCommon)
-    if (n == base)
-      return hash == std::string_view::npos ? std::string(form) : std::string(form) + textescaped(name.substr(hash));
-  return "";
+  std::string form;
+  for (const auto& [n, f] : kCommon)
+    if (form.empty() && n == base)
+      form = f;
+  if (form.empty())
+    form = halfmole(base);
+  if (form.empty() || hash == std::string_view::npos)
+    return form;
+  return form + latextext(name.substr(hash), TeXMode::Math, scopedunset());
 }
 
 void PhaseForms::expect(const std::function<bool(std::string_view)>& gives) {

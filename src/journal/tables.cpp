@@ -77,12 +77,14 @@ std::string labelstem(std::string_view stem) {
 std::string breakable(std::string_view key) {
   std::string out;
   std::size_t run = 0;
-  for (std::size_t i = 0; i < key.size(); ++i) {
+  for (std::size_t i = 0; i < key.size();) {
     const char c = key[i];
-    out += textescaped(std::string_view(&c, 1));
+    const std::size_t n = charsize(key, i);
+    out += textescaped(key.substr(i, n));
+    i += n;
     const bool punct = c == ':' || c == '/' || c == '-' || c == '_' || c == '.' || c == ',' || c == ';';
     run = punct ? 0 : run + 1;
-    if (i + 1 < key.size() && (punct || run == 8)) {
+    if (i < key.size() && (punct || run == 8)) {
       out += "\\allowbreak{}"sv;
       run = 0;
     }
@@ -233,6 +235,25 @@ private:
   // The elements of a phase's constituents, in capitals: what a name of
   // the phase may be the formula of.
   std::vector<std::string> elementsof(const Phase& ph) const;
+  // The note on the characters of item `what` at `line` that have no
+  // LaTeX form, when there are any.
+  void tell(const Unset& unset, const std::string& what, int line) const;
+  // The characters without a LaTeX form that the names set while one
+  // lives meet, told as one note on item `what` at `line` when it ends.
+  class Told {
+  public:
+    Told(const Writer& w, std::string what, int line) : w_(w), what_(std::move(what)), line_(line) {}
+    ~Told() { w_.tell(unset_, what_, line_); }
+    Told(const Told&) = delete;
+    Told& operator=(const Told&) = delete;
+
+  private:
+    const Writer& w_;
+    std::string what_;
+    int line_;
+    Unset unset_;
+    UnsetScope scope_{unset_};
+  };
   const std::string& model(const Phase& ph);
   // What a phase's model is said from.
   struct ModelKey {
@@ -325,7 +346,7 @@ std::string Writer::systemname() const {
       const char c = e.symbol[i];
       symbol += i == 0 || !iscap(c) ? c : tosmall(c);
     }
-    s += textescaped(symbol);
+    s += textescaped(symbol, scopedunset());
   }
   return s;
 }
@@ -338,6 +359,7 @@ std::string Writer::caption(const Columns& cols) {
   for (const assessment::Element& e : a_.elements) {
     if (e.refphase.empty())
       continue;
+    const Told told(*this, "element " + std::string(e.symbol) + " (its reference state)", 0);
     states += (states.empty() ? ": " : ", ") + std::string("$") + chem_.of(e.symbol) + "$ $" +
               names_.ofreference(e.refphase) + "$";
   }
@@ -566,8 +588,14 @@ const Writer::Array& Writer::array(std::string_view array) {
 
 const std::string& Writer::limit(std::string_view written) {
   auto it = limits_.find(written);
-  if (it == limits_.end())
-    it = limits_.emplace(std::string(written), cleannumber(written)).first;
+  if (it == limits_.end()) {
+    std::string clean = cleannumber(written);
+    // What is no number stands as written: beyond ASCII, as source text
+    // that text and math both take (a limit is set in either).
+    if (!printableascii(clean))
+      clean = latexforeign(clean, TeXMode::Any, scopedunset());
+    it = limits_.emplace(std::string(written), std::move(clean)).first;
+  }
   return it->second;
 }
 
@@ -590,12 +618,17 @@ void Writer::expression(const assessment::Range& r) {
                                        "): " + quote(r.expr, r.expr.size()),
                                    true});
       row_ += "\\texttt{"sv;
-      for (const char c : r.expr) {
-        row_ += textescaped(std::string_view(&c, 1));
+      Unset unset;
+      for (std::size_t i = 0; i < r.expr.size();) {
+        const char c = r.expr[i];
+        const std::size_t n = charsize(r.expr, i);
+        row_ += textescaped(r.expr.substr(i, n), &unset);
+        i += n;
         if (c == '+' || c == '-' || c == '*')
           row_ += "\\allowbreak{}"sv;
       }
       row_ += "}"sv;
+      tell(unset, "an expression set as written", r.line);
       return;
     }
     // What the source reader let through: the run stops on it.
@@ -763,14 +796,22 @@ void Writer::references() {
   doc_.exact("\\begingroup\\raggedright");
   doc_.exact("\\begin{description}");
   for (const std::string& key : cited_) {
-    std::string_view text;
+    const assessment::Reference* listed = nullptr;
     for (const assessment::Reference& r : a_.references)
-      if (text.empty() && samekey(r.key, key))
-        text = r.text;
-    doc_.exact("\\item[" + textescaped(key) + "]" + (text.empty() ? "" : " " + textescaped(text)));
+      if ((!listed || listed->text.empty()) && samekey(r.key, key))
+        listed = &r;
+    const std::string_view text = listed ? listed->text : std::string_view();
+    Unset unset;
+    doc_.exact("\\item[" + textescaped(key, &unset) + "]" + (text.empty() ? "" : " " + textescaped(text, &unset)));
+    tell(unset, "reference " + std::string(listed ? listed->key : key), listed ? listed->line : 0);
   }
   doc_.exact("\\end{description}");
   doc_.exact("\\par\\endgroup");
+}
+
+void Writer::tell(const Unset& unset, const std::string& what, int line) const {
+  if (!unset.empty() && style_.notes)
+    style_.notes->push_back({line, unset.note(what), true});
 }
 
 // The rank of a parameter in its phase: end members before interactions
@@ -835,6 +876,8 @@ void Writer::terms(std::span<const assessment::RefTerm> terms) {
 }
 
 void Writer::run(assessment::Phases& phases) {
+  // What no item's own note tells.
+  const Told rest(*this, "the tables", 0);
   if (a_.gives)
     names_.expect(a_.gives);
   if (style_.fragment) {
@@ -901,6 +944,7 @@ void Writer::run(assessment::Phases& phases) {
     // A group row spans its table's columns.
     const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
     while (phases.next(ph)) {
+      const Told told(*this, "phase " + std::string(ph.name), ph.line);
       const std::string& form = names_.of(ph.name, elementsof(ph));
       chem_.phase(ph);
       if (!firstgroup) {
@@ -972,7 +1016,11 @@ void Writer::run(assessment::Phases& phases) {
     // A Ref. column when some function gives a key.
     fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
     std::vector<std::string> names;
-    for (const Item& f : a_.functions) {
+    // What each function's name and rows meet, told once for both.
+    std::vector<Unset> unset(a_.functions.size());
+    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+      const Item& f = a_.functions[i];
+      const UnsetScope scope(unset[i]);
       for (const assessment::Range& r : a_.rangesof(f))
         gasnames(r.expr, fcols);
       names.push_back(functioncell(f.ident, fcols.namepieces));
@@ -999,9 +1047,13 @@ void Writer::run(assessment::Phases& phases) {
     unused.keys = fcols.keys;
     unused.keyed = fcols.keyed;
     lastrefs_.clear();
-    for (std::size_t i = 0; i < a_.functions.size(); ++i)
+    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+      const UnsetScope scope(unset[i]);
       rows(doc_, nullptr, a_.functions[i], names[i], unused);
+    }
     tail();
+    for (std::size_t i = 0; i < a_.functions.size(); ++i)
+      tell(unset[i], "function " + std::string(a_.functions[i].ident), a_.functions[i].line);
   }
   if (others) {
     head("Parameter", othercaption(ocols), ocols, "other-parameters");

@@ -30,6 +30,9 @@ struct Style {
   // is to be set as written rather than stop the run (a listing's, which
   // the classic reading took).
   std::vector<Report>* aswritten = nullptr;
+  // Where the notes on source text that has no LaTeX form go (a
+  // reference's text, a name): each such character is set as its code.
+  std::vector<Report>* notes = nullptr;
 };
 
 // Writes the journal document of `a` and its `phases` to `doc`, through

@@ -26,14 +26,28 @@ constexpr int kTermBreak = 50;
 
 // The LaTeX form of an identifier the table does not know: its own text set
 // upright, with the characters that are special in LaTeX escaped.
-std::string upright(std::string_view ident) {
+std::string upright(std::string_view ident, Unset& unset) {
   std::string form = "{\\rm ";
   for (char ch : sig(ident)) {
     if (ch == '&' || ch == '#' || ch == '%' || ch == '$')
       form += '\\';
     form += ch;
   }
-  return form + '}';
+  // Any character outside printable ASCII as source text, in math of a
+  // document without amsmath.
+  return (printableascii(form) ? form : latexforeign(form, TeXMode::Any, &unset)) + '}';
+}
+
+// A species name with the characters LaTeX takes for its own escaped
+// (C4H4_1_3 gives C4H4\_1\_3).
+std::string escapedown(std::string_view con) {
+  std::string out;
+  for (const char ch : con) {
+    if (latexown(ch))
+      out += '\\';
+    out += ch;
+  }
+  return out;
 }
 
 class Parameters {
@@ -100,6 +114,17 @@ private:
   int headend_ = 0;
   // The column where the parameter's array begins.
   int arraystart_ = 0;
+  // The parameter's characters without a LaTeX form, told as one note on
+  // the parameter ("parameter G(LIQUID,AL;0)") at its line.
+  // The parameter's text stands in columns itemfrom_..itemto_ of its line.
+  Unset unset_;
+  int itemfrom_ = 0, itemto_ = 0, itemline_ = 0;
+  void tell() {
+    if (unset_.empty())
+      return;
+    tellunset(ctx_, unset_, "parameter " + std::string(trimmed(cur_.cols(itemfrom_, itemto_))), itemline_);
+    unset_ = Unset();
+  }
 };
 
 bool Parameters::run() {
@@ -111,7 +136,9 @@ bool Parameters::run() {
         finish();
         return false;
       }
-      if (!constituents()) {
+      const bool whole = constituents();
+      tell();
+      if (!whole) {
         // The array goes on past the line: what was typeset is written, its
         // subscript group closed, and the next line is read as a parameter
         // of its own.
@@ -148,6 +175,10 @@ bool Parameters::run() {
 bool Parameters::identify() {
   // The identifier as an 8-column field: the text before "(", cut to 8.
   std::string_view ident, whole;
+  itemfrom_ = p_;
+  const int close = cur_.find(')', p_);
+  itemto_ = close ? close : kLineWidth;
+  itemline_ = nlines_;
   if (int k = cur_.find('(', p_)) {
     whole = cur_.cols(p_, k - 1);
     ident = whole.substr(0, 8);
@@ -166,7 +197,7 @@ bool Parameters::identify() {
       form_ = texpid[static_cast<std::size_t>(entry_ - 1)];
     } else {
       entry_ = 0;
-      uprightform_ = upright(ident);
+      uprightform_ = upright(ident, unset_);
       form_ = uprightform_;
     }
   }
@@ -245,16 +276,12 @@ bool Parameters::constituents() {
     if (el >= 0)
       out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
                   .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
+    else if (!printableascii(con))
+      out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
     else if (!haslatexown(con))
       out_ << con;
     else
-      for (const char ch : con) {
-        // A species name may hold characters that LaTeX takes for its own
-        // (C4H4_1_3): they are escaped.
-        if (latexown(ch))
-          out_ << '\\';
-        out_ << ch;
-      }
+      out_ << escapedown(con);
     out_ << sep;
     p_ = k + 1;
     if (found == ';' && ctx_.reading)

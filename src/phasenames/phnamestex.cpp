@@ -170,7 +170,7 @@ std::string fallback(std::string_view name) {
 
 } // namespace
 
-void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length) {
+void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length, Unset* unset) {
   if (const std::string* hit = table.find(name)) {
     form = *hit;
   } else {
@@ -178,6 +178,8 @@ void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std
     table.term() << " Phase " << key << " unknown\n"
                  << " Please add in file \"" << table.label() << "\"\n";
     form = fallback(key);
+    if (!printableascii(form))
+      form = latexforeign(form, TeXMode::Any, unset);
   }
   length = static_cast<std::int32_t>(form.size());
 }

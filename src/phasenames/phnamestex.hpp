@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/base/latextext.hpp"
+
 namespace vellum {
 
 // The table file. Every lookup sees the file as it is at that moment; its
@@ -63,7 +65,10 @@ private:
 
 // Fills `form` and its `length` for `name`. A name missing from the table is
 // reported on the terminal and typeset as itself with every "_" turned into
-// "-" and the characters special to LaTeX escaped.
-void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length);
+// "-" and the characters special to LaTeX escaped, any other character as
+// the source-text escaper sets it in math; those without a LaTeX form go to
+// `unset` when given.
+void phnamestex(PhaseNames& table, std::string_view name, std::string& form, std::int32_t& length,
+                Unset* unset = nullptr);
 
 } // namespace vellum

@@ -188,8 +188,9 @@ assessment::Assessment assess(const Chosen& c) {
     rangesof(f->def, it, a.ranges, limit);
     a.functions.push_back(it);
   }
-  for (const auto& [key, text] : db.references)
-    a.references.push_back({key, text});
+  for (std::size_t i = 0; i < db.references.size(); ++i)
+    a.references.push_back(
+        {db.references[i].first, db.references[i].second, i < db.reflines.size() ? db.reflines[i] : 0});
   a.gives = [&c](std::string_view name) {
     return std::any_of(c.sys.phases.begin(), c.sys.phases.end(),
                        [&](const KeptPhase& k) { return !k.parameters.empty() && named(k.phase->name, name); });

@@ -139,6 +139,8 @@ struct Database {
   // each key cited in another form than its entry writes it (6 for REF6),
   // with that entry's text (see references.hpp).
   std::vector<std::pair<std::string, std::string>> references;
+  // The line of each entry of `references`.
+  std::vector<int> reflines;
   // The phases that DEFAULT_COMMAND REJECT_PHASE leaves out of every
   // system, as written (upper case), and the line of the first such command.
   std::vector<std::string> rejected;

@@ -140,16 +140,15 @@ public:
   explicit Entries(Database& db) : db_(db) {}
   void add(std::string key, std::string text, int line) {
     db_.references.emplace_back(std::move(key), std::move(text));
-    lines_.push_back(line);
+    db_.reflines.push_back(line);
   }
   std::size_t size() const { return db_.references.size(); }
   std::pair<std::string, std::string>& at(std::size_t k) { return db_.references[k]; }
-  int lineof(std::size_t k) const { return lines_[k]; }
+  int lineof(std::size_t k) const { return db_.reflines[k]; }
   void note(int line, std::string text) { db_.refnotes.push_back({line, std::move(text)}); }
 
 private:
   Database& db_;
-  std::vector<int> lines_;
 };
 
 // The lines and columns of places in a list. The places asked for mostly

@@ -68,6 +68,9 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   EXPECT_EQ(a.references[0].text, "A. T. Dinsdale, SGTE data, Calphad 15 (1991)");
   EXPECT_EQ(a.references[1].key, "ref2");
   EXPECT_EQ(a.references[1].text, "Zn in its Own Case");
+  // Each entry at the line of its key, a text over two lines and all.
+  EXPECT_EQ(a.references[0].line, 14);
+  EXPECT_EQ(a.references[1].line, 16);
 }
 
 // LOG is the natural logarithm, and the reading says so once, as the
@@ -111,6 +114,21 @@ TEST(Assess, ReferenceListsOfLines) {
   EXPECT_EQ(a.references[0].text, "SGTE database");
   EXPECT_EQ(a.references[2].key, "A00201-0");
   EXPECT_EQ(a.references[2].text, "unary A.T. Dinsdale, SGTE Data of pure elements");
+  EXPECT_EQ(a.references[0].line, 6);
+  EXPECT_EQ(a.references[1].line, 7);
+  EXPECT_EQ(a.references[2].line, 8);
+}
+
+// A key that a text before it names is not taken for the key's own line.
+TEST(Assess, ReferenceLinesSkipQuotedTexts) {
+  const auto c = own(" ELEMENT AL FCC_A1 1 2 3 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                     " PARAMETER G(LIQUID,AL;0) 298.15 +1; 6000 N REF2 !\n"
+                     " LIST_OF_REFERENCES\n REF1 'as in\n REF2 too'\n\n REF2 'the second' !\n");
+  const assessment::Assessment a = assess(*c);
+  ASSERT_EQ(a.references.size(), 2u);
+  EXPECT_EQ(a.references[0].line, 6);
+  EXPECT_EQ(a.references[1].key, "REF2");
+  EXPECT_EQ(a.references[1].line, 9);
 }
 
 // A reference list that is not well formed loses no text without a note:

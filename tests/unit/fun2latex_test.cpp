@@ -65,6 +65,19 @@ TEST(Fun2latex, FunctionListItemsAndUnderscores) {
                               "\\end{description}      %% symbols list end\n");
 }
 
+// A name beyond ASCII: set as source text, with one note on the function
+// at its line.
+TEST(Fun2latex, NameBeyondAsciiAsSourceText) {
+  Harness h("   1 G\xCF\x83\xE6\xAD\x8C   20000000 +0\n\n");
+  Line line("");
+  int position = 1, nlines = 0;
+  fun2latex(h.ctx, line, position, 1, nlines, 0);
+  EXPECT_NE(h.document().find("\\item G\\ensuremath{\\sigma}[U+6B4C]   = $"), std::string::npos) << h.document();
+  ASSERT_EQ(h.ctx.notes.size(), 1u);
+  EXPECT_EQ(h.ctx.notes[0].line, 1);
+  EXPECT_EQ(h.ctx.notes[0].text, "function G\xCF\x83\xE6\xAD\x8C: U+6B4C has no LaTeX form; set as [U+6B4C]");
+}
+
 TEST(Fun2latex, ParameterExpressionWithRanges) {
   Harness h("       1000.00<T< 6000.00: +400-5*T\n"
             "    G(LIQUID,CU;0)  = +1\n");

@@ -184,6 +184,33 @@ TEST(Notation, ChemicalNotation) {
   EXPECT_EQ(chem.array("FE+2,FE:O-2,VA"), "\\mathrm{Fe}^{2+}{,}\\mathrm{Fe}{:}\\mathrm{O}^{2-}{,}\\mathrm{Va}");
 }
 
+// A name's characters without a LaTeX form are told to the scope of each
+// item that sets its form, though the form is made once; a species set as
+// its formula tells none of its name's.
+TEST(Notation, UnsetCharactersToldToEachItemThatSetsThem) {
+  Assessment a;
+  a.elements = {{"AL", "FCC_A1"}};
+  a.species = {{"X\xE6\xAD\x8C", {}, ""}, {"AL\xE6\xAD\x8C", {{"AL", ""}}, ""}};
+  Chemistry chem(a);
+  Unset first, second, formula;
+  {
+    const UnsetScope scope(first);
+    EXPECT_EQ(chem.of("X\xE6\xAD\x8C"), "\\mathrm{X\\text{[U+6B4C]}}");
+  }
+  {
+    const UnsetScope scope(second);
+    chem.of("X\xE6\xAD\x8C");
+  }
+  {
+    const UnsetScope scope(formula);
+    EXPECT_EQ(chem.of("AL\xE6\xAD\x8C"), "\\mathrm{Al}");
+  }
+  EXPECT_EQ(first.codes(), std::vector<std::string>{"U+6B4C"});
+  EXPECT_EQ(second.codes(), std::vector<std::string>{"U+6B4C"});
+  EXPECT_TRUE(formula.empty());
+  EXPECT_EQ(scopedunset(), nullptr);
+}
+
 TEST(Notation, SymbolsKeepTheirOwnSubscriptApartFromTheArray) {
   const Assessment a = system();
   Chemistry chem(a);
@@ -330,7 +357,10 @@ TEST(Notation, TextEscapes) {
   EXPECT_EQ(textescaped("A_B#C%D&E$F<G>|~^\\"),
             "A\\_B\\#C\\%D\\&E\\$F\\textless{}G\\textgreater{}\\textbar{}\\~{}\\^{}\\textbackslash{}");
   EXPECT_EQ(uprightname("FCC_A1#2"), "\\mathrm{FCC\\_A1\\#2}");
-  EXPECT_EQ(textescaped(std::string("a\x01z", 3)), "a?z");
+  // A control byte is set visibly, as its code.
+  EXPECT_EQ(textescaped(std::string("a\x01z", 3)), "a[U+0001]z");
+  // A name in math: a Greek letter in a group, a letter as text.
+  EXPECT_EQ(uprightname("SIGMA_\xCF\x83\xC3\xA9"), "\\mathrm{SIGMA\\_{\\sigma}\\text{\xC3\xA9}}");
 }
 
 } // namespace

@@ -198,6 +198,21 @@ TEST(Par2latex, EndMemberAndExcessRecords) {
   }
 }
 
+// A kind and a constituent beyond ASCII: set as source text (in a box or
+// \ensuremath, which math takes without amsmath), one note on the
+// parameter at its line.
+TEST(Par2latex, NamesBeyondAsciiAsSourceText) {
+  Harness h;
+  int nlines = 0;
+  const std::string doc =
+      render({"", {"CR"}, "bcc", "    X\xCF\x83(BCC_A2,CR:H\xE6\xAD\x8C;0)  = -311.5\n\n", ""}, h, nlines);
+  EXPECT_NE(doc.find("{\\rm X\\ensuremath{\\sigma}}^{\\rm bcc}_{\\rm Cr:H\\mbox{[U+6B4C]}}"), std::string::npos) << doc;
+  ASSERT_EQ(h.ctx.notes.size(), 1u);
+  EXPECT_EQ(h.ctx.notes[0].line, 0);
+  EXPECT_EQ(h.ctx.notes[0].text,
+            "parameter X\xCF\x83(BCC_A2,CR:H\xE6\xAD\x8C;0): U+6B4C has no LaTeX form; set as [U+6B4C]");
+}
+
 TEST(Par2latex, BrokenTermsGiveTheUnbrokenRecords) {
   const std::string whole = "    G(L,AL:CU;0)-H298(FCC_A1,AL;0)-2 H298(FCC_A1,CU;0)  = +1\n\n";
   const char* broken[] = {

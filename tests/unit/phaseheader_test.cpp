@@ -115,6 +115,22 @@ TEST(PhaseHeader, TitleLineAndStops) {
   EXPECT_THROW(phasehead(eof.ctx, l3, nlines), IoFailure);
 }
 
+// A name and constituents beyond ASCII: set as source text (a Greek
+// letter in math, a character without a LaTeX form as its code), with one
+// note on the phase at its line.
+TEST(PhaseHeader, CharactersBeyondAsciiAsSourceText) {
+  Harness h("    CONSTITUENTS: AL,H\xCF\x83,X\xE6\xAD\x8C\n\n");
+  Line line(" SIGMA_\xE6\xAD\x8C");
+  int nlines = 7;
+  phasehead(h.ctx, line, nlines);
+  EXPECT_EQ(h.document(), "{\\large \\bf \\boldmath $\\rm SIGMA-\\mbox{[U+6B4C]}$} "
+                          "\\hspace{3mm}(Al,H\\ensuremath{\\sigma},X[U+6B4C])\n");
+  ASSERT_EQ(h.ctx.notes.size(), 1u);
+  EXPECT_EQ(h.ctx.notes[0].line, 7);
+  EXPECT_EQ(h.ctx.notes[0].text, "phase SIGMA_\xE6\xAD\x8C: U+6B4C has no LaTeX form; set as [U+6B4C]");
+  EXPECT_TRUE(h.ctx.notes[0].note);
+}
+
 TEST(PhaseHeader, OutOfModelInputStaysInBounds) {
   // More sublattices than site counts, long site texts, twenty colons and a
   // constituent list filling the whole buffer.

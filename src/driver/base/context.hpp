@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "driver/base/document.hpp"
+#include "driver/base/latextext.hpp"
 #include "driver/base/listing.hpp"
 #include "driver/base/reading.hpp"
 #include "driver/base/records.hpp"
+#include "driver/base/report.hpp"
 
 namespace vellum {
 
@@ -44,6 +46,16 @@ struct Context {
   Reading* reading = nullptr;
   // What the run shows of the listing; all of it when null.
   const Shown* shown = nullptr;
+  // The notes on what the routines set: the listing text of an item that
+  // has characters without a LaTeX form, at the item's line.
+  std::vector<Report> notes{};
 };
+
+// Notes the characters of item `what` at listing line `line` that have no
+// LaTeX form, when there are any.
+inline void tellunset(Context& ctx, const Unset& unset, const std::string& what, int line) {
+  if (!unset.empty())
+    ctx.notes.push_back({line, unset.note(what), true});
+}
 
 } // namespace vellum
