@@ -132,9 +132,9 @@ void ListingFacts::element(const Line& line, int) {
   if (!wholeelements && (symbol.empty() || ref.empty() || numeric(ref)))
     return;
   if (symbol.empty())
-    throw Stop{"an element row without its symbol in columns 5-6: " + quote(row, row.size())};
+    throw Stop{"an element row without its symbol in columns 5-6: " + quote(row, row.size()), false, true};
   if (ref.empty() || numeric(ref))
-    throw Stop{"an element without its reference phase: " + quote(row, row.size())};
+    throw Stop{"an element without its reference phase: " + quote(row, row.size()), false, true};
   if (symbol != "VA" && symbol != "/-")
     a_.elements.push_back({a_.keep(std::string(symbol)), a_.keep(std::string(ref))});
 }

@@ -571,8 +571,9 @@ Outcome convert(Environment& env, std::string_view name) {
   // What a database's run tells of its verdict; a listing's run, of its
   // reading.
   const auto verdictof = [&](tdb::Verdict v) { return judged(env, listpath, *textonly, std::move(v)); };
+  // (The journal's run of a listing tells them among its own.)
   const auto readsaid = [&] {
-    if (!database && lines && textonly)
+    if (!database && lines && textonly && !env.journal)
       saynotes(env, files.listing, readnotes(*lines, *textonly));
   };
   try {
@@ -676,7 +677,7 @@ Outcome convert(Environment& env, std::string_view name) {
     // database read as a listing stops on what it is, and its reading's
     // notes say nothing of it.
     const std::string line = std::to_string(lines ? lines->count() : 0);
-    if (stop.whole || (!database && lines && lines->database())) {
+    if (stop.whole || (!stop.journals && !database && lines && lines->database())) {
       outcome.message = "vellum: " + files.listing + ": " + Listing::notlisting().message;
       return outcome;
     }

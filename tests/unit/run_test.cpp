@@ -286,6 +286,24 @@ TEST(Convert, NotesOnTheBytesOfTheFileInEveryStyle) {
     }
 }
 
+// A listing's run that stops tells the notes of its reading once, in
+// either style.
+TEST(Convert, StoppedListingTellsItsNotesOnce) {
+  const std::string listing = " OUTPUT" + std::string(80, ' ') + "past column 80\n" + kListing.substr(0, 34) +
+                              "  1 AL\n  2 ZN   HCP_ZN\n\n SPECIES\n";
+  for (const bool journal : {false, true}) {
+    Session r;
+    std::ofstream(r.dir.path() / "cut.dat") << listing;
+    std::ostringstream err;
+    r.env.err = &err;
+    r.env.journal = journal;
+    const Outcome o = convert(r.env, "cut.dat");
+    EXPECT_NE(o.status, kCompleted);
+    const std::string note = "vellum: cut.dat:1: note: text past column 80 is not read (first at line 1; 1 line)\n";
+    EXPECT_EQ(err.str(), note) << journal << "\n" << o.message;
+  }
+}
+
 // Each run of a database that writes its document names it on the
 // terminal, in both styles, under --output's name too; a listing's run
 // keeps its own terminal lines.

@@ -19,6 +19,10 @@ struct Stop {
   // About the whole input, at no line of it (a database given where a
   // listing is read).
   bool whole = false;
+  // A stop of the journal's own reading of a listing, where the classic
+  // routines go on (an element row without its reference phase): said as
+  // it stands, whatever else the listing holds.
+  bool journals = false;
 };
 
 // A file or stream failed: the listing cannot be opened or ends where a line
