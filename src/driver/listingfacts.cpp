@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <charconv>
 
 #include "expressions/grammar.hpp"
 #include "driver/base/errors.hpp"
@@ -57,22 +57,35 @@ bool numeric(std::string_view w) {
 double amountof(std::string_view s) {
   if (s.empty())
     return 1;
-  const std::string text(s);
-  return std::strtod(text.c_str(), nullptr);
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
 }
 
-// Amounts by element, each as a listing's terms say them: "3 AL + CU".
-std::string said(const std::map<std::string, double>& amounts) {
+// Amounts by element, a few: each element once, in the order of their
+// symbols once sorted.
+using Amounts = std::vector<std::pair<std::string_view, double>>;
+
+void add(Amounts& amounts, std::string_view element, double n) {
+  const auto at = std::find_if(amounts.begin(), amounts.end(), [&](const auto& a) { return a.first == element; });
+  if (at == amounts.end())
+    amounts.emplace_back(element, n);
+  else
+    at->second += n;
+}
+
+// As a listing's terms say them: "3 AL + CU".
+std::string said(const Amounts& amounts) {
   std::string s;
   for (const auto& [el, n] : amounts) {
     char num[32];
     std::snprintf(num, sizeof num, "%.10g", n);
-    s += (s.empty() ? "" : " + ") + (n == 1 ? std::string() : std::string(num) + " ") + el;
+    s += (s.empty() ? "" : " + ") + (n == 1 ? std::string() : std::string(num) + " ") + std::string(el);
   }
   return s;
 }
 
-bool sameamounts(const std::map<std::string, double>& a, const std::map<std::string, double>& b) {
+bool sameamounts(const Amounts& a, const Amounts& b) {
   if (a.size() != b.size())
     return false;
   for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
@@ -267,6 +280,16 @@ void ListingFacts::unfinished(std::string_view array) {
                     true});
 }
 
+std::vector<Report> ListingFacts::notes() const {
+  std::vector<Report> all = notes_;
+  if (const int more = ownterms_ - kTermNotes; more > 0)
+    all.push_back({0,
+                   std::to_string(more) + " more G " + (more == 1 ? "line has" : "lines have") +
+                       " reference terms unlike those the sites give; the rows show them as the listing gives them",
+                   true});
+  return all;
+}
+
 void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
   termsread_ = true;
   for (const WrittenTerm& t : terms)
@@ -276,7 +299,7 @@ void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
 std::string ListingFacts::unusualterms() const {
   if (!termsread_ || item_.ident != "G" || item_.interaction() || ph_->ionic)
     return {};
-  std::map<std::string, double> give, given;
+  Amounts give, given;
   bool other = false; // a term of another quantity than H298
   std::size_t sub = 0;
   for (std::size_t i = 0; i <= item_.array.size(); ++sub) {
@@ -291,15 +314,17 @@ std::string ListingFacts::unusualterms() const {
     const assessment::Species* sp = a_.findspecies(c);
     if (sp && !sp->formula.empty()) {
       for (const auto& [el, amount] : sp->formula)
-        give[std::string(el)] += n * amountof(amount);
+        add(give, el, n * amountof(amount));
     } else {
-      give[std::string(c)] += n;
+      add(give, c, n);
     }
   }
   for (const assessment::RefTerm& t : terms_) {
     other = other || t.id != 'H';
-    given[std::string(t.element)] += amountof(t.amount);
+    add(given, t.element, amountof(t.amount));
   }
+  std::sort(give.begin(), give.end());
+  std::sort(given.begin(), given.end());
   if (!other && sameamounts(give, given))
     return {};
   const std::string what = std::string(item_.ident) + "(" + std::string(ph_->name) + "," + std::string(item_.array) +
@@ -417,7 +442,8 @@ void ListingFacts::ended() {
       item_.termfirst = static_cast<std::uint32_t>(ph_->refterms.size());
       item_.termcount = static_cast<std::uint32_t>(terms_.size());
       ph_->refterms.insert(ph_->refterms.end(), terms_.begin(), terms_.end());
-      notes_.push_back({item_.line, why, true});
+      if (++ownterms_ <= kTermNotes)
+        notes_.push_back({item_.line, why, true});
     }
     item_.first = static_cast<std::uint32_t>(ph_->ranges.size());
     item_.count = static_cast<std::uint32_t>(ranges_.size());

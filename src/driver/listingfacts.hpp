@@ -40,7 +40,11 @@ public:
   // The listing lines read so far.
   int lines() const { return walk_.lines(); }
   // What the reading says of the listing without stopping: notes.
-  const std::vector<Report>& notes() const { return notes_; }
+  // Of the G lines whose reference-state terms are not those their sites
+  // give, the first kTermNotes are noted one by one and the rest counted
+  // in one note at the end.
+  std::vector<Report> notes() const;
+  static constexpr int kTermNotes = 10;
 
   void skipped(const Line& line) override;
   void element(const Line& line, int nlines) override;
@@ -106,6 +110,7 @@ private:
   // classic reading has read them.
   std::vector<assessment::RefTerm> terms_;
   bool termsread_ = false;
+  int ownterms_ = 0; // G lines with reference terms of their own
 };
 
 } // namespace vellum

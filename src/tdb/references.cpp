@@ -71,22 +71,16 @@ bool blanktext(std::string_view s) {
 class Cited {
 public:
   explicit Cited(const Database& db) {
-    std::vector<std::pair<int, const std::string*>> all;
-    for (const Function& f : db.functions)
-      if (f.ref)
-        all.emplace_back(f.line, f.ref);
-    for (std::size_t i = 0; i < db.parameters.size(); ++i)
-      if (const Parameter& p = db.parameters[i]; p.ref)
-        all.emplace_back(p.line, p.ref);
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [line, key] : all)
-      if (upper_.insert(upcased(*key)).second) {
-        keys_.push_back(key);
-        if (digits(*key))
-          numbers_.insert(*key);
-        else if (const std::string_view n = refnumber(*key); !n.empty())
-          refs_.insert(std::string(n));
-      }
+    // The functions and the parameters, each in the database's order, met
+    // in the order of their lines (a function cited before a parameter on
+    // the same line), without a list of all of them.
+    const auto& fs = db.functions;
+    const auto& ps = db.parameters;
+    for (std::size_t i = 0, j = 0; i < fs.size() || j < ps.size();) {
+      const bool function = j == ps.size() || (i < fs.size() && fs[i].line <= ps[j].line);
+      if (const std::string* key = function ? fs[i++].ref : ps[j++].ref)
+        cite(key);
+    }
   }
   const std::vector<const std::string*>& keys() const { return keys_; }
   // Whether a list's `word` is a cited key (with "REF:" before it, too),
@@ -100,6 +94,15 @@ public:
   }
 
 private:
+  void cite(const std::string* key) {
+    if (!upper_.insert(upcased(*key)).second)
+      return;
+    keys_.push_back(key);
+    if (digits(*key))
+      numbers_.insert(*key);
+    else if (const std::string_view n = refnumber(*key); !n.empty())
+      refs_.insert(std::string(n));
+  }
   std::vector<const std::string*> keys_;
   std::set<std::string> upper_;   // the keys in capitals
   std::set<std::string> numbers_; // those that are a number

@@ -30,7 +30,7 @@ public:
   // A NUL byte among this many first bytes makes the file binary.
   static constexpr std::uint64_t kBinaryWindow = 8000;
   // The file is read in chunks of this size.
-  static constexpr std::size_t kChunk = std::size_t{1} << 16;
+  static constexpr std::size_t kChunk = std::size_t{1} << 14;
 
   TextOnly(std::streambuf* inner, std::string label);
   // The failure, once a NUL byte was met within the first bytes; empty
