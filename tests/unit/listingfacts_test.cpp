@@ -327,6 +327,17 @@ TEST(ListingFacts, KeepsReferenceTermsUnlikeTheSites) {
       EXPECT_EQ(kept[i].element, c.terms[i].element) << c.line;
     }
   }
+  // Past the first ten, they are counted in one note.
+  std::string many;
+  for (int i = 0; i < 12; ++i)
+    many += "    G(THETA,AL:AL;" + std::to_string(i) + ")-16 H298(FCC_A1,AL;0)  = +1\n";
+  const Read twelve = readall(head + many + "\n");
+  ASSERT_EQ(twelve.notes.size(), 11u);
+  EXPECT_EQ(twelve.notes[9].line, 25);
+  EXPECT_EQ(twelve.notes[10].text, "2 more G lines have reference terms unlike those the sites give; the rows show them "
+                                   "as the listing gives them");
+  EXPECT_EQ(twelve.phases[0].refterms.size(), 12u);
+
   const Read r = readall(head + "    G(THETA,AL:AL;0)-16 H298(FCC_A1,AL;0)  = +1\n\n");
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_EQ(r.notes[0].line, 16);
