@@ -176,8 +176,16 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
 }
 
+// Whether two paths name one place, the file there or not.
+bool sameplace(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ea, eb;
+  const auto x = std::filesystem::weakly_canonical(a, ea), y = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && x == y;
+}
+
 // A run replaces no file that it must not: the listing or database it
-// reads, a file that vellum did not write, nor, unless --output names it,
+// reads, its phase-name table (made when missing), a file that vellum
+// did not write, nor, unless --output names it,
 // a document of the other kind (a fragment with a full document or the
 // reverse; a classic and a journal document replace each other). It is
 // told before anything is written, by the head of what stands there.
@@ -185,6 +193,8 @@ void replaceable(const Environment& env, const FileNames& files, const std::file
                  const std::filesystem::path& docpath) {
   if (samefile(listpath, docpath))
     throw selfreplacing(files);
+  if (sameplace(env.workdir / (env.phnames ? env.phnames->string() : files.phnames), docpath))
+    throw IoFailure{files.document + ": the document would replace the phase-name table; nothing written"};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(docpath, ec))
     return; // none, or what the document's creation reports on
@@ -247,9 +257,6 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
   return io;
 }
 
-// The journal document of `a` and its phases, through scratch files, its
-// phases named through `table`; the first expression it cannot read, when
-// `aswritten` does not take it.
 // The phases that have parameters in the chosen system: a group row of a
 // phase without any would stand alone. Each one passed over is noted.
 class WithParameters final : public assessment::Phases {
@@ -271,6 +278,9 @@ private:
   std::vector<Report>& notes_;
 };
 
+// The journal document of `a` and its phases, through scratch files, its
+// phases named through `table`; the first expression it cannot read, when
+// `aswritten` does not take it.
 std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
                                       const assessment::Assessment& a, assessment::Phases& phases,
                                       std::vector<Report>* aswritten, std::vector<Report>& notes) {
@@ -389,7 +399,7 @@ std::vector<Report> readnotes(const Listing& lines, const TextOnly& text) {
   return notes;
 }
 
-// The reading's notes of a classic run of a listing on the error stream.
+// Notes of a classic run on the error stream.
 void saynotes(Environment& env, const std::string& file, const std::vector<Report>& notes) {
   if (env.err)
     for (const Report& n : notes)
@@ -653,17 +663,18 @@ Outcome convert(Environment& env, std::string_view name) {
     doc.commit();
     outcome.document = docpath;
     env.out << "  read  " << nlines << " lines\n" << std::flush;
-    readsaid();
     // The routines' notes, at lines of the listing (of the one made from
-    // a database, which says so).
-    if (env.err)
-      for (Report n : ctx.notes) {
-        if (database) {
-          n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
-          n.line = 0;
-        }
-        *env.err << said(files.listing, n) << '\n';
+    // a database, which says so), a listing's among its reading's.
+    std::vector<Report> notes = database ? std::vector<Report>() : readnotes(*lines, *textonly);
+    for (Report n : ctx.notes) {
+      if (database) {
+        n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
+        n.line = 0;
       }
+      notes.push_back(std::move(n));
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+    saynotes(env, files.listing, notes);
     if (verdict) {
       wrote(env, files);
       return ending(env, *verdict, outcome.document);

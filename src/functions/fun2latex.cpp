@@ -150,14 +150,17 @@ void Block::tellrange(int bound, int lt, int colon, bool hascolon) const {
 }
 
 // A range's bounds as math: the lower bound from column `bound`, then the
-// upper part up to its ":", such as "$ 298.15 \leq \ T< 1000.00:$ ".
+// upper part up to its ":", such as "$ 298.15 \leq \ T< 1000.00:$ ". A
+// character outside printable ASCII is set as source text.
 std::string Block::bounds(int bound, int lt, int colon) const {
-  std::string rec = "$";
-  rec += line_.cols(bound, lt - 1);
-  rec += " \\leq \\ ";
-  rec += line_.cols(lt + 1, colon);
-  rec += "$ ";
-  return rec;
+  std::string low(line_.cols(bound, lt - 1)), high(line_.cols(lt + 1, colon));
+  if (!printableascii(low) || !printableascii(high)) {
+    Unset unset;
+    low = latexforeign(low, TeXMode::Any, &unset);
+    high = latexforeign(high, TeXMode::Any, &unset);
+    tellunset(ctx_, unset, "a range's limits", nlines_);
+  }
+  return "$" + low + " \\leq \\ " + high + "$ ";
 }
 
 // The end of a table row: a single range's lines as they are, without their

@@ -171,7 +171,8 @@ private:
 // in math meet (through uprightname() and the forms of species, symbols
 // and expressions made like it) go to its Unset, so that the writer tells
 // them as a note on the item it sets. The forms made are kept and made
-// once: a character is told on the first item that sets it.
+// once; a species' form tells its characters again to each item that
+// sets it.
 class UnsetScope {
 public:
   explicit UnsetScope(Unset& unset);

@@ -133,7 +133,7 @@ struct Database {
   const Decimal* thigh = nullptr; // 6000
   std::vector<Report> notes;
   // The notes on the reference lists: of use only where their texts are
-  // shown (the journal).
+  // shown or checked (the journal, the check).
   std::vector<Report> refnotes;
   // The reference lists' entries: key and text as written; after them,
   // each key cited in another form than its entry writes it (6 for REF6),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "driver/base/text.hpp"
@@ -253,6 +254,9 @@ void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
     fold(t, s.substr(a, e - a));
     return quote(t, 60);
   };
+  // The entries whose quotes held no text, with the line and the quote
+  // that say so.
+  std::vector<std::tuple<std::size_t, int, std::string>> textless;
   const auto current = [&]() -> std::pair<std::string, std::string>* {
     return out.size() > first ? &out.at(out.size() - 1) : nullptr;
   };
@@ -423,9 +427,10 @@ void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
       textbefore = entry->second.size();
       fold(entry->second, text);
       lastclose = unclosed ? kNone : end;
+      // Told once the list is read: text outside quotes may follow.
       if (entry->second.empty())
-        out.note(opened, "reference " + entry->first + " has no text" +
-                             (unclosed ? ": its quote at " + places.said(i) + " opens none" : ""));
+        textless.push_back(
+            {out.size() - 1, opened, unclosed ? ": its quote at " + places.said(i) + " opens none" : std::string()});
     }
     if (unclosed && !blanktext(text))
       out.note(opened, "reference " + (current() ? current()->first : std::string("list")) +
@@ -435,6 +440,9 @@ void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
     i = unclosed ? end : end + 1;
   }
   settle(Next::End, s.size());
+  for (const auto& [k, line, why] : textless)
+    if (out.at(k).second.empty())
+      out.note(line, "reference " + out.at(k).first + " has no text" + why);
 }
 
 // A reference list of lines: each entry "KEY TEXT", continued on each

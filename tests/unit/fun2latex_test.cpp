@@ -78,6 +78,20 @@ TEST(Fun2latex, NameBeyondAsciiAsSourceText) {
   EXPECT_EQ(h.ctx.notes[0].text, "function G\xCF\x83\xE6\xAD\x8C: U+6B4C has no LaTeX form; set as [U+6B4C]");
 }
 
+// Limits beyond ASCII, which math mode cannot take as they stand: set as
+// source text, with a note.
+TEST(Fun2latex, LimitsBeyondAsciiAsSourceText) {
+  Harness h("    G(LIQUID,CU;0)  = +1\n");
+  Line line("    G(LIQUID,NI;0)  = 298.15<T< 1000.00\xC3\xA9\xE6\xAD\x8C: +1");
+  int position = line.find('=') + 1, nlines = 0;
+  fun2latex(h.ctx, line, position, 2, nlines, 0);
+  EXPECT_NE(h.document().find("\\item $ 298.15 \\leq \\ T< 1000.00\\mbox{\xC3\xA9}\\mbox{[U+6B4C]}:$ \n"),
+            std::string::npos)
+      << h.document();
+  ASSERT_EQ(h.ctx.notes.size(), 1u);
+  EXPECT_EQ(h.ctx.notes[0].text, "a range's limits: U+6B4C has no LaTeX form; set as [U+6B4C]");
+}
+
 TEST(Fun2latex, ParameterExpressionWithRanges) {
   Harness h("       1000.00<T< 6000.00: +400-5*T\n"
             "    G(LIQUID,CU;0)  = +1\n");

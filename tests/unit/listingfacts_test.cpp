@@ -334,8 +334,9 @@ TEST(ListingFacts, KeepsReferenceTermsUnlikeTheSites) {
   const Read twelve = readall(head + many + "\n");
   ASSERT_EQ(twelve.notes.size(), 11u);
   EXPECT_EQ(twelve.notes[9].line, 25);
-  EXPECT_EQ(twelve.notes[10].text, "2 more G lines have reference terms unlike those the sites give; the rows show them "
-                                   "as the listing gives them");
+  EXPECT_EQ(twelve.notes[10].text,
+            "2 more G lines have reference terms unlike those the sites give; the rows show them "
+            "as the listing gives them");
   EXPECT_EQ(twelve.phases[0].refterms.size(), 12u);
 
   const Read r = readall(head + "    G(THETA,AL:AL;0)-16 H298(FCC_A1,AL;0)  = +1\n\n");

@@ -145,6 +145,12 @@ TEST(References, StrayQuotesAreNamedWhereTheyStand) {
        "\n R7 '\n R8 'x'\n",
        {{"R7", ""}, {"R8", "x"}},
        {"2: reference R7 has no text: its quote at line 2, column 5 opens none"}},
+      // Empty quotes then text: the entry has that text.
+      {{},
+       "\n pov14 ''Pov text'\n",
+       {{"pov14", "'Pov text"}},
+       {"2: reference pov14: the quote at line 2, column 9 does not end its text, which is taken to the quote at "
+        "line 2, column 18"}},
       // A quote on the command's own line is counted from its column.
       {{}, " R7 'x' 'y'\n", {{"R7", "x y"}}, {"1: reference list: a text without a key, kept with that of R7: y"}},
   };

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "driver/base/text.hpp"
+
 namespace vellum {
 
 namespace {
@@ -315,32 +317,8 @@ std::string Unset::note(std::string_view what) const {
 }
 
 std::size_t charsize(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = at(i);
-  std::size_t n = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    least = 0x10000;
-  } else {
-    return 1;
-  }
-  if (i + n > s.size())
-    return 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((at(i + k) & 0xC0) != 0x80)
-      return 1;
-  const char32_t code = decode(s.substr(i, n));
-  // Overlong forms, surrogates and codes past U+10FFFF are no characters.
-  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 1;
-  return n;
+  const std::size_t n = utf8sequence(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i);
+  return n == 0 || n == kCut ? 1 : n;
 }
 
 bool printableascii(std::string_view s) {

@@ -98,4 +98,33 @@ std::string quote(std::string_view word, std::size_t shown) {
   return out;
 }
 
+std::size_t utf8sequence(const unsigned char* p, std::size_t avail) {
+  const unsigned char c = p[0];
+  std::size_t need = 0;
+  // The range of the second byte, narrower after the leads that would
+  // begin an overlong form, a surrogate or a code point past U+10FFFF.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 3;
+    lo = c == 0xE0 ? 0xA0 : 0x80;
+    hi = c == 0xED ? 0x9F : 0xBF;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 4;
+    lo = c == 0xF0 ? 0x90 : 0x80;
+    hi = c == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < need; ++k) {
+    if (k >= avail)
+      return kCut;
+    const unsigned char b = p[k];
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+      return 0;
+  }
+  return need;
+}
+
 } // namespace vellum

@@ -237,6 +237,12 @@ inline bool haslatexown(std::string_view s) {
 // (40 unless said) cut there and "..." added.
 std::string quote(std::string_view word, std::size_t shown = 40);
 
+// The length of the valid UTF-8 sequence that begins `p` (`avail` bytes
+// readable), 0 for a byte that begins none, or kCut for a valid beginning
+// that the bytes end inside of.
+inline constexpr std::size_t kCut = static_cast<std::size_t>(-1);
+std::size_t utf8sequence(const unsigned char* p, std::size_t avail);
+
 // Moves `position` to the first non-blank column at or after it and answers
 // whether the rest of `line` is blank (`position` then stands at column 81,
 // or where it stood when that was already past the line).

@@ -93,12 +93,6 @@ private:
   std::vector<char> text_;
 };
 
-// The length of the valid UTF-8 sequence that begins `p` (`avail` bytes
-// readable), 0 for a byte that begins none, or kCut for a valid beginning
-// that the bytes end inside of.
-inline constexpr std::size_t kCut = static_cast<std::size_t>(-1);
-std::size_t utf8sequence(const unsigned char* p, std::size_t avail);
-
 // The UTF-8 of a Windows-1252 byte from 0x80 up, written at `to`; its
 // length (2 or 3).
 std::size_t windows1252(unsigned char byte, char* to);
