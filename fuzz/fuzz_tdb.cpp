@@ -106,6 +106,10 @@ void checks(const std::string& text) {
   for (const vellum::check::Finding& f : s.findings) {
     if (f.text.empty())
       __builtin_trap();
+    // A reference's key is the database's own text, in its own case: a
+    // key may be named inf.
+    if (f.text.starts_with("reference "))
+      continue;
     for (const char* number : {" nan", " -nan", " inf", " -inf", "(nan", "(-nan", "(inf", "(-inf"})
       if (f.text.find(number) != std::string::npos)
         __builtin_trap();
