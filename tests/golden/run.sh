@@ -26,6 +26,12 @@ if [ -f "$case/needs-pdflatex" ] && ! command -v pdflatex >/dev/null 2>&1; then
   exit 77
 fi
 [ -d "$case/input" ] && cp -rL "$case/input/." "$work/"
+# An input that is a bundled example's folder may hold what a user's run
+# there wrote (its documents, which git ignores): they are no part of the
+# case.
+case "$(readlink "$case/input" 2>/dev/null)" in
+*/examples/*) (cd "$work" && rm -f -- *.tex *.pdf *.aux *.log) ;;
+esac
 if [ -f "$case/shared" ]; then
   shared=${VELLUM_SHARED:-$case/../../../../shared}
   while IFS= read -r f; do
