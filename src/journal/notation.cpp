@@ -22,21 +22,9 @@ bool exponentmark(char c) {
 }
 
 // The character of a name at name[i] that is no letter or digit, as math
-// sets it (its specials escaped, any other character as the source-text
-// escaper sets it); the index after it.
+// sets it; the index after it.
 template <class Out> std::size_t putother(Out& out, std::string_view name, std::size_t i) {
-  const char c = name[i];
-  if (c >= 0x20 && c < 0x7F) {
-    const std::string_view form = asciiform(c, TeXMode::Math);
-    if (form.empty())
-      out += c;
-    else
-      out += form;
-    return i + 1;
-  }
-  const std::size_t n = charsize(name, i);
-  out += charform(name.substr(i, n), TeXMode::Math, scopedunset());
-  return i + n;
+  return putsource(out, name, i, TeXMode::Math, scopedunset());
 }
 
 // Whether a mantissa is 1 (1, 1., 1.0 ...).

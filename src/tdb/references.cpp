@@ -174,11 +174,9 @@ public:
   // Its column in characters (a UTF-8 character counts once).
   int column(std::size_t at) const {
     const std::string_view s = list_.text;
-    const std::size_t nl = at == 0 ? kNone : s.rfind('\n', at - 1);
-    int col = nl == kNone ? list_.column : 1;
-    for (std::size_t k = nl == kNone ? 0 : nl + 1; k < at; ++k)
-      col += (static_cast<unsigned char>(s[k]) & 0xC0) != 0x80;
-    return col;
+    // The list's first line begins at the list's own column.
+    const bool first = at == 0 || s.rfind('\n', at - 1) == kNone;
+    return utf8column(s, at) + (first ? list_.column - 1 : 0);
   }
   std::string said(std::size_t at) {
     const int l = line(at);

@@ -270,16 +270,6 @@ void owncase(std::string_view body, std::string& out) {
   }
 }
 
-// The column of `text`'s place `at` on its line, in characters (a UTF-8
-// character counts once).
-int column(std::string_view text, std::size_t at) {
-  const std::size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-  int col = 1;
-  for (std::size_t k = nl == std::string_view::npos ? 0 : nl + 1; k < at; ++k)
-    col += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
-  return col;
-}
-
 // What follows the last "N" of a definition written out, where its
 // reference key stands: the text after the last word "N" (in any case)
 // that follows a blank or a limit's digit; empty when there is none.
@@ -381,7 +371,7 @@ std::size_t scan(std::string_view text, int& line, const std::function<void(Stat
     st.owncase.clear();
     if (key == Keyword::ListOfReferences || key == Keyword::AddReferences) {
       owncase(text.substr(j, i - j - (ended ? 1 : 0)), st.owncase);
-      st.owncolumn = column(text, j);
+      st.owncolumn = utf8column(text, j);
     } else if (key == Keyword::Parameter || key == Keyword::Function)
       // Mostly a key in capitals, which the body holds as written already.
       if (const std::string_view tail = lastrange(text.substr(j, i - j - (ended ? 1 : 0)));

@@ -379,16 +379,20 @@ std::string charform(std::string_view ch, TeXMode mode, Unset* unset) {
   return coded("U+" + hex(code, 4), mode, unset);
 }
 
-namespace {
+std::string latextext(std::string_view s, TeXMode mode, Unset* unset) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();)
+    i = putsource(out, s, i, mode, unset);
+  return out;
+}
 
-template <class Ascii> std::string settext(std::string_view s, TeXMode mode, Unset* unset, Ascii ascii) {
+std::string latexforeign(std::string_view s, TeXMode mode, Unset* unset) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    const char c = s[i];
-    if (c >= 0x20 && c < 0x7F) {
-      ascii(out, c);
-      ++i;
+    if (s[i] >= 0x20 && s[i] < 0x7F) {
+      out += s[i++];
       continue;
     }
     const std::size_t n = charsize(s, i);
@@ -396,22 +400,6 @@ template <class Ascii> std::string settext(std::string_view s, TeXMode mode, Uns
     i += n;
   }
   return out;
-}
-
-} // namespace
-
-std::string latextext(std::string_view s, TeXMode mode, Unset* unset) {
-  return settext(s, mode, unset, [mode](std::string& out, char c) {
-    const std::string_view form = asciiform(c, mode);
-    if (form.empty())
-      out += c;
-    else
-      out += form;
-  });
-}
-
-std::string latexforeign(std::string_view s, TeXMode mode, Unset* unset) {
-  return settext(s, mode, unset, [](std::string& out, char c) { out += c; });
 }
 
 } // namespace vellum

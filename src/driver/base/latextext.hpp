@@ -56,6 +56,22 @@ std::string_view asciiform(char c, TeXMode mode);
 // its code and added to `unset` (when given).
 std::string charform(std::string_view ch, TeXMode mode, Unset* unset = nullptr);
 
+// Appends the character at s[i] as latextext() sets it; the index after
+// it. For writers that set a name into a buffer of their own.
+template <class Out> std::size_t putsource(Out& out, std::string_view s, std::size_t i, TeXMode mode, Unset* unset) {
+  const char c = s[i];
+  if (c >= 0x20 && c < 0x7F) {
+    if (const std::string_view form = asciiform(c, mode); !form.empty())
+      out += form;
+    else
+      out += c;
+    return i + 1;
+  }
+  const std::size_t n = charsize(s, i);
+  out += charform(s.substr(i, n), mode, unset);
+  return i + n;
+}
+
 // A source text as LaTeX: its ASCII specials escaped, every other
 // character as charform() sets it.
 std::string latextext(std::string_view s, TeXMode mode = TeXMode::Text, Unset* unset = nullptr);

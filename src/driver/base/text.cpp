@@ -127,4 +127,17 @@ std::size_t utf8sequence(const unsigned char* p, std::size_t avail) {
   return need;
 }
 
+std::size_t utf8length(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s)
+    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+int utf8column(std::string_view text, std::size_t at) {
+  const std::size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  const std::size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+  return static_cast<int>(utf8length(text.substr(from, at - from))) + 1;
+}
+
 } // namespace vellum

@@ -242,6 +242,11 @@ std::string quote(std::string_view word, std::size_t shown = 40);
 // that the bytes end inside of.
 inline constexpr std::size_t kCut = static_cast<std::size_t>(-1);
 std::size_t utf8sequence(const unsigned char* p, std::size_t avail);
+// The characters of UTF-8 text: its bytes that do not continue a
+// sequence.
+std::size_t utf8length(std::string_view s);
+// The column of text[at] in its line, counted in characters from 1.
+int utf8column(std::string_view text, std::size_t at);
 
 // Moves `position` to the first non-blank column at or after it and answers
 // whether the rest of `line` is blank (`position` then stands at column 81,

@@ -71,15 +71,6 @@ inline unsigned newlines64(const char* p) {
 #endif
 }
 
-// The characters of UTF-8 text: its bytes that do not continue a
-// sequence.
-std::uint64_t characters(const char* p, std::size_t n) {
-  std::uint64_t count = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
-  return count;
-}
-
 // The characters of Windows-1252 from 0x80 to 0x9F; the five the code page
 // leaves undefined keep their own number.
 constexpr char16_t kHigh[32] = {
@@ -137,9 +128,9 @@ void TextOnly::fail() const {
 std::uint64_t TextOnly::column(const char* to, std::size_t w) const {
   const void* nl = w ? memrchr(to, '\n', w) : nullptr;
   if (!nl)
-    return before_ + characters(to, w) + 1;
+    return before_ + utf8length({to, w}) + 1;
   const auto start = static_cast<std::size_t>(static_cast<const char*>(nl) - to) + 1;
-  return characters(to + start, w - start) + 1;
+  return utf8length({to + start, w - start}) + 1;
 }
 
 void TextOnly::nul(std::uint64_t at, const char* to, std::size_t w) {
