@@ -205,242 +205,282 @@ bool quotedlist(std::string_view s) {
 // close (its text runs to the end of the list, or to a line that begins a
 // new entry, "KEY 'TEXT"), a quote that ends a text early (a second one
 // closes it later), a key without a text and a text without a key.
-void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
-  const std::string_view s = list.text;
-  Places places(list);
-  const auto lineat = [&](std::size_t at) { return places.line(at); };
-  const auto space = [&](std::size_t at) { return at >= s.size() || s[at] == ' ' || s[at] == '\n'; };
-  // A quote inside a word, which is part of it.
-  const auto apostrophe = [&](std::size_t at) {
-    return at > 0 && at + 1 < s.size() && wordchar(s[at - 1]) && wordchar(s[at + 1]);
-  };
-  // The quote that closes a text opened before `from`.
-  const auto closing = [&](std::size_t from) {
-    std::size_t q = s.find('\'', from);
-    while (q != kNone && apostrophe(q))
-      q = s.find('\'', q + 1);
-    return q;
-  };
-  // A line that begins a new entry: a word, blanks, and a quote that opens
-  // a text.
-  const auto opensentry = [&](std::size_t at) {
-    while (at < s.size() && s[at] == ' ')
-      ++at;
-    const std::size_t w = at;
-    while (at < s.size() && !space(at) && s[at] != '\'')
-      ++at;
-    if (at == w || at >= s.size() || s[at] != ' ')
-      return false;
-    while (at < s.size() && s[at] == ' ')
-      ++at;
-    return at + 1 < s.size() && s[at] == '\'' && !space(at + 1);
-  };
+class Quoted {
+public:
+  Quoted(const ReferenceList& list, const Cited& cited, Entries& out)
+      : s_(list.text), places_(list), cited_(cited), out_(out), first_(out.size()) {}
+  void read();
+
+private:
   struct Word {
     std::size_t at, end;
     int line;
   };
-  std::vector<Word> run; // the words since the last text
-  const std::size_t first = out.size();
-  int closed = 0; // the line where the last text closed
+  // The run before a text, a stray closing quote or the end.
+  enum class Next { Text, Close, End };
+
+  int lineat(std::size_t at) { return places_.line(at); }
+  bool space(std::size_t at) const { return at >= s_.size() || s_[at] == ' ' || s_[at] == '\n'; }
+  // A quote inside a word, which is part of it.
+  bool apostrophe(std::size_t at) const {
+    return at > 0 && at + 1 < s_.size() && wordchar(s_[at - 1]) && wordchar(s_[at + 1]);
+  }
+  // The quote that closes a text opened before `from`.
+  std::size_t closing(std::size_t from) const {
+    std::size_t q = s_.find('\'', from);
+    while (q != kNone && apostrophe(q))
+      q = s_.find('\'', q + 1);
+    return q;
+  }
+  bool opensentry(std::size_t at) const;
+  // A piece of the list for a note, on one line.
+  std::string shown(std::size_t a, std::size_t e) const {
+    std::string t;
+    fold(t, s_.substr(a, e - a));
+    return quote(t, 60);
+  }
+  std::pair<std::string, std::string>* current() { return out_.size() > first_ ? &out_.at(out_.size() - 1) : nullptr; }
+  void stray(std::size_t a, std::size_t e, int line);
+  void entries(std::size_t from, std::size_t to);
+  bool continues();
+  void settle(Next next, std::size_t at);
+  // The word at i, the quote at i that closes no text, the text whose
+  // quote is at i: each returns where the reading goes on.
+  std::size_t word(std::size_t i);
+  std::size_t closer(std::size_t i);
+  std::size_t text(std::size_t i);
+
+  const std::string_view s_;
+  Places places_;
+  const Cited& cited_;
+  Entries& out_;
+  const std::size_t first_; // the list's first entry
+  std::vector<Word> run_;   // the words since the last text
+  int closed_ = 0;          // the line where the last text closed
   // The quoted text last folded onto an entry: where it begins, the
   // entry's text before it, and its closing quote (kNone when it did not
   // close, or text outside quotes followed it).
-  std::size_t textfrom = 0, textbefore = 0, lastclose = kNone;
-  // A piece of the list for a note, on one line.
-  const auto shown = [&](std::size_t a, std::size_t e) {
-    std::string t;
-    fold(t, s.substr(a, e - a));
-    return quote(t, 60);
-  };
+  std::size_t textfrom_ = 0, textbefore_ = 0, lastclose_ = kNone;
   // The entries whose quotes held no text, with the line and the quote
   // that say so.
-  std::vector<std::tuple<std::size_t, int, std::string>> textless;
-  const auto current = [&]() -> std::pair<std::string, std::string>* {
-    return out.size() > first ? &out.at(out.size() - 1) : nullptr;
-  };
-  // Text outside quotes, from a to e, kept with the entry before it; on
-  // the line where its text closed, the quote that closed it is named (it
-  // may have ended the text early).
-  const auto stray = [&](std::size_t a, std::size_t e, int line) {
-    if (auto* entry = current()) {
-      const std::string after =
-          lastclose != kNone && lineat(lastclose) == line ? " after the quote at " + places.said(lastclose) + "," : "";
-      out.note(line,
-               "reference " + entry->first + ": text outside quotes" + after + " kept with its text: " + shown(a, e));
-      if (after.empty()) {
-        fold(entry->second, s.substr(a, e - a));
-      } else if (a == lastclose + 1) {
-        // Right after the quote ("'."): the text's own end.
-        std::string end;
-        fold(end, s.substr(a, e - a));
-        entry->second += end;
-      } else {
-        // After a blank: the quote most likely belongs to the text.
-        entry->second.resize(textbefore);
-        fold(entry->second, s.substr(textfrom, e - textfrom));
-      }
+  std::vector<std::tuple<std::size_t, int, std::string>> textless_;
+};
+
+// A line that begins a new entry: a word, blanks, and a quote that opens
+// a text.
+bool Quoted::opensentry(std::size_t at) const {
+  while (at < s_.size() && s_[at] == ' ')
+    ++at;
+  const std::size_t w = at;
+  while (at < s_.size() && !space(at) && s_[at] != '\'')
+    ++at;
+  if (at == w || at >= s_.size() || s_[at] != ' ')
+    return false;
+  while (at < s_.size() && s_[at] == ' ')
+    ++at;
+  return at + 1 < s_.size() && s_[at] == '\'' && !space(at + 1);
+}
+
+// Text outside quotes, from a to e, kept with the entry before it; on the
+// line where its text closed, the quote that closed it is named (it may
+// have ended the text early).
+void Quoted::stray(std::size_t a, std::size_t e, int line) {
+  if (auto* entry = current()) {
+    const std::string after = lastclose_ != kNone && lineat(lastclose_) == line
+                                  ? " after the quote at " + places_.said(lastclose_) + ","
+                                  : "";
+    out_.note(line,
+              "reference " + entry->first + ": text outside quotes" + after + " kept with its text: " + shown(a, e));
+    if (after.empty()) {
+      fold(entry->second, s_.substr(a, e - a));
+    } else if (a == lastclose_ + 1) {
+      // Right after the quote ("'."): the text's own end.
+      std::string end;
+      fold(end, s_.substr(a, e - a));
+      entry->second += end;
     } else {
-      out.note(line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e));
+      // After a blank: the quote most likely belongs to the text.
+      entry->second.resize(textbefore_);
+      fold(entry->second, s_.substr(textfrom_, e - textfrom_));
     }
-    lastclose = kNone;
-  };
-  // The words of the run on lines of their own: each line an entry, its
-  // first word the key, the rest its text (outside quotes).
-  const auto entries = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to;) {
-      std::size_t e = k + 1;
-      while (e < to && run[e].line == run[k].line)
-        ++e;
-      std::string key(s.substr(run[k].at, run[k].end - run[k].at));
-      std::string text;
-      if (e > k + 1) {
-        out.note(run[k].line, "reference " + key +
-                                  ": text outside quotes, taken for its text: " + shown(run[k + 1].at, run[e - 1].end));
-        fold(text, s.substr(run[k + 1].at, run[e - 1].end - run[k + 1].at));
-      } else {
-        out.note(run[k].line, "reference " + key + " has no text");
-      }
-      out.add(std::move(key), std::move(text), run[k].line);
-      k = e;
-    }
-  };
-  // Whether the run, before a quote that closes no text, continues the
-  // last text: none of its lines after the one where that text closed
-  // begins an entry.
-  const auto continues = [&]() {
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      if (run[k].line == closed || (k > 0 && run[k - 1].line == run[k].line))
-        continue;
-      const std::size_t eol = std::min(s.find('\n', run[k].end), s.size());
-      if (beginsentry(s.substr(run[k].at, run[k].end - run[k].at), s.substr(run[k].end, eol - run[k].end), cited,
-                      false))
-        return false;
-    }
-    return true;
-  };
-  // The run before a text, a stray closing quote or the end: the words on
-  // the line where the last text closed belong to it.
-  enum class Next { Text, Close, End };
-  const auto settle = [&](Next next, std::size_t at) {
-    std::size_t k = 0;
-    while (k < run.size() && closed && run[k].line == closed)
-      ++k;
-    // A text that follows on that line has the last of them for its key.
-    if (k == run.size() && k > 0 && next == Next::Text)
-      --k;
-    if (k > 0)
-      stray(run[0].at, run[k - 1].end, run[0].line);
-    if (k == run.size()) {
-      run.clear();
-      return;
-    }
-    if (next == Next::Close) {
-      // A quote that closes text never opened: the text of the entry before.
-      stray(run[k].at, at, run[k].line);
-    } else if (next == Next::Text) {
-      // The last line's first word is the text's key.
-      std::size_t last = run.size() - 1;
-      while (last > k && run[last - 1].line == run.back().line)
-        --last;
-      entries(k, last);
-      std::string key(s.substr(run[last].at, run[last].end - run[last].at));
-      std::string text;
-      if (last + 1 < run.size()) {
-        out.note(run[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
-                                     shown(run[last + 1].at, run.back().end));
-        fold(text, s.substr(run[last + 1].at, run.back().end - run[last + 1].at));
-      }
-      out.add(std::move(key), std::move(text), run[last].line);
-    } else {
-      entries(k, run.size());
-    }
-    run.clear();
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    if (space(i)) {
-      ++i;
-      continue;
-    }
-    if (s[i] != '\'' || apostrophe(i)) {
-      const std::size_t a = i;
-      while (!space(i) && (s[i] != '\'' || apostrophe(i)))
-        ++i;
-      const std::string key = upcased(s.substr(a, i - a));
-      // The header "NUMBER SOURCE" is no entry.
-      if (!(run.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
-        run.push_back({a, i, lineat(a)});
-      continue;
-    }
-    if (i > 0 && !space(i - 1) && space(i + 1)) {
-      // A quote that closes no text: where the last text closed and this
-      // run continues it, the quote there ended it early.
-      if (auto* entry = current(); entry && lastclose != kNone && continues()) {
-        out.note(lineat(lastclose), "reference " + entry->first + ": the quote at " + places.said(lastclose) +
-                                        " does not end its text, which is taken to the quote at " + places.said(i));
-        entry->second.resize(textbefore);
-        fold(entry->second, s.substr(textfrom, i - textfrom));
-        run.clear();
-        lastclose = i;
-      } else {
-        settle(Next::Close, i);
-      }
-      closed = lineat(i);
-      ++i;
-      continue;
-    }
-    // A text, to its closing quote; a quote that does not close ends at
-    // the end of the list, or before a line that begins an entry.
-    const int opened = lineat(i);
-    const bool keyed = !run.empty();
-    settle(Next::Text, i);
-    std::size_t end = closing(i + 1);
-    bool unclosed = end == kNone;
-    for (std::size_t nl = s.find('\n', i + 1); nl < std::min(end, s.size()); nl = s.find('\n', nl + 1))
-      if (opensentry(nl + 1)) {
-        end = nl;
-        unclosed = true;
-        break;
-      }
-    if (unclosed && end == kNone)
-      end = s.size();
-    const std::string_view text = s.substr(i + 1, end - i - 1);
-    lastclose = kNone;
-    if (!keyed && blanktext(text)) {
-      out.note(opened, "reference list: " + std::string(unclosed ? "a stray quote" : "quotes around no text") + " at " +
-                           places.said(i) + ", ignored");
-    } else if (!keyed) {
-      if (auto* entry = current()) {
-        out.note(opened,
-                 "reference list: a text without a key, kept with that of " + entry->first + ": " + shown(i + 1, end));
-        textfrom = i + 1;
-        textbefore = entry->second.size();
-        fold(entry->second, text);
-        lastclose = unclosed ? kNone : end;
-      } else {
-        out.note(opened, "reference list: a text without a key, ignored: " + shown(i + 1, end));
-      }
-    } else {
-      auto* entry = current();
-      textfrom = i + 1;
-      textbefore = entry->second.size();
-      fold(entry->second, text);
-      lastclose = unclosed ? kNone : end;
-      // Told once the list is read: text outside quotes may follow.
-      if (entry->second.empty())
-        textless.push_back(
-            {out.size() - 1, opened, unclosed ? ": its quote at " + places.said(i) + " opens none" : std::string()});
-    }
-    if (unclosed && !blanktext(text))
-      out.note(opened, "reference " + (current() ? current()->first : std::string("list")) +
-                           ": its quote does not close; its text is taken " +
-                           (end < s.size() ? "to the end of its line" : "to the end of the list"));
-    closed = unclosed ? 0 : lineat(end);
-    i = unclosed ? end : end + 1;
+  } else {
+    out_.note(line, "reference list: text outside quotes before its first entry, ignored: " + shown(a, e));
   }
-  settle(Next::End, s.size());
-  for (const auto& [k, line, why] : textless)
-    if (out.at(k).second.empty())
-      out.note(line, "reference " + out.at(k).first + " has no text" + why);
+  lastclose_ = kNone;
+}
+
+// The words of the run on lines of their own: each line an entry, its
+// first word the key, the rest its text (outside quotes).
+void Quoted::entries(std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to;) {
+    std::size_t e = k + 1;
+    while (e < to && run_[e].line == run_[k].line)
+      ++e;
+    std::string key(s_.substr(run_[k].at, run_[k].end - run_[k].at));
+    std::string text;
+    if (e > k + 1) {
+      out_.note(run_[k].line, "reference " + key + ": text outside quotes, taken for its text: " +
+                                  shown(run_[k + 1].at, run_[e - 1].end));
+      fold(text, s_.substr(run_[k + 1].at, run_[e - 1].end - run_[k + 1].at));
+    } else {
+      out_.note(run_[k].line, "reference " + key + " has no text");
+    }
+    out_.add(std::move(key), std::move(text), run_[k].line);
+    k = e;
+  }
+}
+
+// Whether the run, before a quote that closes no text, continues the last
+// text: none of its lines after the one where that text closed begins an
+// entry.
+bool Quoted::continues() {
+  for (std::size_t k = 0; k < run_.size(); ++k) {
+    if (run_[k].line == closed_ || (k > 0 && run_[k - 1].line == run_[k].line))
+      continue;
+    const std::size_t eol = std::min(s_.find('\n', run_[k].end), s_.size());
+    if (beginsentry(s_.substr(run_[k].at, run_[k].end - run_[k].at), s_.substr(run_[k].end, eol - run_[k].end), cited_,
+                    false))
+      return false;
+  }
+  return true;
+}
+
+// The run before a text, a stray closing quote or the end: the words on
+// the line where the last text closed belong to it.
+void Quoted::settle(Next next, std::size_t at) {
+  std::size_t k = 0;
+  while (k < run_.size() && closed_ && run_[k].line == closed_)
+    ++k;
+  // A text that follows on that line has the last of them for its key.
+  if (k == run_.size() && k > 0 && next == Next::Text)
+    --k;
+  if (k > 0)
+    stray(run_[0].at, run_[k - 1].end, run_[0].line);
+  if (k == run_.size()) {
+    run_.clear();
+    return;
+  }
+  if (next == Next::Close) {
+    // A quote that closes text never opened: the text of the entry before.
+    stray(run_[k].at, at, run_[k].line);
+  } else if (next == Next::Text) {
+    // The last line's first word is the text's key.
+    std::size_t last = run_.size() - 1;
+    while (last > k && run_[last - 1].line == run_.back().line)
+      --last;
+    entries(k, last);
+    std::string key(s_.substr(run_[last].at, run_[last].end - run_[last].at));
+    std::string text;
+    if (last + 1 < run_.size()) {
+      out_.note(run_[last].line, "reference " + key + ": text outside quotes, kept with its text: " +
+                                     shown(run_[last + 1].at, run_.back().end));
+      fold(text, s_.substr(run_[last + 1].at, run_.back().end - run_[last + 1].at));
+    }
+    out_.add(std::move(key), std::move(text), run_[last].line);
+  } else {
+    entries(k, run_.size());
+  }
+  run_.clear();
+}
+
+std::size_t Quoted::word(std::size_t i) {
+  const std::size_t a = i;
+  while (!space(i) && (s_[i] != '\'' || apostrophe(i)))
+    ++i;
+  const std::string key = upcased(s_.substr(a, i - a));
+  // The header "NUMBER SOURCE" is no entry.
+  if (!(run_.empty() && !current() && (key == "NUMBER" || key == "SOURCE")))
+    run_.push_back({a, i, lineat(a)});
+  return i;
+}
+
+// A quote that closes no text: where the last text closed and this run
+// continues it, the quote there ended it early.
+std::size_t Quoted::closer(std::size_t i) {
+  if (auto* entry = current(); entry && lastclose_ != kNone && continues()) {
+    out_.note(lineat(lastclose_), "reference " + entry->first + ": the quote at " + places_.said(lastclose_) +
+                                      " does not end its text, which is taken to the quote at " + places_.said(i));
+    entry->second.resize(textbefore_);
+    fold(entry->second, s_.substr(textfrom_, i - textfrom_));
+    run_.clear();
+    lastclose_ = i;
+  } else {
+    settle(Next::Close, i);
+  }
+  closed_ = lineat(i);
+  return i + 1;
+}
+
+// A text, to its closing quote; a quote that does not close ends at the
+// end of the list, or before a line that begins an entry.
+std::size_t Quoted::text(std::size_t i) {
+  const int opened = lineat(i);
+  const bool keyed = !run_.empty();
+  settle(Next::Text, i);
+  std::size_t end = closing(i + 1);
+  bool unclosed = end == kNone;
+  for (std::size_t nl = s_.find('\n', i + 1); nl < std::min(end, s_.size()); nl = s_.find('\n', nl + 1))
+    if (opensentry(nl + 1)) {
+      end = nl;
+      unclosed = true;
+      break;
+    }
+  if (unclosed && end == kNone)
+    end = s_.size();
+  const std::string_view text = s_.substr(i + 1, end - i - 1);
+  lastclose_ = kNone;
+  if (!keyed && blanktext(text)) {
+    out_.note(opened, "reference list: " + std::string(unclosed ? "a stray quote" : "quotes around no text") + " at " +
+                          places_.said(i) + ", ignored");
+  } else if (!keyed) {
+    if (auto* entry = current()) {
+      out_.note(opened,
+                "reference list: a text without a key, kept with that of " + entry->first + ": " + shown(i + 1, end));
+      textfrom_ = i + 1;
+      textbefore_ = entry->second.size();
+      fold(entry->second, text);
+      lastclose_ = unclosed ? kNone : end;
+    } else {
+      out_.note(opened, "reference list: a text without a key, ignored: " + shown(i + 1, end));
+    }
+  } else {
+    auto* entry = current();
+    textfrom_ = i + 1;
+    textbefore_ = entry->second.size();
+    fold(entry->second, text);
+    lastclose_ = unclosed ? kNone : end;
+    // Told once the list is read: text outside quotes may follow.
+    if (entry->second.empty())
+      textless_.push_back(
+          {out_.size() - 1, opened, unclosed ? ": its quote at " + places_.said(i) + " opens none" : std::string()});
+  }
+  if (unclosed && !blanktext(text))
+    out_.note(opened, "reference " + (current() ? current()->first : std::string("list")) +
+                          ": its quote does not close; its text is taken " +
+                          (end < s_.size() ? "to the end of its line" : "to the end of the list"));
+  closed_ = unclosed ? 0 : lineat(end);
+  return unclosed ? end : end + 1;
+}
+
+void Quoted::read() {
+  for (std::size_t i = 0; i < s_.size();) {
+    if (space(i))
+      ++i;
+    else if (s_[i] != '\'' || apostrophe(i))
+      i = word(i);
+    else if (i > 0 && !space(i - 1) && space(i + 1))
+      i = closer(i);
+    else
+      i = text(i);
+  }
+  settle(Next::End, s_.size());
+  for (const auto& [k, line, why] : textless_)
+    if (out_.at(k).second.empty())
+      out_.note(line, "reference " + out_.at(k).first + " has no text" + why);
+}
+
+void quoted(const ReferenceList& list, const Cited& cited, Entries& out) {
+  Quoted(list, cited, out).read();
 }
 
 // A reference list of lines: each entry "KEY TEXT", continued on each
