@@ -100,11 +100,13 @@ template <class V> using Made = std::unordered_map<std::string, V, TextHash, std
 // cells that look alike).
 class Cells {
 public:
-  void add(std::string_view text) {
+  // Whether `text` is new among them.
+  bool add(std::string_view text) {
     if (seen_.find(text) != seen_.end())
-      return;
+      return false;
     seen_.emplace(std::string(text), true);
     order_.emplace_back(text);
+    return true;
   }
   // LaTeX that sets `length` to the widest of them, of the head and of the
   // length `from` (measured before; none when empty).
@@ -120,14 +122,18 @@ private:
   std::vector<std::string> order_;
 };
 
-// A limits cell, low--high, which may break after its dash; its pieces go
-// to `pieces`.
-void limitcell(Buffer& out, const std::string& low, const std::string& high, Cells& pieces) {
+// A limits cell, low--high, which may break after its dash, appended to
+// `out` and measured in `cells`; the pieces of a cell new there go to
+// `pieces`.
+void limitcell(Buffer& out, const std::string& low, const std::string& high, Cells& cells, Cells& pieces) {
+  const std::size_t at = out.size();
   out += low;
   out += "--\\allowbreak{}"sv;
   out += high;
-  pieces.add(low + "--");
-  pieces.add(high);
+  if (cells.add(out.view().substr(at))) {
+    pieces.add(low + "--");
+    pieces.add(high);
+  }
 }
 
 // A function's name cell, $\mathrm{GHSERAL}$, which may break after each
@@ -699,10 +705,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     gasnames(ranges[i].expr, cols);
     row_ += " & "sv;
     if (!plain) {
-      const std::size_t at = row_.size();
-      limitcell(row_, limit(ranges[i].low), limit(ranges[i].high), cols.limitpieces);
-      const std::string_view cell = row_.view().substr(at);
-      cols.limits.add(cell);
+      limitcell(row_, limit(ranges[i].low), limit(ranges[i].high), cols.limits, cols.limitpieces);
     }
     row_ += " & "sv;
     expression(ranges[i]);
@@ -1033,8 +1036,7 @@ void Writer::run(assessment::Phases& phases) {
       if (!atdefaults(a_.rangesof(f)))
         for (const assessment::Range& r : a_.rangesof(f)) {
           cell_.clear();
-          limitcell(cell_, limit(r.low), limit(r.high), fcols.limitpieces);
-          fcols.limits.add(cell_.view());
+          limitcell(cell_, limit(r.low), limit(r.high), fcols.limits, fcols.limitpieces);
         }
     }
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
