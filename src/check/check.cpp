@@ -8,8 +8,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
-#include "driver/base/texthash.hpp"
+#include "base/text.hpp"
+#include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "driver/pdflatex.hpp"
 #include "tdb/database.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "tdb/frontend.hpp"
 
 namespace vellum {

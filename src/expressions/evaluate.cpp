@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "expressions/grammar.hpp"
 
 namespace vellum::expressions {

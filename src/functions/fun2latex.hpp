@@ -2,8 +2,8 @@
 // parameter expression (mode 2), with their temperature ranges.
 #pragma once
 
-#include "driver/base/context.hpp"
-#include "driver/base/text.hpp"
+#include "base/context.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

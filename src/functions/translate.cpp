@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 
 namespace vellum {
 

@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-#include "driver/base/document.hpp"
-#include "driver/base/outline.hpp"
-#include "driver/base/text.hpp"
+#include "base/document.hpp"
+#include "base/outline.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

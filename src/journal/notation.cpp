@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/base/latextext.hpp"
-#include "driver/base/text.hpp"
+#include "base/latextext.hpp"
+#include "base/text.hpp"
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
 

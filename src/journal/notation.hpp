@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "assessment/assessment.hpp"
-#include "driver/base/latextext.hpp"
-#include "driver/base/texthash.hpp"
+#include "base/latextext.hpp"
+#include "base/texthash.hpp"
 
 namespace vellum::journal {
 

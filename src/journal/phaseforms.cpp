@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "driver/base/latextext.hpp"
-#include "driver/base/text.hpp"
+#include "base/latextext.hpp"
+#include "base/text.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {

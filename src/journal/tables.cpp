@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "expressions/grammar.hpp"
-#include "driver/base/recent.hpp"
-#include "driver/base/text.hpp"
+#include "base/recent.hpp"
+#include "base/text.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {

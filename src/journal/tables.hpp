@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "assessment/assessment.hpp"
-#include "driver/base/document.hpp"
-#include "driver/base/report.hpp"
+#include "base/document.hpp"
+#include "base/report.hpp"
 #include "journal/phaseforms.hpp"
 
 namespace vellum::journal {

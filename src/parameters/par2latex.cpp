@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "functions/fun2latex.hpp"
 
 namespace vellum {

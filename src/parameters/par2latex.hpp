@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "driver/base/context.hpp"
-#include "driver/base/text.hpp"
+#include "base/context.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/listing.hpp"
-#include "driver/base/text.hpp"
+#include "base/errors.hpp"
+#include "base/listing.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/base/latextext.hpp"
+#include "base/latextext.hpp"
 
 namespace vellum {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "expressions/formula.hpp"
 #include "expressions/grammar.hpp"
 #include "tdb/reach.hpp"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "tdb/limits.hpp"
 #include "tdb/references.hpp"
 #include "tdb/statements.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum::tdb {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "expressions/grammar.hpp"
 
 namespace vellum::tdb {

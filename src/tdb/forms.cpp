@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
 #include "tdb/reach.hpp"

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "tdb/assess.hpp"
 #include "tdb/database.hpp"
 #include "tdb/system.hpp"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/base/recent.hpp"
-#include "driver/base/texthash.hpp"
+#include "base/recent.hpp"
+#include "base/texthash.hpp"
 
 namespace vellum::tdb {
 

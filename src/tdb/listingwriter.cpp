@@ -10,7 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "tdb/expression.hpp"
 
 namespace vellum::tdb {

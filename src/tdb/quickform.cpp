@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "expressions/grammar.hpp"
 #include "tdb/decimal.hpp"
 #include "tdb/limits.hpp"

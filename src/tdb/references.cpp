@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum::tdb {
 

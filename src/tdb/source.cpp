@@ -1,6 +1,6 @@
 #include "tdb/source.hpp"
 
-#include "driver/base/scratch.hpp"
+#include "base/scratch.hpp"
 
 #include <cstdlib>
 #include <fstream>

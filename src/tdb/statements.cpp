@@ -8,7 +8,7 @@
 #include <istream>
 #include <vector>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "tdb/hash.hpp"
 
 namespace vellum::tdb {

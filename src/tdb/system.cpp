@@ -5,7 +5,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum::tdb {
 

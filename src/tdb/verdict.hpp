@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/report.hpp"
+#include "base/report.hpp"
 
 namespace vellum::tdb {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "driver/base/errors.hpp"
-#include "driver/elements.hpp"
+#include "base/errors.hpp"
+#include "listing/elements.hpp"
 #include "harness.hpp"
 
 namespace vellum {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "functions/fun2latex.hpp"
 #include "harness.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/base/context.hpp"
+#include "base/context.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum::test {

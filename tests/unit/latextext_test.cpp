@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/latextext.hpp"
+#include "base/latextext.hpp"
 
 namespace vellum {
 namespace {

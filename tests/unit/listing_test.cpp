@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/listing.hpp"
+#include "base/errors.hpp"
+#include "base/listing.hpp"
 
 namespace vellum {
 namespace {

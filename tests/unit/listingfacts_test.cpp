@@ -3,9 +3,9 @@
 #include <deque>
 #include <sstream>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/nowhere.hpp"
-#include "driver/listingfacts.hpp"
+#include "base/errors.hpp"
+#include "base/nowhere.hpp"
+#include "listing/listingfacts.hpp"
 #include "harness.hpp"
 #include "phasenames/phnamestex.hpp"
 

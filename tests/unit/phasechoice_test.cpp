@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "driver/base/nowhere.hpp"
-#include "driver/listingfacts.hpp"
-#include "driver/phasechoice.hpp"
+#include "base/nowhere.hpp"
+#include "listing/listingfacts.hpp"
+#include "listing/phasechoice.hpp"
 #include "harness.hpp"
 #include "phasenames/phnamestex.hpp"
 

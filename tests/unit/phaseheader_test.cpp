@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "driver/base/errors.hpp"
-#include "driver/phaseheader.hpp"
+#include "base/errors.hpp"
+#include "listing/phaseheader.hpp"
 #include "harness.hpp"
 
 namespace vellum {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "harness.hpp"
 #include "phasenames/phnamestex.hpp"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/base/scratch.hpp"
+#include "base/scratch.hpp"
 #include "harness.hpp"
 
 namespace vellum {

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/textonly.hpp"
+#include "base/errors.hpp"
+#include "base/textonly.hpp"
 
 namespace vellum {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "functions/translate.hpp"
 
 namespace vellum {

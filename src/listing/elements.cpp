@@ -1,8 +1,8 @@
-#include "driver/elements.hpp"
+#include "listing/elements.hpp"
 
 #include <string>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum {

@@ -1,4 +1,4 @@
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "driver/base/document.hpp"
+#include "base/document.hpp"
 
 #include <cstring>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 
 namespace vellum {
 

@@ -1,9 +1,9 @@
-#include "driver/base/listing.hpp"
+#include "base/listing.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 
 namespace vellum {
 

@@ -1,4 +1,4 @@
-#include "driver/base/scratch.hpp"
+#include "base/scratch.hpp"
 
 #include <cerrno>
 #include <cstdio>

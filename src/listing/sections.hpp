@@ -4,7 +4,7 @@
 // phases one by one as the routines read them.
 #pragma once
 
-#include "driver/base/context.hpp"
+#include "base/context.hpp"
 
 namespace vellum {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

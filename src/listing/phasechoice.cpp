@@ -1,11 +1,11 @@
-#include "driver/phasechoice.hpp"
+#include "listing/phasechoice.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <map>
 #include <span>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 #include "expressions/formula.hpp"
 
 namespace vellum {

@@ -1,10 +1,10 @@
-#include "driver/sections.hpp"
+#include "listing/sections.hpp"
 
 #include <optional>
 #include <string>
 
-#include "driver/elements.hpp"
-#include "driver/phaseheader.hpp"
+#include "listing/elements.hpp"
+#include "listing/phaseheader.hpp"
 #include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/document.hpp"
-#include "driver/base/latextext.hpp"
-#include "driver/base/listing.hpp"
-#include "driver/base/reading.hpp"
-#include "driver/base/records.hpp"
-#include "driver/base/report.hpp"
+#include "base/document.hpp"
+#include "base/latextext.hpp"
+#include "base/listing.hpp"
+#include "base/reading.hpp"
+#include "base/records.hpp"
+#include "base/report.hpp"
 
 namespace vellum {
 

@@ -1,10 +1,10 @@
-#include "driver/phaseheader.hpp"
+#include "listing/phaseheader.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum {

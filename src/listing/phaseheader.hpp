@@ -2,7 +2,7 @@
 // counts and its constituents, giving the phase title line.
 #pragma once
 
-#include "driver/base/context.hpp"
+#include "base/context.hpp"
 
 namespace vellum {
 

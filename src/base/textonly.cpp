@@ -1,11 +1,11 @@
-#include "driver/base/textonly.hpp"
+#include "base/textonly.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/text.hpp"
+#include "base/errors.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

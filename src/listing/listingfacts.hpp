@@ -12,10 +12,10 @@
 
 #include "assessment/assessment.hpp"
 #include "assessment/texts.hpp"
-#include "driver/base/context.hpp"
-#include "driver/base/nowhere.hpp"
-#include "driver/base/report.hpp"
-#include "driver/sections.hpp"
+#include "base/context.hpp"
+#include "base/nowhere.hpp"
+#include "base/report.hpp"
+#include "listing/sections.hpp"
 
 namespace vellum {
 

@@ -1,4 +1,4 @@
-#include "driver/base/atomicfile.hpp"
+#include "base/atomicfile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 
 namespace vellum {
 

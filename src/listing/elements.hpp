@@ -2,7 +2,7 @@
 // the document's system title.
 #pragma once
 
-#include "driver/base/context.hpp"
+#include "base/context.hpp"
 
 namespace vellum {
 

@@ -1,10 +1,10 @@
-#include "driver/base/latextext.hpp"
+#include "base/latextext.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "driver/base/text.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/base/outline.hpp"
+#include "base/outline.hpp"
 
 namespace vellum {
 

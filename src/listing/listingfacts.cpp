@@ -1,4 +1,4 @@
-#include "driver/listingfacts.hpp"
+#include "listing/listingfacts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "expressions/grammar.hpp"
-#include "driver/base/errors.hpp"
+#include "base/errors.hpp"
 
 namespace vellum {
 

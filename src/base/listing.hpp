@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "driver/base/errors.hpp"
-#include "driver/base/reading.hpp"
-#include "driver/base/report.hpp"
-#include "driver/base/text.hpp"
+#include "base/errors.hpp"
+#include "base/reading.hpp"
+#include "base/report.hpp"
+#include "base/text.hpp"
 
 namespace vellum {
 
