@@ -95,7 +95,7 @@ void samesource(const std::string& text) {
 // every limit without a crash, a hang or a finding without words.
 void checks(const std::string& text) {
   vellum::tdb::Request request;
-  request.check = true;
+  request.use = vellum::tdb::Request::Use::Check;
   vellum::tdb::Verdict verdict;
   const std::unique_ptr<vellum::tdb::Chosen> c = vellum::tdb::select(text, "fuzz.tdb", request, verdict);
   if (!c)

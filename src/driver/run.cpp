@@ -319,7 +319,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
                         const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
   tdb::Request request = env.request;
-  request.journal = true;
+  request.use = tdb::Request::Use::Journal;
   const tdb::Source source(file, files.listing, request);
   const tdb::Given& given = source.given();
   if (!given.assessment)
@@ -482,7 +482,7 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
   check::Summary summary;
   if (database) {
     tdb::Request request = env.request;
-    request.check = true;
+    request.use = tdb::Request::Use::Check;
     const tdb::Source source(file, files.listing, request);
     const tdb::Given& given = source.given();
     if (!given.assessment)

@@ -23,9 +23,16 @@ void conclude(Verdict& v, Verdict::Kind kind, Report closing) {
   v.closing = std::move(closing);
 }
 
+// The journal and the check take the system as the database writes it
+// (its own forms), with the notes on its reference list; the classic run
+// takes its listing.
+bool aswritten(const Request& request) {
+  return request.use != Request::Use::Listing;
+}
+
 std::string cannot(std::size_t n, const Request& request) {
   return std::to_string(n) + (n == 1 ? " item cannot" : " items cannot") +
-         (request.journal ? " be typeset" : " be written in a listing") +
+         (aswritten(request) ? " be typeset" : " be written in a listing") +
          "; no document (--keep-going leaves them out)";
 }
 
@@ -73,7 +80,7 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   };
   if (error) {
     notes(db.notes);
-    if (request.journal)
+    if (aswritten(request))
       notes(db.refnotes);
     conclude(v, Verdict::Stopped, *error);
     return nullptr;
@@ -117,11 +124,11 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
       conclude(v, Verdict::Usage, {0, "phase " + quote(name) + " " + why});
       return nullptr;
     }
-  c->forms = request.journal || request.check ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
+  c->forms = aswritten(request) ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
   // database last.
   std::vector<Report> all = c->db.notes;
-  if (request.journal || request.check)
+  if (aswritten(request))
     all.insert(all.end(), c->db.refnotes.begin(), c->db.refnotes.end());
   all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
   all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
@@ -133,7 +140,7 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   notes(all);
   // The check reads every expression of what it checks, a database
   // without phases too, and stops on nothing it finds in them.
-  if (request.check && (request.elements.empty() || !c->sys.phases.empty())) {
+  if (request.use == Request::Use::Check && (request.elements.empty() || !c->sys.phases.empty())) {
     checkable(*c, request.elements.empty());
     return c;
   }
@@ -203,8 +210,8 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
     if (c.forms.leftfunctions.count(f))
       verdict.reports.push_back({f->line, "left out: function " + quote(f->name)});
   conclude(verdict, Verdict::Partial,
-           {0, std::string("the document lacks what could not be ") + (request.journal ? "typeset" : "written") + " (" +
-                   std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
+           {0, std::string("the document lacks what could not be ") + (aswritten(request) ? "typeset" : "written") +
+                   " (" + std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
 }
 
 Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing) {

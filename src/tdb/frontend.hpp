@@ -23,13 +23,13 @@ struct Request {
   // the database lacks is named); empty: every element.
   std::vector<std::string> elements;
   bool keepgoing = false; // leave out what cannot be written
-  // The journal style: the system as the database writes it, not its
-  // listing (see assess.hpp).
-  bool journal = false;
-  // The check (--check): the system as the database writes it, every
-  // function of the database with it when the system is every element;
-  // nothing it finds in the expressions stops it (the check says it).
-  bool check = false;
+  // What the run makes of the system. Listing: the classic run's listing.
+  // Journal: the system as the database writes it (see assess.hpp), and
+  // the notes on its reference list. Check (--check): the same, with every
+  // function of the database when the system is every element; nothing it
+  // finds in the expressions stops it (the check says it).
+  enum class Use { Listing, Journal, Check };
+  Use use = Use::Listing;
   // The phases kept, in upper case (the first one the database lacks is
   // named); empty: every phase but those the database rejects.
   std::vector<std::string> phases = {};

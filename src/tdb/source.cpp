@@ -67,22 +67,19 @@ Source::Source(std::istream& in, const std::string& label, const Request& reques
   std::unique_ptr<Chosen> c = select(in, label, request, verdict_);
   if (!c)
     return;
-  if (request_.check) {
+  switch (request_.use) {
+  case Request::Use::Check:
     // The check says what it finds itself: the verdict is the reading's.
-    assessed_ = std::make_unique<Assessed>(std::move(c));
-    given_.assessment = &assessed_->assessment_;
-    given_.phases = &assessed_->phases_;
+    assessed(std::move(c));
     return;
-  }
-  if (request_.journal) {
+  case Request::Use::Journal:
     // Nothing is laid out in a listing: the verdict is known now.
     settle(*c, request_, {}, verdict_);
-    if (verdict_.kind != Verdict::Stopped) {
-      assessed_ = std::make_unique<Assessed>(std::move(c));
-      given_.assessment = &assessed_->assessment_;
-      given_.phases = &assessed_->phases_;
-    }
+    if (verdict_.kind != Verdict::Stopped)
+      assessed(std::move(c));
     return;
+  case Request::Use::Listing:
+    break;
   }
   if (fitsalways(*c)) {
     pulled_ = std::make_unique<Pulled>(std::move(c), label);
@@ -112,6 +109,12 @@ Source::Source(std::istream& in, const std::string& label, const Request& reques
 }
 
 Source::~Source() = default;
+
+void Source::assessed(std::unique_ptr<Chosen> c) {
+  assessed_ = std::make_unique<Assessed>(std::move(c));
+  given_.assessment = &assessed_->assessment_;
+  given_.phases = &assessed_->phases_;
+}
 
 Verdict Source::verdict() const {
   if (!pulled_)

@@ -18,9 +18,9 @@
 
 namespace vellum::tdb {
 
-// What a run converts of a database, by its style (Request::journal): the
+// What a run converts of a database, by its use (Request::use): the
 // listing for the classic run, or the assessment and its phases for the
-// journal. All null when the database gives nothing to convert (the
+// journal and the check. All null when the database gives nothing to convert (the
 // verdict says why).
 struct Given {
   std::istream* listing = nullptr;
@@ -48,6 +48,8 @@ private:
   class Pulled;
   class Scratch;
   class Assessed;
+  // Gives the assessment of `c` and its phases.
+  void assessed(std::unique_ptr<Chosen> c);
   Request request_;
   Verdict verdict_;
   Given given_;

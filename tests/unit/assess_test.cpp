@@ -209,7 +209,7 @@ TEST(Assess, AMagneticModelForEveryPhaseOfItsCodeInBothStyles) {
 TEST(Assess, JournalRunsTakeNoListingForms) {
   // What a listing cannot hold stops a classic run; the journal typesets it.
   Request journal;
-  journal.journal = true;
+  journal.use = Request::Use::Journal;
   Verdict v;
   const auto c = select(kOwn, "x.tdb", journal, v);
   ASSERT_TRUE(c);

@@ -35,7 +35,7 @@ const std::string kFaults = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
 // The check of a database text, as --check reads it.
 Summary checked(const std::string& text) {
   tdb::Request request;
-  request.check = true;
+  request.use = tdb::Request::Use::Check;
   tdb::Verdict verdict;
   const std::unique_ptr<tdb::Chosen> c = tdb::select(text, "x.tdb", request, verdict);
   EXPECT_TRUE(c) << (verdict.closing ? verdict.closing->text : "");

@@ -58,7 +58,7 @@ TEST(Forms, OnlyTheFunctionsThatKeptParametersReach) {
   for (const bool journal : {false, true}) {
     Request request;
     request.keepgoing = true;
-    request.journal = journal;
+    request.use = journal ? Request::Use::Journal : Request::Use::Listing;
     Verdict v;
     const auto c = select(text, "x.tdb", request, v);
     ASSERT_TRUE(c) << said(v.reports);

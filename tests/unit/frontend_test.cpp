@@ -59,5 +59,32 @@ TEST(Frontend, FailuresAndKeepGoing) {
   EXPECT_EQ(unknown.verdict.closing->text, "no element QQ (the database has AL, CU, ZN)");
 }
 
+TEST(Frontend, ReferenceNotesOfADatabaseThatStops) {
+  // A malformed parameter stops every use; the journal and the check still
+  // tell what their reading of the reference list noted, the classic run,
+  // whose listing holds no reference list, does not.
+  const std::string text = " ELEMENT AL FCC_A1 1 2 3 !\n PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                           " LIST_OF_REFERENCES\n NUMBER SOURCE\n   REF1 'A paper'\n   REF2 !\n"
+                           " PARAMETER G(LIQUID,AL;0) 298.15\n   +1 6000 N !\n";
+  const struct {
+    Request::Use use;
+    std::string reports;
+  } cases[] = {
+      {Request::Use::Listing, ""},
+      {Request::Use::Journal, "7: note: reference REF2 has no text\n"},
+      {Request::Use::Check, "7: note: reference REF2 has no text\n"},
+  };
+  for (const auto& c : cases) {
+    Request request;
+    request.use = c.use;
+    Verdict v;
+    EXPECT_FALSE(select(text, "x.tdb", request, v));
+    EXPECT_EQ(v.kind, Verdict::Stopped);
+    ASSERT_TRUE(v.closing);
+    EXPECT_EQ(v.closing->line, 8);
+    EXPECT_EQ(said(v.reports), c.reports) << static_cast<int>(c.use);
+  }
+}
+
 } // namespace
 } // namespace vellum::tdb

@@ -93,7 +93,7 @@ TEST(Source, GivesEachStyleWhatItConverts) {
     std::istringstream in(*c.text);
     Request request;
     request.keepgoing = c.keepgoing;
-    request.journal = c.journal;
+    request.use = c.journal ? Request::Use::Journal : Request::Use::Listing;
     Source s(in, "x.tdb", request);
     const Given& given = s.given();
     EXPECT_EQ(given.listing != nullptr, c.listing) << c.what;
