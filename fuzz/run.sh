@@ -3,8 +3,8 @@
 # (the whole conversion of a listing, the default) or "tdb" (the database
 # front end and the conversion of the listings it gives). The seed corpus
 # holds the bundled examples and the golden cases' inputs; for "tdb" the
-# shared real databases are read in place as a second corpus when they are
-# there. Findings are written to build/fuzz/findings/.
+# shared real databases (the samples and the corpus of public databases)
+# are read in place as further corpora when they are there. Findings are written to build/fuzz/findings/.
 #   fuzz/run.sh [SECONDS] [convert|tdb] [extra libFuzzer flags...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,9 @@ tdb)
   # Lines of expressions alone, for the one-pass listing form.
   printf '%s\n' '-7976.15+137.093038*T-24.3671976*T*LN(T)-1.884662E-3*T**2' \
     '+GHSERAL#+10*t*log(p)-P1#*T**(-1)' '1.0*T**+2*T**-3' '-.5E+00*T**(4)+1D3' >"$corpus/seed-expressions"
-  [ -d ../shared/tdb-samples ] && extra+=("$(realpath ../shared/tdb-samples)")
+  for d in ../shared/tdb-samples ../shared/tdb-corpus; do
+    [ -d "$d" ] && extra+=("$(realpath "$d")")
+  done
   ;;
 *)
   echo "fuzz/run.sh: no target $target (convert or tdb)" >&2

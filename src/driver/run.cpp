@@ -257,27 +257,6 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
   return io;
 }
 
-// The phases that have parameters in the chosen system: a group row of a
-// phase without any would stand alone. Each one passed over is noted.
-class WithParameters final : public assessment::Phases {
-public:
-  WithParameters(assessment::Phases& all, std::vector<Report>& notes) : all_(all), notes_(notes) {}
-  bool next(assessment::Phase& ph) override {
-    while (all_.next(ph)) {
-      if (!ph.parameters.empty())
-        return true;
-      notes_.push_back({ph.line,
-                        "phase " + std::string(ph.name) + " has no parameter in this system; the tables give it no row",
-                        true});
-    }
-    return false;
-  }
-
-private:
-  assessment::Phases& all_;
-  std::vector<Report>& notes_;
-};
-
 // The journal document of `a` and its phases, through scratch files, its
 // phases named through `table`; the first expression it cannot read, when
 // `aswritten` does not take it.
@@ -296,8 +275,7 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
   style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
   style.notes = &notes;
-  WithParameters shown(phases, notes);
-  const auto malformed = journal::writejournal(a, shown, phaseforms, out, *scratch, *others, style);
+  const auto malformed = journal::writejournal(a, phases, phaseforms, out, *scratch, *others, style);
   // The phases without a typeset name, in one line: the first ten named.
   if (const std::vector<std::string>& unnamed = phaseforms.unnamed(); !unnamed.empty()) {
     std::string line =

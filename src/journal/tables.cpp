@@ -211,6 +211,18 @@ std::string_view unitof(std::string_view id) {
   return "";
 }
 
+// A group row spans its table's columns.
+std::string span(const Columns& c) {
+  return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}";
+}
+
+// The parameters' table and the other kinds' table, as their rows are
+// written: their columns and whether the other kinds' has any row.
+struct ParameterTables {
+  Columns cols, ocols;
+  bool others = false;
+};
+
 class Writer {
 public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
@@ -225,6 +237,14 @@ public:
   const std::optional<Report>& malformed() const { return malformed_; }
 
 private:
+  // The document's stages, in turn.
+  void preamble();
+  void parameterrows(assessment::Phases& phases, ParameterTables& t);
+  std::string grouprow(const Phase& ph, std::string_view form);
+  void phaserows(const Phase& ph, const std::string& form, const std::string& group, Document& rowsdoc,
+                 Document& othersdoc, ParameterTables& t);
+  void functions();
+
   std::string systemname() const;
   std::string caption(const Columns& cols);
   std::string othercaption(const Columns& cols);
@@ -336,8 +356,11 @@ private:
     std::string text;
   };
   Recent<Head, 4> heads_;
-  // Room kept from row to row.
+  // Room kept from row to row, and from phase to phase: a phase's rows in
+  // rank order and their ranks.
   Buffer row_, sym_, cell_;
+  std::vector<std::size_t> order_;
+  std::vector<int> ranks_;
   Typesetter typesetter_;
   std::optional<Report> malformed_;
 };
@@ -883,6 +906,30 @@ void Writer::run(assessment::Phases& phases) {
   const Told rest(*this, "the tables", 0);
   if (a_.gives)
     names_.expect(a_.gives);
+  preamble();
+  ParameterTables t;
+  parameterrows(phases, t);
+  chem_.nophase();
+  // The widths of the names of table 1 and of the other kinds' table, each
+  // of their cells measured.
+  head("Parameter", caption(t.cols), t.cols, "parameters");
+  scratch_.seekg(0);
+  doc_.include(scratch_);
+  tail();
+  if (!a_.functions.empty())
+    functions();
+  if (t.others) {
+    head("Parameter", othercaption(t.ocols), t.ocols, "other-parameters");
+    others_.seekg(0);
+    doc_.include(others_);
+    tail();
+  }
+  references();
+  if (!style_.fragment)
+    doc_.exact("\\end{document}");
+}
+
+void Writer::preamble() {
   if (style_.fragment) {
     doc_.exact("% vellum journal tables; the document needs \\usepackage{" + std::string(kPackages) + "}");
     // A paragraph of its own, wherever it is put: the text before it ends
@@ -920,152 +967,153 @@ void Writer::run(assessment::Phases& phases) {
   doc_.exact("\\providecommand{\\vellumterm}[1]{\\sbox0{$#1$}\\ifdim\\wd0>\\dimexpr\\linewidth-1.5em\\relax"
              "\\typeout{vellum: a term wider than its column, line \\the\\inputlineno}"
              "\\makebox[\\dimexpr\\linewidth-1.5em\\relax][l]{\\usebox0}\\else\\usebox0\\fi}");
+}
 
-  // Table 1's rows, phase by phase, to the scratch stream: a group row,
-  // then the end members (G first, then the other kinds) and the
-  // interactions, each in the source's order. The rows of the kinds that
-  // are no Gibbs energies nor magnetic go to the other scratch stream, for
-  // a table of their own after the functions, with a group row for each
-  // phase that has some.
-  Columns cols, ocols;
-  cols.keyed = a_.keyed;
-  ocols.keyed = a_.otherkeyed;
-  bool others = false;
-  {
-    Document rowsdoc(scratch_, "the parameters' table");
-    Document othersdoc(others_, "the other parameters' table");
-    // The names are measured in the document itself, before the tables,
-    // as they are met.
-    doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
-    cols.measures = ocols.measures = &doc_;
-    cols.measured = "\\vellumparname";
-    ocols.measured = "\\vellumothername";
-    assessment::Phase ph;
-    std::vector<std::size_t> order;
-    std::vector<int> ranks;
-    bool firstgroup = true;
-    // A group row spans its table's columns.
-    const auto span = [](const Columns& c) { return "\\multicolumn{" + std::string(c.keyed ? "4" : "3") + "}"; };
-    while (phases.next(ph)) {
-      const Told told(*this, "phase " + std::string(ph.name), ph.line);
-      const std::string& form = names_.of(ph.name, elementsof(ph));
-      chem_.phase(ph);
-      if (!firstgroup) {
-        if (cols.open)
-          rowsdoc.exact("\\vellumbreak");
-        rowsdoc.exact("\\addlinespace");
-      }
-      firstgroup = false;
-      cols.open = false;
-      std::string group = "{@{}p{\\linewidth}@{}}{\\raggedright $" + form + "$\\quad " + formula(ph);
-      if (const std::string& m = model(ph); !m.empty())
-        group += "\\quad " + m;
-      group += "}\\\\*";
-      rowsdoc.exact(span(cols) + group);
-      rowsdoc.exact("\\vellumkeep");
-      bool othergroup = false;
-      // What was kept of the phase before, whose texts are gone.
-      heads_.clear();
-      lastrefs_.clear();
-      // The parameters by rank, each rank in the source's order.
-      ranks.clear();
-      order.clear();
-      for (const Item& p : ph.parameters) {
-        order.push_back(ranks.size());
-        ranks.push_back(rank(p));
-      }
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return ranks[x] < ranks[y]; });
-      for (const std::size_t i : order) {
-        const Item& p = ph.parameters[i];
-        const Array& arr = array(p.array);
-        symbol(p, ranks[i] >= kInteraction, form, arr);
-        if (p.ownterms)
-          terms(ph.termsof(p));
-        // G and L, T_C and BMAGN told by their rank already.
-        const int kind = ranks[i] % kInteraction;
-        const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
-        Columns& c = fam == Family::Other ? ocols : cols;
-        // A kind mostly the row before's.
-        if (fam != Family::Gibbs && !(!c.kinds.empty() && sametext(c.kinds.back(), p.ident)) &&
-            std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return sametext(k, p.ident); }))
-          c.kinds.emplace_back(p.ident);
-        if (fam == Family::Other && !othergroup) {
-          if (others) {
-            othersdoc.exact("\\vellumbreak");
-            othersdoc.exact("\\addlinespace");
-          }
-          ocols.open = false;
-          othersdoc.exact(span(ocols) + group);
-          othersdoc.exact("\\vellumkeep");
-          others = othergroup = true;
-        }
-        rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, c);
-      }
+// Table 1's rows, phase by phase, to the scratch stream: a group row, then
+// the end members (G first, then the other kinds) and the interactions,
+// each in the source's order. The rows of the kinds that are no Gibbs
+// energies nor magnetic go to the other scratch stream, for a table of
+// their own after the functions, with a group row for each phase that has
+// some. A phase without parameters in the system gets no row: its group
+// row would stand alone.
+void Writer::parameterrows(assessment::Phases& phases, ParameterTables& t) {
+  t.cols.keyed = a_.keyed;
+  t.ocols.keyed = a_.otherkeyed;
+  Document rowsdoc(scratch_, "the parameters' table");
+  Document othersdoc(others_, "the other parameters' table");
+  // The names are measured in the document itself, before the tables, as
+  // they are met.
+  doc_.exact("\\setlength{\\vellumparname}{0pt}\\setlength{\\vellumothername}{0pt}");
+  t.cols.measures = t.ocols.measures = &doc_;
+  t.cols.measured = "\\vellumparname";
+  t.ocols.measured = "\\vellumothername";
+  assessment::Phase ph;
+  bool firstgroup = true;
+  while (phases.next(ph)) {
+    if (ph.parameters.empty()) {
+      if (style_.notes)
+        style_.notes->push_back(
+            {ph.line, "phase " + std::string(ph.name) + " has no parameter in this system; the tables give it no row",
+             true});
+      continue;
     }
-    rowsdoc.finish();
-    othersdoc.finish();
-    cols.measures = ocols.measures = nullptr;
+    const Told told(*this, "phase " + std::string(ph.name), ph.line);
+    const std::string& form = names_.of(ph.name, elementsof(ph));
+    chem_.phase(ph);
+    if (!firstgroup) {
+      if (t.cols.open)
+        rowsdoc.exact("\\vellumbreak");
+      rowsdoc.exact("\\addlinespace");
+    }
+    firstgroup = false;
+    t.cols.open = false;
+    const std::string group = grouprow(ph, form);
+    rowsdoc.exact(span(t.cols) + group);
+    rowsdoc.exact("\\vellumkeep");
+    phaserows(ph, form, group, rowsdoc, othersdoc, t);
   }
-  chem_.nophase();
-  // The widths of the names of table 1 and of the other kinds' table, each
-  // of their cells measured.
-  head("Parameter", caption(cols), cols, "parameters");
-  scratch_.seekg(0);
-  doc_.include(scratch_);
+  rowsdoc.finish();
+  othersdoc.finish();
+  t.cols.measures = t.ocols.measures = nullptr;
+}
+
+// A phase's group row after its span (span()): its name, formula and
+// model.
+std::string Writer::grouprow(const Phase& ph, std::string_view form) {
+  std::string group = "{@{}p{\\linewidth}@{}}{\\raggedright $" + std::string(form) + "$\\quad " + formula(ph);
+  if (const std::string& m = model(ph); !m.empty())
+    group += "\\quad " + m;
+  group += "}\\\\*";
+  return group;
+}
+
+// A phase's rows by rank, each rank in the source's order; its first row of
+// the other kinds opens its group in their table.
+void Writer::phaserows(const Phase& ph, const std::string& form, const std::string& group, Document& rowsdoc,
+                       Document& othersdoc, ParameterTables& t) {
+  bool othergroup = false;
+  // What was kept of the phase before, whose texts are gone.
+  heads_.clear();
+  lastrefs_.clear();
+  order_.clear();
+  ranks_.clear();
+  for (const Item& p : ph.parameters) {
+    order_.push_back(ranks_.size());
+    ranks_.push_back(rank(p));
+  }
+  std::stable_sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) { return ranks_[x] < ranks_[y]; });
+  for (const std::size_t i : order_) {
+    const Item& p = ph.parameters[i];
+    const Array& arr = array(p.array);
+    symbol(p, ranks_[i] >= kInteraction, form, arr);
+    if (p.ownterms)
+      terms(ph.termsof(p));
+    // G and L, T_C and BMAGN told by their rank already.
+    const int kind = ranks_[i] % kInteraction;
+    const Family fam = kind == 0 ? Family::Gibbs : kind < 3 ? Family::Magnetic : family(p.ident);
+    Columns& c = fam == Family::Other ? t.ocols : t.cols;
+    // A kind mostly the row before's.
+    if (fam != Family::Gibbs && !(!c.kinds.empty() && sametext(c.kinds.back(), p.ident)) &&
+        std::none_of(c.kinds.begin(), c.kinds.end(), [&](const std::string& k) { return sametext(k, p.ident); }))
+      c.kinds.emplace_back(p.ident);
+    if (fam == Family::Other && !othergroup) {
+      if (t.others) {
+        othersdoc.exact("\\vellumbreak");
+        othersdoc.exact("\\addlinespace");
+      }
+      t.ocols.open = false;
+      othersdoc.exact(span(t.ocols) + group);
+      othersdoc.exact("\\vellumkeep");
+      t.others = othergroup = true;
+    }
+    rows(fam == Family::Other ? othersdoc : rowsdoc, &ph, p, sym_, c);
+  }
+}
+
+// The functions' table: each function's name cell and the limits its rows
+// show measured first, then its rows.
+void Writer::functions() {
+  Columns fcols;
+  // A Ref. column when some function gives a key.
+  fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
+  std::vector<std::string> names;
+  // What each function's name and rows meet, told once for both.
+  std::vector<Unset> unset(a_.functions.size());
+  for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+    const Item& f = a_.functions[i];
+    const UnsetScope scope(unset[i]);
+    for (const assessment::Range& r : a_.rangesof(f))
+      gasnames(r.expr, fcols);
+    names.push_back(functioncell(f.ident, fcols.namepieces));
+    fcols.names.add(names.back());
+    if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
+      fcols.keys.emplace(std::string(f.ref), true);
+      fcols.refs.add(breakable(f.ref));
+    }
+    // The limits its rows show: none for one range at the default ones.
+    if (!atdefaults(a_.rangesof(f)))
+      for (const assessment::Range& r : a_.rangesof(f)) {
+        cell_.clear();
+        limitcell(cell_, limit(r.low), limit(r.high), fcols.limits, fcols.limitpieces);
+      }
+  }
+  std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
+  if (const std::string gas = gasconstants(fcols); !gas.empty())
+    c += " " + gas + ".";
+  head("Function", c, fcols, "functions");
+  // The rows measure the keys they cite: those of the head were measured
+  // already.
+  Columns unused;
+  unused.keys = fcols.keys;
+  unused.keyed = fcols.keyed;
+  lastrefs_.clear();
+  for (std::size_t i = 0; i < a_.functions.size(); ++i) {
+    const UnsetScope scope(unset[i]);
+    rows(doc_, nullptr, a_.functions[i], names[i], unused);
+  }
   tail();
-
-  if (!a_.functions.empty()) {
-    Columns fcols;
-    // A Ref. column when some function gives a key.
-    fcols.keyed = std::any_of(a_.functions.begin(), a_.functions.end(), [](const Item& f) { return !f.ref.empty(); });
-    std::vector<std::string> names;
-    // What each function's name and rows meet, told once for both.
-    std::vector<Unset> unset(a_.functions.size());
-    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
-      const Item& f = a_.functions[i];
-      const UnsetScope scope(unset[i]);
-      for (const assessment::Range& r : a_.rangesof(f))
-        gasnames(r.expr, fcols);
-      names.push_back(functioncell(f.ident, fcols.namepieces));
-      fcols.names.add(names.back());
-      if (!f.ref.empty() && fcols.keys.find(f.ref) == fcols.keys.end()) {
-        fcols.keys.emplace(std::string(f.ref), true);
-        fcols.refs.add(breakable(f.ref));
-      }
-      // The limits its rows show: none for one range at the default ones.
-      if (!atdefaults(a_.rangesof(f)))
-        for (const assessment::Range& r : a_.rangesof(f)) {
-          cell_.clear();
-          limitcell(cell_, limit(r.low), limit(r.high), fcols.limits, fcols.limitpieces);
-        }
-    }
-    std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";
-    if (const std::string gas = gasconstants(fcols); !gas.empty())
-      c += " " + gas + ".";
-    head("Function", c, fcols, "functions");
-    // The rows measure the keys they cite: those of the head were measured
-    // already.
-    Columns unused;
-    unused.keys = fcols.keys;
-    unused.keyed = fcols.keyed;
-    lastrefs_.clear();
-    for (std::size_t i = 0; i < a_.functions.size(); ++i) {
-      const UnsetScope scope(unset[i]);
-      rows(doc_, nullptr, a_.functions[i], names[i], unused);
-    }
-    tail();
-    for (std::size_t i = 0; i < a_.functions.size(); ++i)
-      tell(unset[i], "function " + std::string(a_.functions[i].ident), a_.functions[i].line);
-  }
-  if (others) {
-    head("Parameter", othercaption(ocols), ocols, "other-parameters");
-    others_.seekg(0);
-    doc_.include(others_);
-    tail();
-  }
-  references();
-  if (!style_.fragment)
-    doc_.exact("\\end{document}");
+  for (std::size_t i = 0; i < a_.functions.size(); ++i)
+    tell(unset[i], "function " + std::string(a_.functions[i].ident), a_.functions[i].line);
 }
 
 } // namespace

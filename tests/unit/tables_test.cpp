@@ -20,6 +20,7 @@ using assessment::Item;
 
 struct Written {
   std::string doc, term;
+  std::vector<Report> notes;
 };
 
 // The phases of a list.
@@ -43,6 +44,7 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
   test::TempDir dir;
   std::ofstream(dir.path() / "phnames.lis") << "";
   std::ostringstream term, out;
+  std::vector<Report> notes;
   PhaseNames table(dir.path() / "phnames.lis", true, term);
   std::vector<std::string> elements;
   for (const assessment::Element& e : a.elements)
@@ -55,10 +57,11 @@ Written write(const Assessment& a, const std::vector<assessment::Phase>& phases,
     style.stem = stem;
     std::stringstream scratch, others;
     Listed listed(phases);
+    style.notes = &notes;
     EXPECT_FALSE(writejournal(a, listed, forms, doc, scratch, others, style));
     doc.finish();
   }
-  return {out.str(), term.str()};
+  return {out.str(), term.str(), std::move(notes)};
 }
 
 Item item(std::string_view ident, std::string_view array, std::vector<assessment::Range>& list,
@@ -110,8 +113,25 @@ Sample sample() {
   return s;
 }
 
+// A phase without parameters has no group row (below): the sample's fcc
+// gets one where a test looks at its group row.
+void giverow(assessment::Phase& ph) {
+  ph.parameters.push_back(item("G", "AL:VA", ph.ranges, {{"298.15", "6000", "+GHSERAL"}}));
+}
+
+TEST(JournalWriter, APhaseWithoutParametersHasNoRowButANote) {
+  const Sample s = sample(); // its fcc has no parameter
+  const Written w = write(s.a, s.phases);
+  EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{Liquid}$"), std::string::npos) << w.doc;
+  EXPECT_EQ(w.doc.find("{\\raggedright $\\mathrm{fcc}$"), std::string::npos) << w.doc;
+  ASSERT_EQ(w.notes.size(), 1u);
+  EXPECT_EQ(w.notes[0].text, "phase FCC_A1 has no parameter in this system; the tables give it no row");
+  EXPECT_TRUE(w.notes[0].note);
+}
+
 TEST(JournalWriter, RowsGroupsAndReferences) {
-  const Sample s = sample();
+  Sample s = sample();
+  giverow(s.phases[1]);
   const Written w = write(s.a, s.phases);
   const std::string& d = w.doc;
   EXPECT_EQ(d.rfind("\\documentclass[11pt,a4paper]{article}\n", 0), 0u);
@@ -246,6 +266,7 @@ TEST(JournalWriter, KeysAsWrittenAndReferenceStatesNamed) {
   s.a.references = {{"r1", "First, 1991"}, {"08SUN", "Sun, 2008"}, {"Ref:R3", "Third"}};
   s.a.elements = {{"AL", "FCC_A1"}, {"O", "1/2_MOLE_O2(G)"}, {"ZN", "HCP_ZN"}};
   s.phases[1].name = "AL3ZN1";
+  giverow(s.phases[1]);
   const Written w = write(s.a, s.phases);
   const std::string& d = w.doc;
   EXPECT_NE(d.find("$10465.5$\\allowbreak${}- 3.39259\\,T$ & 08Sun\\\\"), std::string::npos) << d;
@@ -268,6 +289,7 @@ TEST(JournalWriter, FormulaNamesOfTheirPhasesElements) {
   s.phases[0].sites = {"3", "1"};
   s.phases[1].name = "AL3NI1";
   s.phases[1].constituents = {{"AL"}, {"NI"}};
+  giverow(s.phases[1]);
   const Written w = write(s.a, s.phases);
   EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{NI3SIH}$\\quad"), std::string::npos) << w.doc;
   EXPECT_NE(w.doc.find("{\\raggedright $\\mathrm{Al_{3}Ni}$\\quad"), std::string::npos) << w.doc;
