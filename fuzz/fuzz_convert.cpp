@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(listing); };
   env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };
   const vellum::Outcome classic = vellum::convert(env, "fuzz.dat");
-  env.journal = true;
+  env.route = vellum::Route::Journal;
   const vellum::Outcome journal = vellum::convert(env, "fuzz.dat");
   // Both styles read a listing alike: the same completion, the same stop.
   // The journal alone stops on an element row without its symbol or its
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Two phases chosen: the others are still read, so the run ends as the
   // whole one does, unless the whole one completed and a phase named is
   // not in the listing.
-  env.journal = false;
+  env.route = vellum::Route::Classic;
   env.request.phases = {"LIQUID", "FCC_A1"};
   const vellum::Outcome chosen = vellum::convert(env, "fuzz.dat");
   const bool missing = classic.status == vellum::kCompleted && chosen.status == vellum::kFailed &&

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.request.keepgoing = true;
     if (pass % 2 == 1)
       env.request.elements = {"AL", "ZN"};
-    env.journal = pass >= 2;
+    env.route = pass >= 2 ? vellum::Route::Journal : vellum::Route::Classic;
     env.openlisting = [&](const std::filesystem::path&) { return std::make_unique<std::istringstream>(text); };
     env.createdoc = [](const std::filesystem::path&) { return std::make_unique<std::ostream>(&sink); };
     (void)vellum::convert(env, "fuzz.tdb");

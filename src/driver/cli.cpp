@@ -1,6 +1,8 @@
 #include "driver/cli.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -16,7 +18,8 @@ constexpr std::string_view kUsage =
     "usage: vellum [--pdf] [--phnames FILE] [--elements EL,EL,...] [--phases PH,PH,...] [--keep-going]\n"
     "              [--listing] [--style classic|journal] [--fragment] [--] [LISTING|DATABASE.tdb...]\n"
     "       vellum [options] -o|--output FILE [--] [LISTING|DATABASE.tdb]\n"
-    "       vellum --check [--elements EL,EL,...] [--phnames FILE] [--] LISTING|DATABASE.tdb...\n";
+    "       vellum --check [--elements EL,EL,...] [--phases PH,PH,...] [--phnames FILE]\n"
+    "              [--] LISTING|DATABASE.tdb...\n";
 constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic assessments into LaTeX documents.\n"
                                    "\n"
                                    "With no LISTING, asks for the listing's name at the prompt. Each LISTING is\n"
@@ -66,212 +69,253 @@ constexpr std::string_view kHelp = "Converts LIST-DATA listings of thermodynamic
                                    "exit status: 0 completed, 1 stopped on the listing's content, 2 a file,\n"
                                    "stream or pdflatex failed, or a usage error.\n";
 
-// The options that take their value after "=" in the same word.
-constexpr std::string_view kElementsIs = "--elements=";
-constexpr std::string_view kPhasesIs = "--phases=";
-constexpr std::string_view kPhnamesIs = "--phnames=";
-constexpr std::string_view kStyleIs = "--style=";
-constexpr std::string_view kOutputIs = "--output=";
+// A usage failure: its line on the error stream, before the usage.
+struct Usage {
+  std::string message;
+};
 
-// The style --style names; Unset when it is not given.
-enum class StyleOption { Unset, Classic, Journal };
+// The options that shape a run, as given.
+enum Given : unsigned {
+  kCheck = 1u << 0,
+  kClassic = 1u << 1, // --style classic
+  kJournal = 1u << 2, // --style journal
+  kFragment = 1u << 3,
+  kListing = 1u << 4,
+  kPdf = 1u << 5,
+  kKeepGoing = 1u << 6,
+  kOutput = 1u << 7,
+};
+constexpr unsigned kStyle = kClassic | kJournal;
+
+// The options that take no value.
+constexpr struct {
+  std::string_view name;
+  Given given;
+} kFlags[] = {
+    {"--pdf", kPdf},           {"--keep-going", kKeepGoing}, {"--listing", kListing},
+    {"--fragment", kFragment}, {"--check", kCheck},
+};
+
+// Two options that exclude each other (one of each set given), and why; the
+// first pair given is the one told.
+constexpr struct {
+  unsigned one, other;
+  std::string_view why;
+} kExclusions[] = {
+    // The check writes no document: what shapes one is no option of it.
+    {kCheck, kStyle, "--check writes no document: --style is none of its options"},
+    {kCheck, kFragment, "--check writes no document: --fragment is none of its options"},
+    {kCheck, kListing, "--check writes no document: --listing is none of its options"},
+    {kCheck, kPdf, "--check writes no document: --pdf is none of its options"},
+    {kCheck, kKeepGoing, "--check writes no document: --keep-going is none of its options"},
+    {kCheck, kOutput, "--check writes no document: --output is none of its options"},
+    // --fragment is of the journal style, which it chooses when no style
+    // is given.
+    {kFragment, kClassic, "--fragment takes the journal style"},
+    {kFragment, kPdf, "--fragment writes no document for --pdf to typeset"},
+    {kListing, kJournal | kFragment, "--listing writes a listing, in no style"},
+    {kListing, kOutput, "--listing writes on standard output, no document for --output to name"},
+    {kListing, kPdf, "--listing writes no document for --pdf to typeset"},
+};
 
 // What the command line asks for beyond the run's environment.
 struct Command {
-  bool pdf = false;
-  StyleOption style = StyleOption::Unset;
+  unsigned given = 0;
   std::vector<std::string> listings;
+  std::optional<std::string> shown; // what --help or --version shows, in place of a run
 };
 
-} // namespace
+// The command line's words, one at a time.
+class Words {
+public:
+  explicit Words(const std::vector<std::string>& args) : args_(args) {}
+  bool more() const { return at_ < args_.size(); }
+  void next() { ++at_; }
+  const std::string& word() const { return args_[at_]; }
 
-int cli(const std::vector<std::string>& args, Environment& env, std::ostream& err) {
-  Command opt;
-  env.err = &err;
-  bool options = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!options || a.empty() || a[0] != '-' || a == "-") {
-      opt.listings.push_back(a);
+  // When the word is one of the option's `names`: its value, the next word
+  // or, for a long name, what follows "=" in the same word. A name without
+  // its value is a usage failure, which `needs` words. Null when the word
+  // is another.
+  std::optional<std::string> value(std::initializer_list<std::string_view> names, std::string_view needs) {
+    const std::string& w = word();
+    for (std::string_view name : names) {
+      if (name.starts_with("--") && w.size() > name.size() && w.starts_with(name) && w[name.size()] == '=')
+        return w.substr(name.size() + 1);
+      if (w != name)
+        continue;
+      if (at_ + 1 == args_.size())
+        throw Usage{w + " needs " + std::string(needs)};
+      return args_[++at_];
+    }
+    return std::nullopt;
+  }
+
+private:
+  const std::vector<std::string>& args_;
+  std::size_t at_ = 0;
+};
+
+// The names of a list between commas, without the blanks around them, in
+// upper case as a database writes its symbols and phases; at least one, or
+// `option` needs `what`.
+std::vector<std::string> namelist(const std::string& list, std::string_view option, std::string_view what) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= list.size(); ++k)
+    if (k == list.size() || list[k] == ',') {
+      std::string_view el = std::string_view(list).substr(start, k - start);
+      el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
+      el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
+      if (!el.empty())
+        names.push_back(upcased(el));
+      start = k + 1;
+    }
+  if (names.empty())
+    throw Usage{std::string(option) + " needs " + std::string(what)};
+  return names;
+}
+
+// Reads the word of an option that takes a value into the command or the
+// environment; false when the word is no such option.
+bool valued(Words& words, Command& c, Environment& env) {
+  const std::string word = words.word();
+  if (const auto style = words.value({"--style"}, "classic or journal")) {
+    if (*style != "classic" && *style != "journal")
+      throw Usage{"unknown style " + *style + " (classic or journal)"};
+    c.given = (c.given & ~kStyle) | (*style == "journal" ? kJournal : kClassic);
+  } else if (const auto elements = words.value({"--elements"}, "a list of elements")) {
+    env.request.elements = namelist(*elements, "--elements", "a list of elements");
+  } else if (const auto phases = words.value({"--phases"}, "a list of phases")) {
+    env.request.phases = namelist(*phases, "--phases", "a list of phases");
+  } else if (const auto output = words.value({"-o", "--output"}, "a FILE")) {
+    if (output->empty())
+      throw Usage{word + " needs a FILE"};
+    env.output = *output;
+    c.given |= kOutput;
+  } else if (const auto phnames = words.value({"--phnames"}, "a FILE")) {
+    env.phnames = *phnames;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The options and the listings named, in order; --help and --version end
+// the reading.
+Command options(const std::vector<std::string>& args, Environment& env) {
+  Command c;
+  bool inoptions = true; // before "--"
+  for (Words words(args); words.more(); words.next()) {
+    const std::string& a = words.word();
+    const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const auto& f) { return f.name == a; });
+    if (!inoptions || a.empty() || a[0] != '-' || a == "-") {
+      c.listings.push_back(a);
     } else if (a == "--") {
-      options = false;
+      inoptions = false;
     } else if (a == "-h" || a == "--help") {
-      env.out << kUsage << '\n' << kHelp << std::flush;
-      return kCompleted;
+      c.shown = std::string(kUsage) + '\n' + std::string(kHelp);
+      return c;
     } else if (a == "--version") {
-      env.out << "vellum " << VELLUM_VERSION << '\n' << std::flush;
-      return kCompleted;
-    } else if (a == "--pdf") {
-      opt.pdf = true;
-    } else if (a == "--keep-going") {
-      env.request.keepgoing = true;
-    } else if (a == "--listing") {
-      env.listingonly = true;
-    } else if (a == "--fragment") {
-      env.fragment = true;
-    } else if (a == "--check") {
-      env.check = true;
-    } else if (a == "--style" || a.starts_with(kStyleIs)) {
-      if (a == "--style" && i + 1 == args.size()) {
-        err << "vellum: --style needs classic or journal\n" << kUsage;
-        return kFailed;
-      }
-      const std::string style = a == "--style" ? args[++i] : a.substr(kStyleIs.size());
-      if (style != "classic" && style != "journal") {
-        err << "vellum: unknown style " << style << " (classic or journal)\n" << kUsage;
-        return kFailed;
-      }
-      opt.style = style == "journal" ? StyleOption::Journal : StyleOption::Classic;
-    } else if (a == "--elements" || a.starts_with(kElementsIs) || a == "--phases" || a.starts_with(kPhasesIs)) {
-      const bool elements = a == "--elements" || a.starts_with(kElementsIs);
-      const std::string_view option = elements ? "--elements" : "--phases";
-      const char* what = elements ? "a list of elements" : "a list of phases";
-      std::string list;
-      if (a == option) {
-        if (i + 1 == args.size()) {
-          err << "vellum: " << option << " needs " << what << '\n' << kUsage;
-          return kFailed;
-        }
-        list = args[++i];
-      } else {
-        list = a.substr(option.size() + 1);
-      }
-      std::vector<std::string>& names = elements ? env.request.elements : env.request.phases;
-      names.clear();
-      // Names between commas, without the blanks around them, in upper
-      // case as a database writes its symbols and phases.
-      std::size_t start = 0;
-      for (std::size_t k = 0; k <= list.size(); ++k)
-        if (k == list.size() || list[k] == ',') {
-          std::string_view el = std::string_view(list).substr(start, k - start);
-          el.remove_prefix(std::min(el.find_first_not_of(" \t"), el.size()));
-          el.remove_suffix(el.size() - (el.find_last_not_of(" \t") + 1));
-          if (!el.empty()) {
-            std::string& name = names.emplace_back(el);
-            for (char& c : name)
-              c = upcase(c);
-          }
-          start = k + 1;
-        }
-      if (names.empty()) {
-        err << "vellum: " << option << " needs " << what << '\n' << kUsage;
-        return kFailed;
-      }
-    } else if (a == "-o" || a == "--output" || a.starts_with(kOutputIs)) {
-      if (a.starts_with(kOutputIs)) {
-        env.output = a.substr(kOutputIs.size());
-      } else if (i + 1 == args.size()) {
-        err << "vellum: " << a << " needs a FILE\n" << kUsage;
-        return kFailed;
-      } else {
-        env.output = args[++i];
-      }
-      if (env.output->empty()) {
-        err << "vellum: " << a << " needs a FILE\n" << kUsage;
-        return kFailed;
-      }
-    } else if (a == "--phnames" || a.starts_with(kPhnamesIs)) {
-      if (a == "--phnames") {
-        if (i + 1 == args.size()) {
-          err << "vellum: --phnames needs a FILE\n" << kUsage;
-          return kFailed;
-        }
-        env.phnames = args[++i];
-      } else {
-        env.phnames = a.substr(kPhnamesIs.size());
-      }
-    } else {
-      err << "vellum: unknown option " << a << '\n' << kUsage;
-      return kFailed;
+      c.shown = std::string("vellum ") + VELLUM_VERSION + '\n';
+      return c;
+    } else if (flag != std::end(kFlags)) {
+      c.given |= flag->given;
+    } else if (!valued(words, c, env)) {
+      throw Usage{"unknown option " + a};
     }
   }
-  // The chosen system names a database's document: its symbols in lower
-  // case, each once, in alphabetical order, without VA and /- (x-al-zn.tex).
+  return c;
+}
+
+// The options given together that exclude each other, and one name for one
+// document.
+void exclusive(const Command& c) {
+  for (const auto& x : kExclusions)
+    if ((c.given & x.one) && (c.given & x.other))
+      throw Usage{std::string(x.why)};
+  if ((c.given & kOutput) && c.listings.size() > 1)
+    throw Usage{"--output names the document of one input, not of " + std::to_string(c.listings.size())};
+}
+
+Route routeof(unsigned given) {
+  if (given & kCheck)
+    return Route::Check;
+  if (given & kListing)
+    return Route::Listing;
+  if (given & kFragment)
+    return Route::Fragment;
+  return given & kJournal ? Route::Journal : Route::Classic;
+}
+
+// What the chosen system adds to a database's document name: its symbols
+// in lower case, each once, in alphabetical order, without VA and /-
+// (x-al-zn.tex).
+std::string documenttag(const std::vector<std::string>& elements) {
   std::set<std::string> symbols;
-  for (const std::string& e : env.request.elements)
+  for (const std::string& e : elements)
     if (!tdb::special(e))
       symbols.insert(e);
-  env.documenttag.clear();
+  std::string tag;
   for (std::string e : symbols) {
     for (char& c : e)
       if (iscap(c))
         c = tosmall(c);
-    env.documenttag += "-" + e;
+    tag += "-" + e;
   }
-  // The check writes no document: what shapes one is no option of it.
-  if (env.check) {
-    const char* other = opt.style != StyleOption::Unset ? "--style"
-                        : env.fragment                  ? "--fragment"
-                        : env.listingonly               ? "--listing"
-                        : opt.pdf                       ? "--pdf"
-                        : env.request.keepgoing         ? "--keep-going"
-                        : env.output                    ? "--output"
-                                                        : nullptr;
-    if (other) {
-      err << "vellum: --check writes no document: " << other << " is none of its options\n" << kUsage;
-      return kFailed;
-    }
-  }
-  // --fragment is of the journal style, which it chooses when no style is
-  // given.
-  if (env.fragment && opt.style == StyleOption::Classic) {
-    err << "vellum: --fragment takes the journal style\n" << kUsage;
-    return kFailed;
-  }
-  env.journal = opt.style == StyleOption::Journal || env.fragment;
-  if (env.fragment && opt.pdf) {
-    err << "vellum: --fragment writes no document for --pdf to typeset\n" << kUsage;
-    return kFailed;
-  }
-  if (env.listingonly && env.journal) {
-    err << "vellum: --listing writes a listing, in no style\n" << kUsage;
-    return kFailed;
-  }
-  if (env.listingonly && env.output) {
-    err << "vellum: --listing writes on standard output, no document for --output to name\n" << kUsage;
-    return kFailed;
-  }
-  // One name for one document.
-  if (env.output && opt.listings.size() > 1) {
-    err << "vellum: --output names the document of one input, not of " << opt.listings.size() << "\n" << kUsage;
-    return kFailed;
-  }
-  if (env.listingonly && opt.pdf) {
-    err << "vellum: --listing writes no document for --pdf to typeset\n" << kUsage;
-    return kFailed;
-  }
-  if (env.phnames) {
-    std::error_code ec;
-    std::filesystem::path file = env.workdir / *env.phnames;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-      err << "vellum: " << env.phnames->string() << ": no such phase-name file\n";
-      return kFailed;
-    }
-  }
+  return tag;
+}
 
-  auto finish = [&](const Outcome& outcome) -> int {
-    if (outcome.status != kCompleted && !outcome.message.empty())
-      err << outcome.message << '\n';
-    // Every document written is typeset: a database's that --keep-going
-    // wrote without some items too (its run keeps its status 1). A run
-    // that wrote none has said why.
-    if (!opt.pdf || outcome.document.empty())
-      return outcome.status;
-    if (!pdflatex(outcome.document, err))
-      return kFailed;
-    std::filesystem::path pdf = outcome.document;
-    pdf.replace_extension(".pdf");
-    env.out << " PDF written: " << pdf.filename().string() << '\n' << std::flush;
+// The status of one run, its message on the error stream; with --pdf,
+// every document written is typeset: a database's that --keep-going wrote
+// without some items too (its run keeps its status 1). A run that wrote
+// none has said why.
+int finished(const Outcome& outcome, bool pdf, Environment& env, std::ostream& err) {
+  if (outcome.status != kCompleted && !outcome.message.empty())
+    err << outcome.message << '\n';
+  if (!pdf || outcome.document.empty())
     return outcome.status;
-  };
+  if (!pdflatex(outcome.document, err))
+    return kFailed;
+  std::filesystem::path file = outcome.document;
+  file.replace_extension(".pdf");
+  env.out << " PDF written: " << file.filename().string() << '\n' << std::flush;
+  return outcome.status;
+}
 
-  if (opt.listings.empty())
-    return finish(dialogue(env));
+} // namespace
+
+int cli(const std::vector<std::string>& args, Environment& env, std::ostream& err) {
+  env.err = &err;
+  Command c;
+  try {
+    c = options(args, env);
+    if (!c.shown)
+      exclusive(c);
+  } catch (const Usage& usage) {
+    err << "vellum: " << usage.message << '\n' << kUsage;
+    return kFailed;
+  }
+  if (c.shown) {
+    env.out << *c.shown << std::flush;
+    return kCompleted;
+  }
+  env.route = routeof(c.given);
+  if (c.given & kKeepGoing)
+    env.request.keepgoing = true;
+  env.documenttag = documenttag(env.request.elements);
+  if (std::error_code ec; env.phnames && !std::filesystem::is_regular_file(env.workdir / *env.phnames, ec)) {
+    err << "vellum: " << env.phnames->string() << ": no such phase-name file\n";
+    return kFailed;
+  }
+  const bool pdf = c.given & kPdf;
+  if (c.listings.empty())
+    return finished(dialogue(env), pdf, env, err);
   int status = kCompleted;
-  for (std::size_t i = 0; i < opt.listings.size(); ++i) {
+  for (std::size_t i = 0; i < c.listings.size(); ++i) {
     if (i > 0)
-      env.out << " --- " << opt.listings[i] << '\n' << std::flush;
-    status = std::max(status, finish(convert(env, opt.listings[i])));
+      env.out << " --- " << c.listings[i] << '\n' << std::flush;
+    status = std::max(status, finished(convert(env, c.listings[i]), pdf, env, err));
   }
   return status;
 }

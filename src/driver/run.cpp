@@ -53,6 +53,44 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
   return in;
 }
 
+// What a run reads: its file names and paths, the input's file read as
+// text (textonly.hpp: a binary file is no listing and no database), the
+// lines of the listing once its reading began, and the source of a
+// database's classic run.
+struct Input {
+  FileNames files;
+  std::filesystem::path listpath; // the listing or database
+  std::filesystem::path docpath;  // its document
+  std::unique_ptr<std::istream> opened;
+  std::optional<TextOnly> text;
+  std::unique_ptr<std::istream> file; // the text, as a stream
+  std::optional<Listing> lines;
+  std::unique_ptr<tdb::Source> source;
+};
+
+// The journal style's routes.
+bool journalstyle(Route route) {
+  return route == Route::Journal || route == Route::Fragment;
+}
+
+// What a run asks of a database, for its route.
+tdb::Request requestof(const Environment& env) {
+  tdb::Request request = env.request;
+  request.use = env.route == Route::Check ? tdb::Request::Use::Check
+                : journalstyle(env.route) ? tdb::Request::Use::Journal
+                                          : tdb::Request::Use::Listing;
+  return request;
+}
+
+// A run of a binary file ends on the failure's own words, whatever its
+// reading made of it (a database's takes the failure as its stream's bad
+// state).
+Outcome binary(const Input& in, Outcome o) {
+  if (!in.text->failure().empty())
+    return {kFailed, "vellum: " + in.text->failure(), {}};
+  return o;
+}
+
 // The listing's sections in their order, from the element table to the
 // function list.
 int sections(Context& ctx) {
@@ -116,12 +154,12 @@ bool listingheads(const std::unique_ptr<std::istream>& in, const std::string& la
 // The verdict on a database as the run tells it: the notes of its file's
 // reading among its own; a file that holds no command but a listing's
 // tables named so.
-tdb::Verdict judged(const Environment& env, const std::filesystem::path& path, const TextOnly& text, tdb::Verdict v) {
-  among(v.reports, text.notes());
-  if (v.nocommand && v.closing && text.failure().empty()) {
+tdb::Verdict judged(const Environment& env, const Input& in, tdb::Verdict v) {
+  among(v.reports, in.text->notes());
+  if (v.nocommand && v.closing && in.text->failure().empty()) {
     std::unique_ptr<std::istream> again;
     try {
-      again = env.openlisting ? env.openlisting(path) : openfile(path, v.file, "database");
+      again = env.openlisting ? env.openlisting(in.listpath) : openfile(in.listpath, v.file, "database");
     } catch (const IoFailure&) {
     }
     if (again && listingheads(again, v.file))
@@ -205,11 +243,12 @@ void replaceable(const Environment& env, const FileNames& files, const std::file
   if (there == DocumentKind::Other)
     throw IoFailure{files.document + ": not a document vellum wrote; not replaced (" +
                     (env.output ? "remove it, or name another --output" : "use --output") + ")"};
-  if (env.output || fulldocument(there) != env.fragment)
+  const bool fragment = env.route == Route::Fragment;
+  if (env.output || fulldocument(there) != fragment)
     return;
   throw IoFailure{files.document +
-                  (env.fragment ? ": a full document of vellum's; a fragment does not replace it"
-                                : ": a fragment of vellum's; a full document does not replace it") +
+                  (fragment ? ": a full document of vellum's; a fragment does not replace it"
+                            : ": a fragment of vellum's; a full document does not replace it") +
                   " (use --output)"};
 }
 
@@ -263,15 +302,16 @@ std::unique_ptr<std::iostream> journalscratch(const Environment& env) {
 std::optional<Report> journaldocument(Environment& env, const FileNames& files, Destination& doc, PhaseNames& table,
                                       const assessment::Assessment& a, assessment::Phases& phases,
                                       std::vector<Report>* aswritten, std::vector<Report>& notes) {
+  const bool fragment = env.route == Route::Fragment;
   const auto scratch = journalscratch(env), others = journalscratch(env);
   Document out(doc.stream(), files.document);
-  out.exact(markline(files.listing, env.fragment));
+  out.exact(markline(files.listing, fragment));
   std::vector<std::string> elements;
   for (const assessment::Element& e : a.elements)
     elements.emplace_back(e.symbol);
   journal::PhaseForms phaseforms(table, std::move(elements));
   journal::Style style;
-  style.fragment = env.fragment;
+  style.fragment = fragment;
   style.stem = std::filesystem::path(files.document).stem().string();
   style.aswritten = aswritten;
   style.notes = &notes;
@@ -294,34 +334,24 @@ std::optional<Report> journaldocument(Environment& env, const FileNames& files, 
 
 // The journal document of a database: the assessment of its chosen
 // system, its phases one at a time, as its source gives them.
-Outcome journaldatabase(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
-                        const std::filesystem::path& listpath, const std::filesystem::path& docpath) {
-  tdb::Request request = env.request;
-  request.use = tdb::Request::Use::Journal;
-  const tdb::Source source(file, files.listing, request);
+Outcome journaldatabase(Environment& env, const Input& in) {
+  const tdb::Source source(*in.file, in.files.listing, requestof(env));
   const tdb::Given& given = source.given();
   if (!given.assessment)
-    return ending(env, judged(env, listpath, text, source.verdict()));
-  Destination doc(env, docpath, files.document);
+    return ending(env, judged(env, in, source.verdict()));
+  Destination doc(env, in.docpath, in.files.document);
   std::vector<Report> notes; // the tables' own, after the database's
-  if (const auto malformed =
-          journaldocument(env, files, doc, *phasenames(env, files), *given.assessment, *given.phases, nullptr, notes))
-    return {kStopped, said(files.listing, *malformed), {}};
+  if (const auto malformed = journaldocument(env, in.files, doc, *phasenames(env, in.files), *given.assessment,
+                                             *given.phases, nullptr, notes))
+    return {kStopped, said(in.files.listing, *malformed), {}};
   doc.commit();
   env.out << std::flush;
-  wrote(env, files);
-  Outcome outcome = ending(env, judged(env, listpath, text, source.verdict()), docpath);
+  wrote(env, in.files);
+  Outcome outcome = ending(env, judged(env, in, source.verdict()), in.docpath);
   if (env.err)
     for (const Report& n : notes)
-      *env.err << said(files.listing, n) << '\n';
+      *env.err << said(in.files.listing, n) << '\n';
   return outcome;
-}
-
-// Every phase that --phases names is one of the listing's, once its
-// phases have all been read.
-void allfound(const FileNames& files, const PhaseChoice& chosen) {
-  if (const std::string missing = chosen.missing(); !missing.empty())
-    throw IoFailure{files.listing + ": no phase " + quote(missing) + " in the listing"};
 }
 
 // With --phases, the notes on the phases and functions left out are not
@@ -337,32 +367,59 @@ void ofshown(std::vector<Report>& notes, const PhaseChoice* chosen) {
   notes.push_back(outsidecount(n));
 }
 
+// A listing's assessment as the classic routines read it (listingfacts.hpp),
+// its phases those that --phases names, with the functions they reach, or
+// every one. `term` hears what the routines say before they stop.
+struct ListingRead {
+  ListingRead(Listing& lines, PhaseNames& table, std::ostream& term, const std::vector<std::string>& phasesnamed)
+      : facts(lines, table, term, a) {
+    if (!phasesnamed.empty())
+      chosen.emplace(facts, a, phasesnamed);
+  }
+  // The element table and the species; throws what the routines throw.
+  void begin() { facts.begin(); }
+  assessment::Phases& phases() { return chosen ? static_cast<assessment::Phases&>(*chosen) : facts; }
+  const PhaseChoice* choice() const { return chosen ? &*chosen : nullptr; }
+  // Every phase that --phases names is one of the listing's, once its
+  // phases have all been read.
+  void allfound(const FileNames& files) const {
+    if (const std::string missing = chosen ? chosen->missing() : ""; !missing.empty())
+      throw IoFailure{files.listing + ": no phase " + quote(missing) + " in the listing"};
+  }
+
+  assessment::Assessment a;
+  ListingFacts facts;
+  std::optional<PhaseChoice> chosen;
+};
+
 // What a classic document of a listing shows under --phases: the phases
 // named and the functions they reach, which a listing gives only after
-// its phases. So a reading of the whole listing comes first, by the
-// classic routines and their rules (element rows included). A reading
-// that stops or fails gives what it found: the document's own reading
-// stops or fails where it did, and says so.
-Shown shownof(const Environment& env, const FileNames& files, std::istream& file, PhaseNames& table) {
-  Listing lines(file, files.listing);
-  assessment::Assessment a;
+// its phases. So a reading of the whole listing, opened once more, comes
+// first, by the classic routines and their rules (element rows included).
+// A reading that stops or fails gives what it found: the document's own
+// reading stops or fails where it did, and says so.
+Shown shownof(const Environment& env, const Input& in, PhaseNames& table) {
+  const std::unique_ptr<std::istream> again =
+      env.openlisting ? env.openlisting(in.listpath) : openfile(in.listpath, in.files.listing, "listing");
+  TextOnly looked(again->rdbuf(), in.files.listing);
+  std::istream file(&looked);
+  Listing lines(file, in.files.listing);
   Nowhere quiet;
-  ListingFacts facts(lines, table, quiet, a);
-  facts.wholeelements = false;
-  PhaseChoice chosen(facts, a, env.request.phases);
+  ListingRead read(lines, table, quiet, env.request.phases);
+  read.facts.wholeelements = false;
   Shown shown;
   try {
-    facts.begin();
+    read.begin();
     assessment::Phase ph;
-    while (chosen.next(ph))
+    while (read.phases().next(ph))
       shown.phases.insert(upcased(ph.name));
   } catch (const Stop&) {
     return shown;
   } catch (const IoFailure&) {
     return shown;
   }
-  allfound(files, chosen);
-  shown.functions = chosen.functions();
+  read.allfound(in.files);
+  shown.functions = read.chosen->functions();
   return shown;
 }
 
@@ -388,17 +445,12 @@ void saynotes(Environment& env, const std::string& file, const std::vector<Repor
 // themselves: it completes where the classic document does, and a stop or
 // a failure ends it as it ends the classic run (the caller words it). An
 // expression that is no arithmetic is set as it stands, with a note.
-Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const TextOnly& text,
-                       const std::filesystem::path& docpath) {
-  assessment::Assessment a;
+Outcome journallisting(Environment& env, Input& in) {
+  Listing& lines = in.lines.emplace(*in.file, in.files.listing);
   // The journal names the phases itself: the routines' reading looks no
   // name up.
-  const auto table = phasenames(env, files);
-  ListingFacts facts(lines, *table, env.out, a);
-  std::optional<PhaseChoice> chosen;
-  if (!env.request.phases.empty())
-    chosen.emplace(facts, a, env.request.phases);
-  assessment::Phases& phases = chosen ? static_cast<assessment::Phases&>(*chosen) : facts;
+  const auto table = phasenames(env, in.files);
+  ListingRead read(lines, *table, env.out, env.request.phases);
   std::vector<Report> aswritten;
   // The reading's notes, in the listing's order, once: when the document
   // is made or the run ends early.
@@ -407,24 +459,22 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
     if (told || !env.err)
       return;
     told = true;
-    std::vector<Report> all = facts.notes();
+    std::vector<Report> all = read.facts.notes();
     all.insert(all.end(), aswritten.begin(), aswritten.end());
     std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
-    ofshown(all, chosen ? &*chosen : nullptr);
-    among(all, readnotes(lines, text));
-    for (const Report& n : all)
-      *env.err << said(files.listing, n) << '\n';
+    ofshown(all, read.choice());
+    among(all, readnotes(lines, *in.text));
+    saynotes(env, in.files.listing, all);
   };
   try {
-    facts.begin();
-    Destination doc(env, docpath, files.document);
-    const auto malformed = journaldocument(env, files, doc, *table, a, phases, &aswritten, aswritten);
-    if (chosen)
-      allfound(files, *chosen);
+    read.begin();
+    Destination doc(env, in.docpath, in.files.document);
+    const auto malformed = journaldocument(env, in.files, doc, *table, read.a, read.phases(), &aswritten, aswritten);
+    read.allfound(in.files);
     notes();
     // Never, in fact: every expression it cannot read is set as written.
     if (malformed)
-      return {kStopped, said(files.listing, *malformed), {}};
+      return {kStopped, said(in.files.listing, *malformed), {}};
     doc.commit();
   } catch (...) {
     // A database read as a listing stops on what it is, and the notes of
@@ -433,17 +483,32 @@ Outcome journallisting(Environment& env, const FileNames& files, Listing& lines,
       notes();
     throw;
   }
-  env.out << "  read  " << facts.lines() << " lines\n" << std::flush;
-  return {kCompleted, "", docpath};
+  env.out << "  read  " << read.facts.lines() << " lines\n" << std::flush;
+  return {kCompleted, "", in.docpath};
+}
+
+// The findings of a check and what its reading noted, on the terminal
+// output, one line each in the source's order (the reading's notes first
+// at a line, those on the whole source last), then the closing line. Its
+// status says whether it found an error.
+Outcome findings(Environment& env, const Input& in, check::Summary summary, std::vector<check::Finding> read) {
+  read.insert(read.end(), summary.findings.begin(), summary.findings.end());
+  std::stable_sort(read.begin(), read.end(), [](const check::Finding& x, const check::Finding& y) {
+    return (x.line == 0 ? INT32_MAX : x.line) < (y.line == 0 ? INT32_MAX : y.line);
+  });
+  summary.findings = std::move(read);
+  for (const check::Finding& f : summary.findings)
+    env.out << check::said(in.files.listing, f) << '\n';
+  env.out << check::closing(in.files.listing, summary) << '\n' << std::flush;
+  if (!env.out)
+    throw IoFailure{"standard output: cannot write the findings"};
+  return {summary.count(check::Severity::Error) > 0 ? kStopped : kCompleted, "", {}};
 }
 
 // The check of a database or a listing: its findings and the reading's
-// notes on the terminal output, one line each in the source's order, then
-// the closing line; no document. It stops where its reading stops (the
-// caller words it); otherwise its status says whether it found an error.
-Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, const TextOnly& text,
-                 const std::filesystem::path& listpath, std::optional<Listing>& lines) {
-  const bool database = files.database;
+// notes (findings); no document. It stops where its reading stops (the
+// caller words it).
+Outcome checkrun(Environment& env, Input& in) {
   std::vector<check::Finding> read; // what the reading noted
   const auto heard = [&](const std::vector<Report>& reports) {
     for (const Report& r : reports)
@@ -452,53 +517,176 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
   // The file's own: its encoding a note, a NUL byte read as a blank a
   // warning.
   const auto filenotes = [&] {
-    if (const auto& e = text.encoding())
+    if (const auto& e = in.text->encoding())
       read.push_back({e->line, check::Severity::Note, e->text});
-    if (const auto n = text.nuls())
+    if (const auto n = in.text->nuls())
       read.push_back({n->line, check::Severity::Warning, n->text});
   };
-  check::Summary summary;
-  if (database) {
-    tdb::Request request = env.request;
-    request.use = tdb::Request::Use::Check;
-    const tdb::Source source(file, files.listing, request);
+  if (in.files.database) {
+    const tdb::Source source(*in.file, in.files.listing, requestof(env));
     const tdb::Given& given = source.given();
     if (!given.assessment)
-      return ending(env, judged(env, listpath, text, source.verdict()));
-    summary = check::check(*given.assessment, *given.phases);
+      return ending(env, judged(env, in, source.verdict()));
+    check::Summary summary = check::check(*given.assessment, *given.phases);
     heard(source.verdict().reports);
     filenotes();
-  } else {
-    lines.emplace(file, files.listing);
-    assessment::Assessment a;
-    const auto table = phasenames(env, files);
-    ListingFacts facts(*lines, *table, env.out, a);
-    facts.begin();
-    std::optional<PhaseChoice> chosen;
-    if (!env.request.phases.empty())
-      chosen.emplace(facts, a, env.request.phases);
-    summary = check::check(a, chosen ? static_cast<assessment::Phases&>(*chosen) : facts);
-    if (chosen)
-      allfound(files, *chosen);
-    std::vector<Report> notes = facts.notes();
-    ofshown(notes, chosen ? &*chosen : nullptr);
-    heard(notes);
-    filenotes();
-    if (const auto past = lines->pastnote())
-      heard({*past});
+    return findings(env, in, std::move(summary), std::move(read));
   }
-  // The reading's notes first at a line; those on the whole source last.
-  read.insert(read.end(), summary.findings.begin(), summary.findings.end());
-  std::stable_sort(read.begin(), read.end(), [](const check::Finding& x, const check::Finding& y) {
-    return (x.line == 0 ? INT32_MAX : x.line) < (y.line == 0 ? INT32_MAX : y.line);
-  });
-  summary.findings = std::move(read);
-  for (const check::Finding& f : summary.findings)
-    env.out << check::said(files.listing, f) << '\n';
-  env.out << check::closing(files.listing, summary) << '\n' << std::flush;
-  if (!env.out)
-    throw IoFailure{"standard output: cannot write the findings"};
-  return {summary.count(check::Severity::Error) > 0 ? kStopped : kCompleted, "", {}};
+  Listing& lines = in.lines.emplace(*in.file, in.files.listing);
+  const auto table = phasenames(env, in.files);
+  ListingRead listing(lines, *table, env.out, env.request.phases);
+  listing.begin();
+  check::Summary summary = check::check(listing.a, listing.phases());
+  listing.allfound(in.files);
+  std::vector<Report> notes = listing.facts.notes();
+  ofshown(notes, listing.choice());
+  heard(notes);
+  filenotes();
+  if (const auto past = lines.pastnote())
+    heard({*past});
+  return findings(env, in, std::move(summary), std::move(read));
+}
+
+// A database's listing on the terminal output (--listing), made as it is
+// copied there: whole, whatever its verdict.
+Outcome listingrun(Environment& env, const Input& in) {
+  const tdb::Source source(*in.file, in.files.listing, requestof(env), tdb::Source::Reader::Copy);
+  if (std::istream* listing = source.given().listing; listing && listing->peek() != std::istream::traits_type::eof())
+    env.out << listing->rdbuf();
+  const tdb::Verdict verdict = judged(env, in, source.verdict());
+  env.out.flush();
+  Outcome o = ending(env, verdict);
+  if (!env.out && listed(verdict))
+    throw IoFailure{"standard output: cannot write the listing"};
+  return o;
+}
+
+// The classic routines' notes, at lines of the listing (of the one made
+// from a database, which says so), a listing's among its reading's.
+void classicnotes(Environment& env, const Input& in, const std::vector<Report>& set) {
+  const bool database = in.files.database;
+  std::vector<Report> notes = database ? std::vector<Report>() : readnotes(*in.lines, *in.text);
+  for (Report n : set) {
+    if (database) {
+      n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
+      n.line = 0;
+    }
+    notes.push_back(std::move(n));
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+  saynotes(env, in.files.listing, notes);
+}
+
+// The classic document of a listing, or of the listing that a database's
+// source makes of its chosen system, converted like any other.
+Outcome classicrun(Environment& env, Input& in) {
+  const bool database = in.files.database;
+  std::istream* text = in.file.get();
+  if (database) {
+    in.source = std::make_unique<tdb::Source>(*in.file, in.files.listing, requestof(env));
+    text = in.source->given().listing;
+    if (!text)
+      return binary(in, ending(env, judged(env, in, in.source->verdict())));
+  }
+  // The document is written under a temporary name and takes its own
+  // only when the run completes; tests and the fuzz target give a
+  // stream.
+  Destination doc(env, in.docpath, in.files.document);
+  Document out(doc.stream(), in.files.document);
+  in.lines.emplace(*text, in.files.listing);
+  const auto table = phasenames(env, in.files);
+  Context ctx{*in.lines, out, env.out, *table, {}, {}, {}};
+  // A listing's phases chosen: a first reading finds what they reach.
+  Shown shown;
+  if (!database && !env.request.phases.empty()) {
+    shown = shownof(env, in, *table);
+    ctx.shown = &shown;
+  }
+  for (std::string_view rec : kClassicOpening)
+    out.exact(rec);
+  const int nlines = sections(ctx);
+  out.listrec("\\end{document}");
+  out.finish();
+  // A listing made as it was read is known whole only now: the
+  // database's verdict says whether the document is written.
+  std::optional<tdb::Verdict> verdict;
+  if (in.source) {
+    verdict = judged(env, in, in.source->verdict());
+    if (!listed(*verdict))
+      return binary(in, ending(env, *verdict));
+  }
+  doc.commit();
+  env.out << "  read  " << nlines << " lines\n" << std::flush;
+  classicnotes(env, in, ctx.notes);
+  if (!verdict)
+    return {kCompleted, "", in.docpath};
+  wrote(env, in.files);
+  return ending(env, *verdict, in.docpath);
+}
+
+// The run of an input by its route, once its file is open: a listing
+// takes neither --listing nor --elements.
+Outcome routed(Environment& env, Input& in) {
+  const bool database = in.files.database;
+  in.opened = env.openlisting ? env.openlisting(in.listpath)
+                              : openfile(in.listpath, in.files.listing, database ? "database" : "listing");
+  in.text.emplace(in.opened->rdbuf(), in.files.listing);
+  in.file = std::make_unique<std::istream>(&*in.text);
+  if (!database && env.route == Route::Listing)
+    return {kFailed, "vellum: " + in.files.listing + ": --listing takes a database (.tdb)", {}};
+  // A listing holds its system already; converting it whole under a
+  // chosen system would hand the user another document than asked for.
+  if (!database && !env.request.elements.empty())
+    return {kFailed, "vellum: " + in.files.listing + ": --elements takes a database (.tdb)", {}};
+  switch (env.route) {
+  case Route::Check:
+    return binary(in, checkrun(env, in));
+  case Route::Listing:
+    return binary(in, listingrun(env, in));
+  case Route::Journal:
+  case Route::Fragment:
+    replaceable(env, in.files, in.listpath, in.docpath);
+    return database ? binary(in, journaldatabase(env, in)) : journallisting(env, in);
+  case Route::Classic:
+    break;
+  }
+  replaceable(env, in.files, in.listpath, in.docpath);
+  return classicrun(env, in);
+}
+
+// A listing's reading notes on the error stream, for a run that ended
+// early. (The journal's run of a listing tells them among its own.)
+void readsaid(Environment& env, const Input& in) {
+  if (!in.files.database && in.lines && in.text && !journalstyle(env.route))
+    saynotes(env, in.files.listing, readnotes(*in.lines, *in.text));
+}
+
+// A run that stopped on its input's content: a database's verdict, and
+// the line it stopped at (a database's, of the listing made from it).
+Outcome stopped(Environment& env, const Input& in, const Stop& stop) {
+  env.out.flush();
+  if (in.source)
+    say(env, judged(env, in, in.source->verdict()));
+  const bool database = in.files.database;
+  // A database read as a listing stops on what it is, and its reading's
+  // notes say nothing of it.
+  if (stop.whole || (!stop.journals && !database && in.lines && in.lines->database()))
+    return {kStopped, "vellum: " + in.files.listing + ": " + Listing::notlisting().message, {}};
+  readsaid(env, in);
+  const std::string line = std::to_string(in.lines ? in.lines->count() : 0);
+  return {kStopped,
+          "vellum: " + in.files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message,
+          {}};
+}
+
+// A run that failed on a file or a stream.
+Outcome failed(Environment& env, const Input& in, const IoFailure& failure) {
+  env.out.flush();
+  if (in.source)
+    say(env, judged(env, in, in.source->verdict()));
+  if (!in.text || in.text->failure().empty())
+    readsaid(env, in);
+  return {kFailed, "vellum: " + failure.what, {}};
 }
 
 } // namespace
@@ -541,148 +729,19 @@ Outcome dialogue(Environment& env) {
 }
 
 Outcome convert(Environment& env, std::string_view name) {
-  Outcome outcome;
-  FileNames files = filenames(name, env.documenttag);
+  Input in;
+  in.files = filenames(name, env.documenttag);
   if (env.output)
-    files.document = *env.output;
-  const bool database = files.database;
-  std::optional<Listing> lines;
-  // The classic run of a database converts the listing of its system, which
-  // its source gives, like any other.
-  std::unique_ptr<tdb::Source> source;
-  const std::filesystem::path listpath = env.workdir / files.listing;
-  // The file's bytes, read as text (textonly.hpp): a binary file is no
-  // listing and no database. A database's reading takes the failure as the
-  // stream's bad state, and its run ends on the failure's own words.
-  std::unique_ptr<std::istream> opened;
-  std::optional<TextOnly> textonly;
-  // What a database's run tells of its verdict; a listing's run, of its
-  // reading.
-  const auto verdictof = [&](tdb::Verdict v) { return judged(env, listpath, *textonly, std::move(v)); };
-  // (The journal's run of a listing tells them among its own.)
-  const auto readsaid = [&] {
-    if (!database && lines && textonly && !env.journal)
-      saynotes(env, files.listing, readnotes(*lines, *textonly));
-  };
+    in.files.document = *env.output;
+  in.listpath = env.workdir / in.files.listing;
+  in.docpath = env.workdir / in.files.document;
   try {
-    const std::filesystem::path docpath = env.workdir / files.document;
-    opened = env.openlisting ? env.openlisting(listpath)
-                             : openfile(listpath, files.listing, database ? "database" : "listing");
-    textonly.emplace(opened->rdbuf(), files.listing);
-    const auto file = std::make_unique<std::istream>(&*textonly);
-    const auto binary = [&](Outcome o) {
-      if (!textonly->failure().empty())
-        return Outcome{kFailed, "vellum: " + textonly->failure(), {}};
-      return o;
-    };
-    if (!database && env.listingonly)
-      return {kFailed, "vellum: " + files.listing + ": --listing takes a database (.tdb)", {}};
-    // A listing holds its system already; converting it whole under a
-    // chosen system would hand the user another document than asked for.
-    if (!database && !env.request.elements.empty())
-      return {kFailed, "vellum: " + files.listing + ": --elements takes a database (.tdb)", {}};
-    if (env.check)
-      return binary(checkrun(env, files, *file, *textonly, listpath, lines));
-    if (!env.listingonly)
-      replaceable(env, files, listpath, docpath);
-    if (env.journal && !env.listingonly && database)
-      return binary(journaldatabase(env, files, *file, *textonly, listpath, docpath));
-    if (env.journal && !env.listingonly) {
-      lines.emplace(*file, files.listing);
-      return journallisting(env, files, *lines, *textonly, docpath);
-    }
-    if (database && env.listingonly) {
-      // The listing itself, on the terminal output.
-      const tdb::Verdict verdict = verdictof(tdb::prepare(*file, files.listing, env.request, env.out));
-      env.out.flush();
-      Outcome o = binary(ending(env, verdict));
-      if (!env.out && listed(verdict))
-        throw IoFailure{"standard output: cannot write the listing"};
-      return o;
-    }
-    std::istream* text = file.get();
-    if (database) {
-      source = std::make_unique<tdb::Source>(*file, files.listing, env.request);
-      text = source->given().listing;
-      if (!text)
-        return binary(ending(env, verdictof(source->verdict())));
-    }
-    // The document is written under a temporary name and takes its own
-    // only when the run completes; tests and the fuzz target give a
-    // stream.
-    Destination doc(env, docpath, files.document);
-    Document out(doc.stream(), files.document);
-    lines.emplace(*text, files.listing);
-    const auto table = phasenames(env, files);
-    Context ctx{*lines, out, env.out, *table, {}, {}, {}};
-    // A listing's phases chosen: a first reading finds what they reach.
-    Shown shown;
-    if (!database && !env.request.phases.empty()) {
-      const std::unique_ptr<std::istream> again =
-          env.openlisting ? env.openlisting(listpath) : openfile(listpath, files.listing, "listing");
-      TextOnly looked(again->rdbuf(), files.listing);
-      std::istream in(&looked);
-      shown = shownof(env, files, in, *table);
-      ctx.shown = &shown;
-    }
-    for (std::string_view rec : kClassicOpening)
-      out.exact(rec);
-    const int nlines = sections(ctx);
-    out.listrec("\\end{document}");
-    out.finish();
-    // A listing made as it was read is known whole only now: the
-    // database's verdict says whether the document is written.
-    std::optional<tdb::Verdict> verdict;
-    if (source) {
-      verdict = verdictof(source->verdict());
-      if (!listed(*verdict))
-        return binary(ending(env, *verdict));
-    }
-    doc.commit();
-    outcome.document = docpath;
-    env.out << "  read  " << nlines << " lines\n" << std::flush;
-    // The routines' notes, at lines of the listing (of the one made from
-    // a database, which says so), a listing's among its reading's.
-    std::vector<Report> notes = database ? std::vector<Report>() : readnotes(*lines, *textonly);
-    for (Report n : ctx.notes) {
-      if (database) {
-        n.text = "listing line " + std::to_string(n.line) + ": " + n.text;
-        n.line = 0;
-      }
-      notes.push_back(std::move(n));
-    }
-    std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
-    saynotes(env, files.listing, notes);
-    if (verdict) {
-      wrote(env, files);
-      return ending(env, *verdict, outcome.document);
-    }
+    return routed(env, in);
   } catch (const Stop& stop) {
-    env.out.flush();
-    if (source)
-      say(env, verdictof(source->verdict()));
-    outcome.status = kStopped;
-    // A database's run stops on a line of the listing made from it. A
-    // database read as a listing stops on what it is, and its reading's
-    // notes say nothing of it.
-    const std::string line = std::to_string(lines ? lines->count() : 0);
-    if (stop.whole || (!stop.journals && !database && lines && lines->database())) {
-      outcome.message = "vellum: " + files.listing + ": " + Listing::notlisting().message;
-      return outcome;
-    }
-    readsaid();
-    outcome.message =
-        "vellum: " + files.listing + (database ? ": listing line " + line : ":" + line) + ": " + stop.message;
+    return stopped(env, in, stop);
   } catch (const IoFailure& failure) {
-    env.out.flush();
-    if (source)
-      say(env, verdictof(source->verdict()));
-    if (!textonly || textonly->failure().empty())
-      readsaid();
-    outcome.status = kFailed;
-    outcome.message = "vellum: " + failure.what;
+    return failed(env, in, failure);
   }
-  return outcome;
 }
 
 } // namespace vellum

@@ -20,6 +20,13 @@
 
 namespace vellum {
 
+// What a run makes of its input: the classic document; the journal style's
+// document (the assessment as a paper's tables) or its fragment (the tables
+// alone, for \input into a manuscript); the check's findings (--check) on
+// the terminal output, no document; or a database's listing there
+// (--listing).
+enum class Route { Classic, Journal, Fragment, Check, Listing };
+
 struct Environment {
   std::istream& in;  // terminal input: the typed answer
   std::ostream& out; // terminal output
@@ -35,7 +42,7 @@ struct Environment {
   // none when null.
   std::ostream* err = nullptr;
   // What a run asks of a database: its system and whether to leave out
-  // what cannot be written (the style is the run's own, below).
+  // what cannot be written (its use is the route's, below).
   tdb::Request request = {};
   // What the chosen system adds to a database's document name: its symbols
   // in lower case ("-al-zn"); empty for every element.
@@ -43,15 +50,7 @@ struct Environment {
   // The document's name in place of the one made of the listing's (-o,
   // --output), for a run of one listing or database.
   std::optional<std::string> output = {};
-  // Write a database's listing on the terminal output instead of a document.
-  bool listingonly = false;
-  // The journal style (the assessment as a paper's tables) in place of the
-  // classic document, and its tables alone for \input into a manuscript.
-  bool journal = false;
-  bool fragment = false;
-  // Check the database or listing (--check): its findings on the terminal
-  // output, no document.
-  bool check = false;
+  Route route = Route::Classic;
   // The count of SIGIO signals, when the caller takes that signal: the
   // phase-name table then watches its file instead of looking at it at
   // every lookup.

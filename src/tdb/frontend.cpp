@@ -214,16 +214,6 @@ void settle(const Chosen& c, const Request& request, std::vector<Report> laid, V
                    " (" + std::to_string(errors.size()) + (errors.size() == 1 ? " item)" : " items)")});
 }
 
-Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing) {
-  Verdict v;
-  if (const auto c = select(in, label, request, v)) {
-    std::vector<Report> laid;
-    writelisting(*c, label, listing, laid);
-    settle(*c, request, std::move(laid), v);
-  }
-  return v;
-}
-
 Verdict prepare(std::string_view text, const std::string& label, const Request& request, std::string& listing) {
   Verdict v;
   listing.clear();

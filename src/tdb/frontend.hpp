@@ -1,8 +1,7 @@
 // The database front end: reads a TDB database whole, chooses the system
 // and writes the listing the conversion core reads, with every note and
-// error on the database in its verdict. A run takes a database, in either
-// style, through the source (source.hpp); --listing and the tests take the
-// listing through prepare().
+// error on the database in its verdict. Every run takes a database through
+// the source (source.hpp); the tests take the listing through prepare().
 #pragma once
 
 #include <istream>
@@ -37,16 +36,15 @@ struct Request {
 
 // Writes the listing of the system that `request` chooses to `listing`
 // (nothing when the verdict is Stopped, Usage or Unreadable). `label` names
-// the database in the verdict (its path as given). The database is read from
-// a stream a block at a time, so that its text is never held whole, or from
-// a text.
-Verdict prepare(std::istream& in, const std::string& label, const Request& request, std::ostream& listing);
+// the database in the verdict (its path as given).
 Verdict prepare(std::string_view text, const std::string& label, const Request& request, std::string& listing);
 
 // The two halves of prepare, which the source takes too. `select` reads
-// what the database gives the system; null, with the verdict that ends the
-// run, when it gives no listing. `settle` is the verdict once the listing
-// was written, with what its layout could not hold.
+// what the database gives the system, from a stream a block at a time (so
+// that its text is never held whole) or from a text; null, with the
+// verdict that ends the run, when it gives no listing. `settle` is the
+// verdict once the listing was written, with what its layout could not
+// hold.
 std::unique_ptr<Chosen> select(std::istream& in, const std::string& label, const Request& request, Verdict& verdict);
 std::unique_ptr<Chosen> select(std::string_view text, const std::string& label, const Request& request,
                                Verdict& verdict);

@@ -63,7 +63,7 @@ public:
   ChosenPhases phases_;
 };
 
-Source::Source(std::istream& in, const std::string& label, const Request& request) : request_(request) {
+Source::Source(std::istream& in, const std::string& label, const Request& request, Reader reader) : request_(request) {
   std::unique_ptr<Chosen> c = select(in, label, request, verdict_);
   if (!c)
     return;
@@ -81,7 +81,7 @@ Source::Source(std::istream& in, const std::string& label, const Request& reques
   case Request::Use::Listing:
     break;
   }
-  if (fitsalways(*c)) {
+  if (reader == Reader::Copy || fitsalways(*c)) {
     pulled_ = std::make_unique<Pulled>(std::move(c), label);
     given_.listing = &pulled_->stream();
     return;

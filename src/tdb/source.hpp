@@ -1,10 +1,11 @@
-// The door through which a run takes a database, in either style: it reads
-// the database, chooses its system and answers once with what the style
-// converts (the classic run's listing stream, the journal's assessment and
-// its phases) and, once that was read, with one verdict. The listing is
-// made as the run reads it when it is sure to be written whole; otherwise
-// it is written first to a scratch file, so that a large database's
-// listing is never held whole. The journal's phases come one at a time
+// The door through which every run takes a database, by its use (the
+// classic run and --listing, the journal, the check): it reads the
+// database, chooses its system and answers once with what the run reads
+// (the listing as a stream, or the assessment and its phases) and, once
+// that was read, with one verdict. The listing is made as the run reads it
+// when it is sure to be written whole or the run copies it whole;
+// otherwise it is written first to a scratch file, so that a large
+// database's listing is never held whole. The phases come one at a time
 // from the database's model.
 #pragma once
 
@@ -30,9 +31,16 @@ struct Given {
 
 class Source {
 public:
+  // How the run reads the listing given. Convert: by routines that may
+  // stop before its end, so a listing that may lose an item is written
+  // first and given only when its verdict lets it be converted. Copy: to
+  // its end whatever it holds (--listing), so it is always made as it is
+  // read, and its verdict is known once it was.
+  enum class Reader { Convert, Copy };
+
   // `label` names the database in the verdict; `request` chooses the
-  // system and the style.
-  Source(std::istream& in, const std::string& label, const Request& request);
+  // system and what the run makes of it.
+  Source(std::istream& in, const std::string& label, const Request& request, Reader reader = Reader::Convert);
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source();

@@ -206,16 +206,6 @@ const std::string kDatabase = " ELEMENT VA VACUUM 0 0 0 !\n ELEMENT AL FCC_A1 26
                               " ELEMENT ZN HCP_ZN 65.4 5656.8 41.6 !\n PHASE LIQUID % 1 1 !\n"
                               " CONSTITUENT LIQUID :AL,ZN: !\n PARAMETER G(LIQUID,AL;0) 298.15 +1000; 6000 N !\n";
 
-// The styles a run of a database or listing can take.
-enum class Mode { Classic, Journal, Fragment, Check, ListingOnly };
-
-void choose(Environment& env, Mode mode) {
-  env.journal = mode == Mode::Journal || mode == Mode::Fragment;
-  env.fragment = mode == Mode::Fragment;
-  env.check = mode == Mode::Check;
-  env.listingonly = mode == Mode::ListingOnly;
-}
-
 // A binary file is no listing and no database, in every style: the run
 // fails on a NUL byte in its first 8000 bytes, writes nothing, and says
 // where it is.
@@ -223,31 +213,31 @@ TEST(Convert, BinaryFileIsNoTextFile) {
   struct Case {
     const char* name;
     std::string text;
-    Mode mode;
+    Route route;
     std::string message;
   };
   const std::string bin("\x7f"
                         "ELF\x02\x01\x01\0\0",
                         9);
   const Case cases[] = {
-      {"bin.dat", bin, Mode::Classic, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.dat", bin, Mode::Journal, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.dat", bin, Mode::Check, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.tdb", bin, Mode::Classic, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.tdb", bin, Mode::Fragment, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.tdb", bin, Mode::Check, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
-      {"bin.tdb", bin, Mode::ListingOnly, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.dat", bin, Route::Classic, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.dat", bin, Route::Journal, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.dat", bin, Route::Check, "vellum: bin.dat: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Route::Classic, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Route::Fragment, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Route::Check, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
+      {"bin.tdb", bin, Route::Listing, "vellum: bin.tdb: not a text file: a NUL byte at line 1, column 8"},
       // Well-formed commands before it do not make it a database.
-      {"late.tdb", kDatabase + std::string("\0", 1), Mode::Classic,
+      {"late.tdb", kDatabase + std::string("\0", 1), Route::Classic,
        "vellum: late.tdb: not a text file: a NUL byte at line 7, column 1"},
-      {"empty.dat", "", Mode::Classic, "vellum: empty.dat: the listing is empty"},
-      {"empty.dat", "", Mode::Journal, "vellum: empty.dat: the listing is empty"},
+      {"empty.dat", "", Route::Classic, "vellum: empty.dat: the listing is empty"},
+      {"empty.dat", "", Route::Journal, "vellum: empty.dat: the listing is empty"},
   };
   for (const Case& c : cases) {
     Session r;
     std::ofstream(r.dir.path() / c.name) << c.text;
     const auto before = folder(r.dir.path());
-    choose(r.env, c.mode);
+    r.env.route = c.route;
     const Outcome o = convert(r.env, c.name);
     EXPECT_EQ(o.status, kFailed) << c.name;
     EXPECT_EQ(o.message, c.message) << c.name;
@@ -267,16 +257,16 @@ TEST(Convert, NotesOnTheBytesOfTheFileInEveryStyle) {
   const std::string nul = comment + "$ a NUL:" + std::string("\0", 1) + "\n" + kDatabase;
   const std::string windows = "read as Windows-1252, not UTF-8 (first at line 2)";
   const std::string blank = "a NUL byte at line 2, column 9, read as a blank";
-  for (const Mode mode : {Mode::Classic, Mode::Journal, Mode::Fragment, Mode::ListingOnly, Mode::Check})
+  for (const Route route : {Route::Classic, Route::Journal, Route::Fragment, Route::Listing, Route::Check})
     for (const auto& [text, said] : {std::pair{latin, windows}, std::pair{nul, blank}}) {
       Session r;
       std::ofstream(r.dir.path() / "x.tdb") << text;
       std::ostringstream err;
       r.env.err = &err;
-      choose(r.env, mode);
+      r.env.route = route;
       const Outcome o = convert(r.env, "x.tdb");
       EXPECT_EQ(o.status, kCompleted) << o.message;
-      if (mode == Mode::Check) {
+      if (route == Route::Check) {
         // A finding of the check, at its line: the NUL byte a warning.
         const std::string finding = "x.tdb:2: " + std::string(text == nul ? "warning: " : "note: ") + said + "\n";
         EXPECT_NE(r.out.str().find(finding), std::string::npos) << r.out.str();
@@ -296,7 +286,7 @@ TEST(Convert, StoppedListingTellsItsNotesOnce) {
     std::ofstream(r.dir.path() / "cut.dat") << listing;
     std::ostringstream err;
     r.env.err = &err;
-    r.env.journal = journal;
+    r.env.route = journal ? Route::Journal : Route::Classic;
     const Outcome o = convert(r.env, "cut.dat");
     EXPECT_NE(o.status, kCompleted);
     const std::string note = "vellum: cut.dat:1: note: text past column 80 is not read (first at line 1; 1 line)\n";
@@ -309,21 +299,21 @@ TEST(Convert, StoppedListingTellsItsNotesOnce) {
 // keeps its own terminal lines.
 TEST(Convert, DatabaseRunNamesTheDocumentItWrote) {
   struct Case {
-    Mode mode;
+    Route route;
     std::string tag;
     std::optional<std::string> output;
     std::string document;
   };
   const Case cases[] = {
-      {Mode::Classic, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Classic, "-al-zn", {}, "Al.Zn_v1.2-al-zn.tex"},
-      {Mode::Journal, "", {}, "Al.Zn_v1.2.tex"},        {Mode::Fragment, "", {}, "Al.Zn_v1.2.tex"},
-      {Mode::Fragment, "", "tables.tex", "tables.tex"}, {Mode::Classic, "", "paper/x.tex", "paper/x.tex"},
+      {Route::Classic, "", {}, "Al.Zn_v1.2.tex"},        {Route::Classic, "-al-zn", {}, "Al.Zn_v1.2-al-zn.tex"},
+      {Route::Journal, "", {}, "Al.Zn_v1.2.tex"},        {Route::Fragment, "", {}, "Al.Zn_v1.2.tex"},
+      {Route::Fragment, "", "tables.tex", "tables.tex"}, {Route::Classic, "", "paper/x.tex", "paper/x.tex"},
   };
   for (const Case& c : cases) {
     Session r;
     std::filesystem::create_directory(r.dir.path() / "paper");
     std::ofstream(r.dir.path() / "Al.Zn_v1.2.tdb") << kDatabase;
-    choose(r.env, c.mode);
+    r.env.route = c.route;
     r.env.documenttag = c.tag;
     r.env.output = c.output;
     const Outcome o = convert(r.env, "Al.Zn_v1.2.tdb");
@@ -347,10 +337,10 @@ Earlier earlier() {
   Session r;
   std::ofstream(r.dir.path() / "alzn.tdb") << kDatabase;
   Earlier made;
-  const std::pair<Mode, std::string*> kinds[] = {
-      {Mode::Classic, &made.classic}, {Mode::Journal, &made.journal}, {Mode::Fragment, &made.fragment}};
-  for (const auto& [mode, text] : kinds) {
-    choose(r.env, mode);
+  const std::pair<Route, std::string*> kinds[] = {
+      {Route::Classic, &made.classic}, {Route::Journal, &made.journal}, {Route::Fragment, &made.fragment}};
+  for (const auto& [route, text] : kinds) {
+    r.env.route = route;
     r.env.output = "made.tex";
     EXPECT_EQ(convert(r.env, "alzn.tdb").status, kCompleted);
     *text = slurp(r.dir.path() / "made.tex");
@@ -389,70 +379,70 @@ TEST(Convert, ReplacesOnlyWhatVellumWrote) {
     const char* what;
     std::optional<std::string> there; // at the document's name; none for a run onto its own input
     std::string input;
-    Mode mode;
+    Route route;
     std::optional<std::string> output;
     std::string message; // empty: the run completes
   };
   const Case cases[] = {
       // Files vellum did not write, under the default name and --output's.
-      {"manuscript", manuscript, "alzn.tdb", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
-      {"manuscript", manuscript, "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
-      {"manuscript", manuscript, "alzn.tdb", Mode::Journal, {}, "vellum: alzn.tex" + foreign},
-      {"manuscript", manuscript, "alzn", Mode::Fragment, {}, "vellum: alzn.tex" + foreign},
-      {"manuscript", manuscript, "alzn.tdb", Mode::Fragment, "out.tex", "vellum: out.tex" + foreignout},
-      {"another database", kDatabase, "alzn.tdb", Mode::Classic, "db2.TDB", "vellum: db2.TDB" + foreignout},
-      {"another listing", kListing, "alzn", Mode::Journal, "other.dat", "vellum: other.dat" + foreignout},
-      {"an empty file", "", "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
-      {"the classic opening cut short", cut + "text\n", "alzn", Mode::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn.tdb", Route::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn", Route::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn.tdb", Route::Journal, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn", Route::Fragment, {}, "vellum: alzn.tex" + foreign},
+      {"manuscript", manuscript, "alzn.tdb", Route::Fragment, "out.tex", "vellum: out.tex" + foreignout},
+      {"another database", kDatabase, "alzn.tdb", Route::Classic, "db2.TDB", "vellum: db2.TDB" + foreignout},
+      {"another listing", kListing, "alzn", Route::Journal, "other.dat", "vellum: other.dat" + foreignout},
+      {"an empty file", "", "alzn", Route::Classic, {}, "vellum: alzn.tex" + foreign},
+      {"the classic opening cut short", cut + "text\n", "alzn", Route::Classic, {}, "vellum: alzn.tex" + foreign},
       {"the mark with no kind",
        "% Written by vellum from alzn.tdb, then edited\n",
        "alzn.tdb",
-       Mode::Journal,
+       Route::Journal,
        {},
        "vellum: alzn.tex" + foreign},
       {"the mark with no line end",
        made.journal.substr(0, made.journal.find('\n')),
        "alzn.tdb",
-       Mode::Journal,
+       Route::Journal,
        {},
        "vellum: alzn.tex" + foreign},
       // The input itself.
       {"the database",
        {},
        "alzn.tdb",
-       Mode::Classic,
+       Route::Classic,
        "alzn.tdb",
        "vellum: alzn.tdb: the document would replace the database itself; nothing written"},
       {"the database",
        {},
        "alzn.tdb",
-       Mode::Fragment,
+       Route::Fragment,
        "alzn.tdb",
        "vellum: alzn.tdb: the document would replace the database itself; nothing written"},
       {"the listing",
        {},
        "alzn",
-       Mode::Journal,
+       Route::Journal,
        "alzn.dat",
        "vellum: alzn.dat: the document would replace the listing itself; nothing written"},
       // Full documents replace each other; a fragment, a fragment.
-      {"classic", made.classic, "alzn", Mode::Classic, {}, ""},
-      {"classic, CR LF", crlf(made.classic), "alzn.tdb", Mode::Classic, {}, ""},
-      {"classic", made.classic, "alzn.tdb", Mode::Journal, {}, ""},
-      {"journal", made.journal, "alzn", Mode::Classic, {}, ""},
-      {"journal, CR LF", crlf(made.journal), "alzn.tdb", Mode::Journal, {}, ""},
-      {"fragment", made.fragment, "alzn.tdb", Mode::Fragment, {}, ""},
-      {"fragment", made.fragment, "alzn", Mode::Fragment, {}, ""},
-      {"older fragment", oldfragment, "alzn.tdb", Mode::Fragment, {}, ""},
-      {"fragment", made.fragment, "alzn.tdb", Mode::Journal, {}, "vellum: alzn.tex" + fragmentthere},
-      {"fragment", made.fragment, "alzn", Mode::Classic, {}, "vellum: alzn.tex" + fragmentthere},
-      {"older fragment", oldfragment, "alzn.tdb", Mode::Classic, {}, "vellum: alzn.tex" + fragmentthere},
-      {"journal", made.journal, "alzn.tdb", Mode::Fragment, {}, "vellum: alzn.tex" + fullthere},
-      {"classic", made.classic, "alzn", Mode::Fragment, {}, "vellum: alzn.tex" + fullthere},
+      {"classic", made.classic, "alzn", Route::Classic, {}, ""},
+      {"classic, CR LF", crlf(made.classic), "alzn.tdb", Route::Classic, {}, ""},
+      {"classic", made.classic, "alzn.tdb", Route::Journal, {}, ""},
+      {"journal", made.journal, "alzn", Route::Classic, {}, ""},
+      {"journal, CR LF", crlf(made.journal), "alzn.tdb", Route::Journal, {}, ""},
+      {"fragment", made.fragment, "alzn.tdb", Route::Fragment, {}, ""},
+      {"fragment", made.fragment, "alzn", Route::Fragment, {}, ""},
+      {"older fragment", oldfragment, "alzn.tdb", Route::Fragment, {}, ""},
+      {"fragment", made.fragment, "alzn.tdb", Route::Journal, {}, "vellum: alzn.tex" + fragmentthere},
+      {"fragment", made.fragment, "alzn", Route::Classic, {}, "vellum: alzn.tex" + fragmentthere},
+      {"older fragment", oldfragment, "alzn.tdb", Route::Classic, {}, "vellum: alzn.tex" + fragmentthere},
+      {"journal", made.journal, "alzn.tdb", Route::Fragment, {}, "vellum: alzn.tex" + fullthere},
+      {"classic", made.classic, "alzn", Route::Fragment, {}, "vellum: alzn.tex" + fullthere},
       // --output names the file: one kind replaces the other.
-      {"fragment", made.fragment, "alzn.tdb", Mode::Journal, "out.tex", ""},
-      {"older fragment", oldfragment, "alzn.tdb", Mode::Classic, "out.tex", ""},
-      {"classic", made.classic, "alzn", Mode::Fragment, "out.tex", ""},
+      {"fragment", made.fragment, "alzn.tdb", Route::Journal, "out.tex", ""},
+      {"older fragment", oldfragment, "alzn.tdb", Route::Classic, "out.tex", ""},
+      {"classic", made.classic, "alzn", Route::Fragment, "out.tex", ""},
   };
   for (const Case& c : cases) {
     const std::string label = std::string(c.what) + ", " + c.input + " -> " + c.output.value_or("its document");
@@ -465,7 +455,7 @@ TEST(Convert, ReplacesOnlyWhatVellumWrote) {
       std::ofstream(dir / document) << *c.there;
     const std::string before = slurp(dir / document);
     const auto names = folder(dir);
-    choose(r.env, c.mode);
+    r.env.route = c.route;
     r.env.output = c.output;
     const Outcome o = convert(r.env, c.input);
     if (!c.message.empty()) {
@@ -478,9 +468,9 @@ TEST(Convert, ReplacesOnlyWhatVellumWrote) {
     EXPECT_EQ(o.status, kCompleted) << label << ": " << o.message;
     const std::string now = slurp(dir / document);
     const std::string source = c.input == "alzn" ? "alzn.dat" : c.input;
-    const std::string head = c.mode == Mode::Classic   ? "\\documentclass[12pt]{article}\n"
-                             : c.mode == Mode::Journal ? "% Written by vellum from " + source + " (the journal style)"
-                                                       : "% Written by vellum from " + source + " (the tables for";
+    const std::string head = c.route == Route::Classic   ? "\\documentclass[12pt]{article}\n"
+                             : c.route == Route::Journal ? "% Written by vellum from " + source + " (the journal style)"
+                                                         : "% Written by vellum from " + source + " (the tables for";
     EXPECT_EQ(now.rfind(head, 0), 0u) << label << ": " << now.substr(0, 80);
   }
 }

@@ -49,6 +49,31 @@ TEST(Source, GivesTheListingPrepareWrites) {
   EXPECT_NE(prepared(longer).listing.find("+5*T\n       +5*T"), std::string::npos);
 }
 
+// A listing whose layout loses an item (a term longer than its line): a
+// run that converts it gets none, its verdict known first; a run that
+// copies it (--listing) gets it whole as it is made, as prepare() writes
+// it, and the same verdict once it was read.
+TEST(Source, ACopyGetsTheListingThatLosesAnItem) {
+  std::string longterm = kDb;
+  longterm.replace(longterm.find("+4; 6000 N"), 2, "+4+" + std::string(80, '1') + "*T");
+  const Prepared written = prepared(longterm);
+  ASSERT_EQ(written.verdict.kind, Verdict::Stopped);
+  ASSERT_FALSE(written.listing.empty());
+  ASSERT_NE(said(written.verdict.reports).find("a term too long for a listing line"), std::string::npos)
+      << said(written.verdict.reports);
+  for (const Source::Reader reader : {Source::Reader::Convert, Source::Reader::Copy}) {
+    std::istringstream in(longterm);
+    Source s(in, "x.tdb", {}, reader);
+    Verdict v;
+    const std::string got = readall(s, v);
+    EXPECT_EQ(got, reader == Source::Reader::Copy ? written.listing : "");
+    EXPECT_EQ(v.kind, Verdict::Stopped);
+    EXPECT_EQ(said(v.reports), said(written.verdict.reports));
+    ASSERT_TRUE(v.closing);
+    EXPECT_EQ(v.closing->text, written.verdict.closing->text);
+  }
+}
+
 TEST(Source, NoListingWhenTheDatabaseGivesNone) {
   std::string bad = kDb;
   bad.replace(bad.find("+3; 6000 N"), 2, "+T**.5");
