@@ -56,7 +56,8 @@ std::unique_ptr<std::istream> openfile(const std::filesystem::path& path, const 
 // What a run reads: its file names and paths, the input's file read as
 // text (textonly.hpp: a binary file is no listing and no database), the
 // lines of the listing once its reading began, and the source of a
-// database's classic run.
+// database's classic run, whose verdict a stop or a failure of the
+// conversion still tells.
 struct Input {
   FileNames files;
   std::filesystem::path listpath; // the listing or database
@@ -505,9 +506,8 @@ Outcome findings(Environment& env, const Input& in, check::Summary summary, std:
   return {summary.count(check::Severity::Error) > 0 ? kStopped : kCompleted, "", {}};
 }
 
-// The check of a database or a listing: its findings and the reading's
-// notes (findings); no document. It stops where its reading stops (the
-// caller words it).
+// The check of a database or a listing, told by findings(); no document.
+// It stops where its reading stops (the caller words it).
 Outcome checkrun(Environment& env, Input& in) {
   std::vector<check::Finding> read; // what the reading noted
   const auto heard = [&](const std::vector<Report>& reports) {
@@ -624,34 +624,23 @@ Outcome classicrun(Environment& env, Input& in) {
   return ending(env, *verdict, in.docpath);
 }
 
-// The run of an input by its route, once its file is open: a listing
-// takes neither --listing nor --elements.
-Outcome routed(Environment& env, Input& in) {
-  const bool database = in.files.database;
+// Opens the input's file and reads it as text.
+void open(const Environment& env, Input& in) {
   in.opened = env.openlisting ? env.openlisting(in.listpath)
-                              : openfile(in.listpath, in.files.listing, database ? "database" : "listing");
+                              : openfile(in.listpath, in.files.listing, in.files.database ? "database" : "listing");
   in.text.emplace(in.opened->rdbuf(), in.files.listing);
   in.file = std::make_unique<std::istream>(&*in.text);
-  if (!database && env.route == Route::Listing)
-    return {kFailed, "vellum: " + in.files.listing + ": --listing takes a database (.tdb)", {}};
-  // A listing holds its system already; converting it whole under a
-  // chosen system would hand the user another document than asked for.
-  if (!database && !env.request.elements.empty())
-    return {kFailed, "vellum: " + in.files.listing + ": --elements takes a database (.tdb)", {}};
-  switch (env.route) {
-  case Route::Check:
-    return binary(in, checkrun(env, in));
-  case Route::Listing:
-    return binary(in, listingrun(env, in));
-  case Route::Journal:
-  case Route::Fragment:
-    replaceable(env, in.files, in.listpath, in.docpath);
-    return database ? binary(in, journaldatabase(env, in)) : journallisting(env, in);
-  case Route::Classic:
-    break;
-  }
-  replaceable(env, in.files, in.listpath, in.docpath);
-  return classicrun(env, in);
+}
+
+// What a listing's run is asked for and cannot do (none: empty): a listing
+// holds its system already, and converting it whole under a chosen system
+// would hand the user another document than asked for.
+std::string misuse(const Environment& env, const Input& in) {
+  if (in.files.database)
+    return {};
+  if (env.route == Route::Listing)
+    return "--listing takes a database (.tdb)";
+  return env.request.elements.empty() ? std::string() : "--elements takes a database (.tdb)";
 }
 
 // A listing's reading notes on the error stream, for a run that ended
@@ -736,7 +725,23 @@ Outcome convert(Environment& env, std::string_view name) {
   in.listpath = env.workdir / in.files.listing;
   in.docpath = env.workdir / in.files.document;
   try {
-    return routed(env, in);
+    open(env, in);
+    if (const std::string why = misuse(env, in); !why.empty())
+      return {kFailed, "vellum: " + in.files.listing + ": " + why, {}};
+    switch (env.route) {
+    case Route::Check:
+      return binary(in, checkrun(env, in));
+    case Route::Listing:
+      return binary(in, listingrun(env, in));
+    case Route::Journal:
+    case Route::Fragment:
+      replaceable(env, in.files, in.listpath, in.docpath);
+      return in.files.database ? binary(in, journaldatabase(env, in)) : journallisting(env, in);
+    case Route::Classic:
+      break;
+    }
+    replaceable(env, in.files, in.listpath, in.docpath);
+    return classicrun(env, in);
   } catch (const Stop& stop) {
     return stopped(env, in, stop);
   } catch (const IoFailure& failure) {

@@ -1,8 +1,8 @@
 // The conversion core: the dialogue, the file names, and one run over a
-// listing or a database (through its source: the listing made from it, or
-// for the journal its assessment). It takes its streams and working
-// directory from its caller and reports how the run ended instead of
-// exiting.
+// listing or a database by its route (a database through its source: the
+// listing made from it, or for the journal and the check its assessment).
+// It takes its streams and working directory from its caller and reports
+// how the run ended instead of exiting.
 #pragma once
 
 #include <atomic>
