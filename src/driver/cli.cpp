@@ -96,8 +96,8 @@ constexpr struct {
     {"--fragment", kFragment}, {"--check", kCheck},
 };
 
-// Two options that exclude each other (one of each set given), and why; the
-// first pair given is the one told.
+// Two options that exclude each other (one of each set), and why; of the
+// pairs given together, the first that the table holds is told.
 constexpr struct {
   unsigned one, other;
   std::string_view why;
