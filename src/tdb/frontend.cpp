@@ -36,8 +36,6 @@ std::string cannot(std::size_t n, const Request& request) {
          "; no document (--keep-going leaves them out)";
 }
 
-// The system that `request` chooses from a database that was read (with
-// `error` when it could not be), and its forms.
 // With a chosen system (its elements or its phases), the notes on items
 // outside it (at the line of a function, a phase or a parameter the system
 // does not hold, or about one) are counted in one note instead.
@@ -70,6 +68,8 @@ void outside(const Chosen& c, std::vector<Report>& notes) {
   notes.push_back(outsidecount(n));
 }
 
+// The system that `request` chooses from a database that was read (with
+// `error` when it could not be), and its forms.
 std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,
                                  Verdict& v) {
   const auto notes = [&](const std::vector<Report>& list) {
