@@ -17,17 +17,6 @@ namespace vellum::check {
 
 namespace {
 
-// A limit as written, as a number; NaN when it is none.
-double limit(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == 'D' || c == 'd')
-      c = 'E';
-  double x = 0;
-  const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), x);
-  return err == std::errc() && end == s.data() + s.size() ? x : std::nan("");
-}
-
 std::string fixed(double x, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
@@ -123,7 +112,7 @@ Entry Checker::entry(std::string name, const assessment::Item& it, std::span<con
     return e;
   }
   for (const assessment::Range& r : ranges) {
-    e.pieces.push_back({limit(r.low), limit(r.high), std::string(r.expr)});
+    e.pieces.push_back({r.low.value, r.high.value, std::string(r.expr)});
     formula_.read(r.expr, true);
     if (!formula_.ok()) {
       if (e.malformed.empty())

@@ -216,8 +216,8 @@ public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
          const Style& style)
       : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style), chem_(a) {
-    tlow_ = cleannumber(a.tlow);
-    thigh_ = cleannumber(a.thigh);
+    tlow_ = cleannumber(a.tlow.word);
+    thigh_ = cleannumber(a.thigh.word);
   }
 
   void run(assessment::Phases& phases);
@@ -661,7 +661,8 @@ bool Writer::atdefaults(std::span<const assessment::Range> ranges) {
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
     return sametext(w, d) || limit(w) == clean;
   };
-  return ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
+  return ranges.size() == 1 && isdefault(ranges[0].low.word, a_.tlow.word, tlow_) &&
+         isdefault(ranges[0].high.word, a_.thigh.word, thigh_);
 }
 
 void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols) {
@@ -705,7 +706,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     gasnames(ranges[i].expr, cols);
     row_ += " & "sv;
     if (!plain) {
-      limitcell(row_, limit(ranges[i].low), limit(ranges[i].high), cols.limits, cols.limitpieces);
+      limitcell(row_, limit(ranges[i].low.word), limit(ranges[i].high.word), cols.limits, cols.limitpieces);
     }
     row_ += " & "sv;
     expression(ranges[i]);
@@ -1036,7 +1037,7 @@ void Writer::run(assessment::Phases& phases) {
       if (!atdefaults(a_.rangesof(f)))
         for (const assessment::Range& r : a_.rangesof(f)) {
           cell_.clear();
-          limitcell(cell_, limit(r.low), limit(r.high), fcols.limits, fcols.limitpieces);
+          limitcell(cell_, limit(r.low.word), limit(r.high.word), fcols.limits, fcols.limitpieces);
         }
     }
     std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";

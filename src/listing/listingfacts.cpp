@@ -128,8 +128,8 @@ void ListingFacts::skipped(const Line& line) {
   const std::string_view low = word(text.substr(0, lt), i);
   const std::string_view high = word(text, j);
   if (!low.empty() && !high.empty()) {
-    a_.tlow = a_.keep(std::string(low));
-    a_.thigh = a_.keep(std::string(high));
+    a_.tlow = assessment::Limit::of(a_.keep(std::string(low)));
+    a_.thigh = assessment::Limit::of(a_.keep(std::string(high)));
   }
 }
 
@@ -352,13 +352,14 @@ void ListingFacts::range(std::string_view low, std::string_view high, int nlines
   // Both limits from one copy of the line's text between them.
   if (!low.empty() && !high.empty() && low.data() < high.data()) {
     const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
-    open(both.substr(0, low.size()), both.substr(static_cast<std::size_t>(high.data() - low.data())), nlines);
+    open(assessment::Limit::of(both.substr(0, low.size())),
+         assessment::Limit::of(both.substr(static_cast<std::size_t>(high.data() - low.data()))), nlines);
   } else {
-    open(keep(low), keep(high), nlines);
+    open(assessment::Limit::of(keep(low)), assessment::Limit::of(keep(high)), nlines);
   }
 }
 
-void ListingFacts::open(std::string_view low, std::string_view high, int nlines) {
+void ListingFacts::open(assessment::Limit low, assessment::Limit high, int nlines) {
   expressed_ = true;
   ranges_.push_back({low, high, {}, nlines});
   if (exprs_.size() < ranges_.size())

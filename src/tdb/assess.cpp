@@ -78,25 +78,23 @@ Forms ownforms(Database& db, const System& sys) {
 
 namespace {
 
-// A definition's ranges into `out`, with their limits' texts.
-void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out, LimitTexts& limit) {
+// A limit as the model holds it: the database's word, and its value.
+assessment::Limit limitof(const Limit* l) {
+  return {l->word, l->number};
+}
+
+// A definition's ranges into `out`.
+void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out) {
   it.first = static_cast<std::uint32_t>(out.size());
-  const Decimal* low = def.low;
+  const Limit* low = def.low;
   for (const Range& r : def.ranges) {
-    out.push_back({limit(low), limit(r.high), r.expr(), r.line});
+    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line});
     low = r.high;
   }
   it.count = static_cast<std::uint32_t>(def.ranges.size());
 }
 
 } // namespace
-
-std::string_view LimitTexts::operator()(const Decimal* d) {
-  auto it = made_.find(d);
-  if (it == made_.end())
-    it = made_.emplace(d, a_.keep(d->limit())).first;
-  return it->second;
-}
 
 bool ChosenPhases::next(assessment::Phase& out) {
   out.clear();
@@ -140,7 +138,7 @@ bool ChosenPhases::next(assessment::Phase& out) {
     if (p->ref)
       it.ref = *p->ref;
     it.line = p->line;
-    rangesof(p->def, it, out.ranges, limits_);
+    rangesof(p->def, it, out.ranges);
     out.parameters.push_back(it);
   }
   return true;
@@ -163,9 +161,8 @@ void checkable(Chosen& c, bool whole) {
 assessment::Assessment assess(const Chosen& c) {
   assessment::Assessment a;
   const Database& db = c.db;
-  LimitTexts limit(a);
-  a.tlow = limit(db.tlow);
-  a.thigh = limit(db.thigh);
+  a.tlow = limitof(db.tlow);
+  a.thigh = limitof(db.thigh);
   for (const Element* e : c.sys.elements)
     a.elements.push_back({e->symbol, e->refphase});
   for (const std::string& name : c.sys.species) {
@@ -185,7 +182,7 @@ assessment::Assessment assess(const Chosen& c) {
     if (f->ref)
       it.ref = *f->ref;
     it.line = f->line;
-    rangesof(f->def, it, a.ranges, limit);
+    rangesof(f->def, it, a.ranges);
     a.functions.push_back(it);
   }
   for (std::size_t i = 0; i < db.references.size(); ++i)

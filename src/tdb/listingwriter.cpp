@@ -204,7 +204,8 @@ private:
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
     put(" FROM DATABASE: " + dbname_);
     put(" ALL DATA IN SI UNITS");
-    put(" FUNCTIONS VALID FOR " + right(db_.tlow->limit(), 10) + "<T<" + right(db_.thigh->limit(), 9) + " K");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow->value.limit(), 10) + "<T<" + right(db_.thigh->value.limit(), 9) +
+        " K");
     put(" UNLESS OTHER LIMITS STATED");
     put("");
   }
@@ -313,7 +314,7 @@ private:
 
   bool defaultlimits(const Ranged& r) const {
     // Limits are kept once each: mostly the same pointers.
-    const auto samelimit = [](const Decimal* a, const Decimal* b) { return a == b || *a == *b; };
+    const auto samelimit = [](const Limit* a, const Limit* b) { return a == b || a->value == b->value; };
     return r.ranges.size() == 1 && samelimit(r.low, db_.tlow) && samelimit(r.ranges[0].high, db_.thigh);
   }
 
@@ -324,19 +325,19 @@ private:
   // cannot be laid out.
   std::optional<std::string> expression(Lines& b, const Ranged& r, bool inlinefirst) {
     const bool shown = !defaultlimits(r);
-    const Decimal* low = r.low;
+    const Limit* low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
       if (!range.written)
         return "an expression that was not read";
       if (shown) {
-        const std::string bounds = low->limit() + "<T<" + right(range.high->limit(), 8) + ": ";
+        const std::string bounds = low->value.limit() + "<T<" + right(range.high->value.limit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
           if (!b.blank())
             b.emit();
-          b.cur = "     " + right(low->limit(), 8) + bounds.substr(low->limit().size());
+          b.cur = "     " + right(low->value.limit(), 8) + bounds.substr(low->value.limit().size());
         }
       } else {
         b.cur += " ";
