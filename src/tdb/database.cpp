@@ -368,8 +368,8 @@ void element(Cursor& c, Database& db) {
   define(db.elements, db.elementat, "element", e.symbol, std::move(e), db);
 }
 
-// A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or two
-// letters) each followed by an optional amount, then an optional charge.
+// SPECIES NAME STOICHIOMETRY: a species and what it is made of (its name,
+// when no stoichiometry is written). A quadruplet is kept without one.
 void species(Cursor& c, Database& db) {
   Species s;
   s.line = c.line();
@@ -388,6 +388,9 @@ void species(Cursor& c, Database& db) {
     define(db.species, db.speciesat, "species", s.name, std::move(s), db);
     return;
   }
+  // A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or
+  // two letters) each followed by an optional amount, then an optional
+  // charge.
   const std::size_t slash = f.find('/');
   if (slash != std::string::npos) {
     s.charge = f.substr(slash + 1);
