@@ -12,6 +12,7 @@
 #include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
+#include "expressions/gas.hpp"
 
 namespace vellum::check {
 
@@ -319,7 +320,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
   if (it == at_.end()) {
     // The usual gas constant and R*T*ln(P/1E5), which is 0 at 1E5 Pa.
     if (n == "R")
-      out = {8.31451, 0, 0};
+      out = {expressions::kGasConstant, 0, 0};
     else if (n == "RTLNP")
       out = {};
     else

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
 #include "base/recent.hpp"
 #include "base/text.hpp"
@@ -493,7 +494,7 @@ std::string Writer::gasconstants(const Columns& cols) {
   std::string out;
   if (r) {
     const Item* f = own("R");
-    const std::string e = f ? typeset(*f) : "8.31451";
+    const std::string e = f ? typeset(*f) : std::string(expressions::kGasConstantText);
     out = e.empty() ? "$R$ as in the functions' table" : "$R = " + e + "$~J/(mol\\,K)";
   }
   if (!rtlnp.empty())

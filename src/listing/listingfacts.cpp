@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <charconv>
 
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
 #include "base/errors.hpp"
 
@@ -420,17 +421,11 @@ void ListingFacts::ended() {
     ranges_[i].expr = keep(e);
   }
   if (functions_) {
-    // The gas constant and R*T*ln(P/1E5) are no functions of the
+    // The usual gas constant and R*T*ln(P/1E5) are no functions of the
     // assessment's own.
-    std::string value = ranges_.empty() ? std::string() : exprs_[0];
-    if (!value.empty() && value[0] == '+')
-      value.erase(0, 1);
-    if (value.size() > 4 && value.compare(value.size() - 4, 4, "E+00") == 0)
-      value.resize(value.size() - 4);
-    while (value.find('.') != std::string::npos && value.back() == '0')
-      value.pop_back();
-    const bool usual = ranges_.size() == 1 && ((item_.ident == "R" && value == "8.31451") ||
-                                               (item_.ident == "RTLNP" && exprs_[0] == "+R*T*LN(1E-05*P)"));
+    const bool usual = !ranges_.empty() && std::all_of(ranges_.begin(), ranges_.end(), [&](const assessment::Range& r) {
+      return expressions::usualgas(item_.ident, r.expr);
+    });
     if (!usual) {
       item_.first = static_cast<std::uint32_t>(a_.ranges.size());
       item_.count = static_cast<std::uint32_t>(ranges_.size());

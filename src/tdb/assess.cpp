@@ -5,26 +5,25 @@
 
 #include "base/text.hpp"
 #include "expressions/formula.hpp"
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
+#include "tdb/expression.hpp"
 #include "tdb/reach.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
-// The usual gas constant and R*T*ln(P/1E5), as a database writes them.
+// The usual gas constant or R*T*ln(P/1E5), as the classic style takes it:
+// each range's listing form the usual one.
 bool usual(const Function& f) {
-  if (f.def.ranges.size() != 1)
-    return false;
-  std::string room;
-  std::string_view t = expressions::compacted(f.def.ranges[0].expr(), room);
-  if (!t.empty() && t[0] == '+')
-    t.remove_prefix(1);
-  if (f.name == "R") {
-    const auto d = Decimal::parse(t);
-    return d && d->str() == "8.31451";
-  }
-  return t == "R*T*LN(1E-05*P)" || t == "R*T*LN(1.0E-05*P)" || t == "R*T*LN(1E-5*P)";
+  return std::all_of(f.def.ranges.begin(), f.def.ranges.end(), [&](const Range& r) {
+    const Expression e = Expression::parse(r.expr());
+    if (!e.ok())
+      return false;
+    const Printed p = e.print();
+    return p.error.empty() && expressions::usualgas(f.name, p.text);
+  });
 }
 
 // Each range read in the grammar the journal typesets, for the functions

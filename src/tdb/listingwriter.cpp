@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/text.hpp"
+#include "expressions/gas.hpp"
 #include "tdb/expression.hpp"
 
 namespace vellum::tdb {
@@ -456,10 +457,10 @@ private:
     int i = 0;
     // R and RTLNP first: the usual ones, or the database's own.
     for (const auto& [own, name, status, usual] :
-         {std::tuple{forms_.ownr, "R", "80000000", "8.31451000E+00"},
-          std::tuple{forms_.ownrtlnp, "RTLNP", "20000000", "+R*T*LN(1E-05*P)"}}) {
+         {std::tuple{forms_.ownr, "R", "80000000", expressions::kListingR},
+          std::tuple{forms_.ownrtlnp, "RTLNP", "20000000", expressions::kUsualRtlnp}}) {
       if (!own) {
-        put(item(++i, name, status) + " " + usual);
+        put(item(++i, name, status) + " " + std::string(usual));
       } else if (!forms_.leftfunctions.count(own)) {
         function(*own, ++i, name, status);
       }

@@ -121,6 +121,32 @@ TEST(Assess, LimitsAsTheDatabaseWritesThem) {
   EXPECT_NE(notes.find("the limit 6000.00.00 read as 6000.00"), std::string::npos) << notes;
 }
 
+// Both styles take R and RTLNP for the usual ones by one rule: the
+// journal does not list them, the classic listing holds its own two items
+// for them (and the database's where they are not the usual ones).
+TEST(Assess, TheUsualRAndRtlnpAreTheSameForBothStyles) {
+  const struct {
+    const char *r, *rtlnp;
+    bool usual;
+  } cases[] = {
+      {"+8.31451", "+R*T*LN(1E-05*P)", true},         {"8.314510", "+R*T*ln(1e-005*P)", true},
+      {"+8.31451000E+00", "R*T*LN(1.0E-05*P)", true}, {"8.31451", "+R*T*LN(P*1E-05)", true},
+      {"+8.3145", "+R*T*LN(1E-04*P)", false},         {"+8.31451*T", "+8.31451*T*LN(1E-05*P)", false},
+  };
+  for (const auto& k : cases) {
+    const std::string text = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n FUNCTION R 298.15 " + std::string(k.r) +
+                             "; 6000 N !\n FUNCTION RTLNP 298.15 " + k.rtlnp +
+                             "; 6000 N !\n PHASE GAS % 1 1 !\n CONSTITUENT GAS :AL: !\n"
+                             " PARAMETER G(GAS,AL;0) 298.15 +RTLNP#+R#*T; 6000 N !\n";
+    const auto journal = own(text);
+    const assessment::Assessment a = assess(*journal);
+    EXPECT_EQ(a.functions.size(), k.usual ? 0u : 2u) << k.r << " " << k.rtlnp;
+    const auto classic = test::choosefrom(text, {});
+    EXPECT_EQ(classic->forms.ownr == nullptr, k.usual) << k.r;
+    EXPECT_EQ(classic->forms.ownrtlnp == nullptr, k.usual) << k.rtlnp;
+  }
+}
+
 TEST(Assess, LogIsNotedOnce) {
   const auto c = own(" ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n"
                      " CONSTITUENT LIQUID :AL: !\n"
