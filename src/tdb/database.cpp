@@ -220,7 +220,7 @@ Ranged generalranged(Cursor& c, Database& db, int start) {
     } else if (const Limit* cut = doubled(w, db)) {
       // A point typed twice (6000.00.00): the number before the second.
       range.high = cut;
-      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->value.limit()});
+      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->value.listinglimit()});
     } else {
       c.seek(hp);
       c.fail("the limit " + quote(w) + " is not a number");
@@ -347,7 +347,8 @@ void increasing(Database& db, const Ranged& r) {
   const Limit* low = r.low;
   for (const Range& range : r.ranges) {
     if (!db.below(low, range.high))
-      db.notes.push_back({range.line, "the range from " + low->value.limit() + " to " + range.high->value.limit() +
+      db.notes.push_back({range.line, "the range from " + low->value.listinglimit() + " to " +
+                                          range.high->value.listinglimit() +
                                           " K does not increase; typeset as written"});
     low = range.high;
   }

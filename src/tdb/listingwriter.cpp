@@ -205,8 +205,8 @@ private:
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
     put(" FROM DATABASE: " + dbname_);
     put(" ALL DATA IN SI UNITS");
-    put(" FUNCTIONS VALID FOR " + right(db_.tlow->value.limit(), 10) + "<T<" + right(db_.thigh->value.limit(), 9) +
-        " K");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow->value.listinglimit(), 10) + "<T<" +
+        right(db_.thigh->value.listinglimit(), 9) + " K");
     put(" UNLESS OTHER LIMITS STATED");
     put("");
   }
@@ -332,13 +332,14 @@ private:
       if (!range.written)
         return "an expression that was not read";
       if (shown) {
-        const std::string bounds = low->value.limit() + "<T<" + right(range.high->value.limit(), 8) + ": ";
+        const std::string bounds =
+            low->value.listinglimit() + "<T<" + right(range.high->value.listinglimit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
           if (!b.blank())
             b.emit();
-          b.cur = "     " + right(low->value.limit(), 8) + bounds.substr(low->value.limit().size());
+          b.cur = "     " + right(low->value.listinglimit(), 8) + bounds.substr(low->value.listinglimit().size());
         }
       } else {
         b.cur += " ";
