@@ -9,7 +9,7 @@
 
 #include "assessment/assessment.hpp"
 #include "base/text.hpp"
-#include "tdb/limits.hpp"
+#include "tdb/caps.hpp"
 #include "tdb/references.hpp"
 #include "tdb/statements.hpp"
 
