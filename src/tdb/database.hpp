@@ -161,7 +161,7 @@ struct Database {
   std::size_t noarray = 0;
   Report noarrayfirst;
   Arena arena;
-  Names names;
+  Interned names;
 
   // The temperature limit a word writes, kept once; null when the word is
   // not a number.
