@@ -65,7 +65,7 @@ struct Entry {
   bool bad = false;       // out of the evaluating checks
 };
 
-class Checker final : public expressions::Names {
+class Checker final : public expressions::Values {
 public:
   explicit Checker(const assessment::Assessment& a) : a_(a) {}
 
