@@ -478,7 +478,7 @@ Summary check(const assessment::Assessment& a, assessment::Phases& phases) {
   return c.finish();
 }
 
-std::string said(const std::string& file, const Finding& f) {
+std::string findingline(const std::string& file, const Finding& f) {
   const char* kind = f.severity == Severity::Error ? "error" : f.severity == Severity::Warning ? "warning" : "note";
   return file + (f.line > 0 ? ":" + std::to_string(f.line) : "") + ": " + kind + ": " + f.text;
 }

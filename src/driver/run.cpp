@@ -516,7 +516,7 @@ Outcome checkrun(Environment& env, const FileNames& files, std::istream& file, c
   });
   summary.findings = std::move(read);
   for (const check::Finding& f : summary.findings)
-    env.out << check::said(files.listing, f) << '\n';
+    env.out << check::findingline(files.listing, f) << '\n';
   env.out << check::closing(files.listing, summary) << '\n' << std::flush;
   if (!env.out)
     throw IoFailure{"standard output: cannot write the findings"};

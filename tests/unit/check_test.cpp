@@ -49,7 +49,7 @@ Summary checked(const std::string& text) {
 std::string all(const Summary& s) {
   std::string out;
   for (const Finding& f : s.findings)
-    out += said("x.tdb", f) + "\n";
+    out += findingline("x.tdb", f) + "\n";
   return out + closing("x.tdb", s) + "\n";
 }
 
@@ -105,7 +105,7 @@ TEST(Check, AJumpsSeverityByItsSize) {
     const Summary s = checked(db);
     std::string found;
     for (const Finding& f : s.findings)
-      found += said("x.tdb", f).substr(9); // without "x.tdb:2: "
+      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
     EXPECT_EQ(found, c.found) << c.above;
     EXPECT_EQ(s.limits, 2u);
   }
@@ -125,7 +125,7 @@ TEST(Check, AJumpAtALimitInAnyFormOfIt) {
     const Summary s = checked(db);
     std::string found;
     for (const Finding& f : s.findings)
-      found += said("x.tdb", f).substr(9); // without "x.tdb:2: "
+      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
     EXPECT_EQ(found, "warning: function F: G jumps by 1.00 J/mol at 1000 K") << limit;
     EXPECT_EQ(s.limits, 1u) << limit;
   }
