@@ -101,7 +101,7 @@ void checks(const std::string& text) {
   if (!c)
     return;
   vellum::assessment::Assessment a = vellum::tdb::assess(*c);
-  vellum::tdb::ChosenPhases phases(*c, a);
+  vellum::tdb::ChosenPhases phases(*c);
   const vellum::check::Summary s = vellum::check::check(a, phases);
   for (const vellum::check::Finding& f : s.findings) {
     if (f.text.empty())

@@ -1,6 +1,27 @@
 #include "assessment/assessment.hpp"
 
+#include <charconv>
+#include <string>
+
 namespace vellum::assessment {
+
+Limit Limit::of(std::string_view word) {
+  std::string withe;
+  std::string_view s = word;
+  if (s.find_first_of("Dd") != std::string_view::npos) {
+    withe.assign(word);
+    for (char& c : withe)
+      if (c == 'D' || c == 'd')
+        c = 'E';
+    s = withe;
+  }
+  Limit out{word};
+  double x = 0;
+  const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), x);
+  if (err == std::errc() && end == s.data() + s.size())
+    out.value = x;
+  return out;
+}
 
 const Species* Assessment::findspecies(std::string_view name) const {
   for (const Species& s : species)

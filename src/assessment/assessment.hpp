@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,12 +31,24 @@ struct Species {
   std::string_view charge;
 };
 
-// One temperature range: its limits as written and its expression in the
-// database's grammar (a listing's expressions are of that grammar too),
-// compacted: it holds nothing that the grammar drops (blanks, line ends,
-// the "#" after a function's name).
+// A temperature limit: the source's own word for it ("6000.00" in a
+// listing, "6000" or "6.00000E+03" in a database) for whoever shows it, and
+// its value for whoever computes with it (NaN when the word is no number).
+struct Limit {
+  std::string_view word;
+  double value = std::numeric_limits<double>::quiet_NaN();
+
+  // The limit of a word, its value read from it (a D for the E of an
+  // exponent, as a database may write it).
+  static Limit of(std::string_view word);
+};
+
+// One temperature range: its limits and its expression in the database's
+// grammar (a listing's expressions are of that grammar too), compacted: it
+// holds nothing that the grammar drops (blanks, line ends, the "#" after a
+// function's name).
 struct Range {
-  std::string_view low, high;
+  Limit low, high;
   std::string_view expr;
   int line = 0; // where the expression is written
 };
@@ -136,7 +149,7 @@ struct Assessment {
   // table has one when a function gives one.)
   bool keyed = false, otherkeyed = false;
   // The limits a range has when none are written.
-  std::string_view tlow = "298.15", thigh = "6000";
+  Limit tlow = Limit::of("298.15"), thigh = Limit::of("6000");
 
   std::span<const Range> rangesof(const Item& item) const { return {ranges.data() + item.first, item.count}; }
   // Keeps a text for the model's views.

@@ -12,21 +12,11 @@
 #include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
+#include "expressions/gas.hpp"
 
 namespace vellum::check {
 
 namespace {
-
-// A limit as written, as a number; NaN when it is none.
-double limit(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == 'D' || c == 'd')
-      c = 'E';
-  double x = 0;
-  const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), x);
-  return err == std::errc() && end == s.data() + s.size() ? x : std::nan("");
-}
 
 std::string fixed(double x, int decimals) {
   char buf[64];
@@ -75,7 +65,7 @@ struct Entry {
   bool bad = false;       // out of the evaluating checks
 };
 
-class Checker final : public expressions::Names {
+class Checker final : public expressions::Values {
 public:
   explicit Checker(const assessment::Assessment& a) : a_(a) {}
 
@@ -123,7 +113,7 @@ Entry Checker::entry(std::string name, const assessment::Item& it, std::span<con
     return e;
   }
   for (const assessment::Range& r : ranges) {
-    e.pieces.push_back({limit(r.low), limit(r.high), std::string(r.expr)});
+    e.pieces.push_back({r.low.value, r.high.value, std::string(r.expr)});
     formula_.read(r.expr, true);
     if (!formula_.ok()) {
       if (e.malformed.empty())
@@ -330,7 +320,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
   if (it == at_.end()) {
     // The usual gas constant and R*T*ln(P/1E5), which is 0 at 1E5 Pa.
     if (n == "R")
-      out = {8.31451, 0, 0};
+      out = {expressions::kGasConstant, 0, 0};
     else if (n == "RTLNP")
       out = {};
     else
@@ -488,7 +478,7 @@ Summary check(const assessment::Assessment& a, assessment::Phases& phases) {
   return c.finish();
 }
 
-std::string said(const std::string& file, const Finding& f) {
+std::string findingline(const std::string& file, const Finding& f) {
   const char* kind = f.severity == Severity::Error ? "error" : f.severity == Severity::Warning ? "warning" : "note";
   return file + (f.line > 0 ? ":" + std::to_string(f.line) : "") + ": " + kind + ": " + f.text;
 }

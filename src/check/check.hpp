@@ -41,7 +41,7 @@ struct Summary {
 Summary check(const assessment::Assessment& a, assessment::Phases& phases);
 
 // "x.tdb:1553: error: TEXT"
-std::string said(const std::string& file, const Finding& f);
+std::string findingline(const std::string& file, const Finding& f);
 // "x.tdb: 2 errors, 1 warning, 58 notes (412 functions, 2301 parameters,
 // 1207 range limits)"
 std::string closing(const std::string& file, const Summary& s);

@@ -499,7 +499,7 @@ Outcome findings(Environment& env, const Input& in, check::Summary summary, std:
   });
   summary.findings = std::move(read);
   for (const check::Finding& f : summary.findings)
-    env.out << check::said(in.files.listing, f) << '\n';
+    env.out << check::findingline(in.files.listing, f) << '\n';
   env.out << check::closing(in.files.listing, summary) << '\n' << std::flush;
   if (!env.out)
     throw IoFailure{"standard output: cannot write the findings"};

@@ -26,7 +26,7 @@ Jet operator*(Jet a, Jet b) {
 // value is said once; nothing is evaluated after it.
 class Evaluator {
 public:
-  Evaluator(double t, Names& names) : t_(t), names_(names) { stack_.reserve(8); }
+  Evaluator(double t, Values& values) : t_(t), values_(values) { stack_.reserve(8); }
   const std::string& why() const { return why_; }
   Jet result() const { return result_; }
 
@@ -89,7 +89,7 @@ public:
       v = {t_, 1, 0};
     else if (named(text, "P"))
       v = {kPressure, 0, 0};
-    else if (!names_.value(text, v))
+    else if (!values_.value(text, v))
       return fail("the function " + std::string(text) + " has no value");
     factor(v, divides, powered);
   }
@@ -238,7 +238,7 @@ private:
   }
 
   double t_;
-  Names& names_;
+  Values& values_;
   std::vector<Node> stack_;
   Jet result_;
   std::string why_;
@@ -249,8 +249,8 @@ private:
 namespace {
 
 // Runs the evaluator over a compacted text that a NUL follows.
-bool run(std::string_view text, double t, Names& names, Jet& out, std::string& why) {
-  Evaluator sink(t, names);
+bool run(std::string_view text, double t, Values& values, Jet& out, std::string& why) {
+  Evaluator sink(t, values);
   if (!Grammar<Evaluator>(text, sink, why).run())
     return false;
   if (!sink.why().empty()) {
@@ -267,13 +267,13 @@ bool run(std::string_view text, double t, Names& names, Jet& out, std::string& w
 
 } // namespace
 
-bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::string& why) {
+bool evaluate(std::string_view expr, double t, Values& values, Jet& out, std::string& why) {
   std::string room;
-  return run(compacted(expr, room), t, names, out, why);
+  return run(compacted(expr, room), t, values, out, why);
 }
 
-bool evaluatecompacted(const std::string& expr, double t, Names& names, Jet& out, std::string& why) {
-  return run(expr, t, names, out, why);
+bool evaluatecompacted(const std::string& expr, double t, Values& values, Jet& out, std::string& why) {
+  return run(expr, t, values, out, why);
 }
 
 } // namespace vellum::expressions

@@ -20,12 +20,12 @@ inline constexpr double kPressure = 100000;
 // What the names of an expression stand for at the temperature evaluated:
 // the functions of the database (T and P are the evaluator's own). False
 // when a name has no value there.
-class Names {
+class Values {
 public:
   virtual bool value(std::string_view name, Jet& out) = 0;
 
 protected:
-  ~Names() = default;
+  ~Values() = default;
 };
 
 // Evaluates `expr` at `t` K: false, `why` saying why, when the grammar
@@ -33,9 +33,9 @@ protected:
 // above 0, a division by 0, a name without a value, a result too large).
 // Numbers are read from their exact decimal text, correctly rounded; LN
 // (and LOG, read as LN), EXP and SQRT are the functions it knows.
-bool evaluate(std::string_view expr, double t, Names& names, Jet& out, std::string& why);
+bool evaluate(std::string_view expr, double t, Values& values, Jet& out, std::string& why);
 // The same for a text known to hold nothing that the grammar drops (one
 // that compact() was given), read where it stands.
-bool evaluatecompacted(const std::string& expr, double t, Names& names, Jet& out, std::string& why);
+bool evaluatecompacted(const std::string& expr, double t, Values& values, Jet& out, std::string& why);
 
 } // namespace vellum::expressions

@@ -10,7 +10,7 @@ namespace vellum::expressions {
 namespace {
 
 // What an expression names: the names that are no variables, each once.
-struct Names {
+struct NameSink {
   std::vector<std::string_view>& names;
   bool& log;
 
@@ -38,7 +38,7 @@ struct Names {
 __attribute__((flatten)) void Formula::read(std::string_view source, bool compacted) {
   names_.clear();
   log_ = false;
-  Names sink{names_, log_};
+  NameSink sink{names_, log_};
   if (!(compacted ? readcompacted(source, sink, compact_, error_) : readexpression(source, sink, compact_, error_)))
     names_.clear();
 }

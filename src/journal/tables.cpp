@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
 #include "base/recent.hpp"
 #include "base/text.hpp"
@@ -228,8 +229,8 @@ public:
   Writer(const Assessment& a, PhaseForms& names, Document& doc, std::iostream& scratch, std::iostream& others,
          const Style& style)
       : a_(a), names_(names), doc_(doc), scratch_(scratch), others_(others), style_(style), chem_(a) {
-    tlow_ = cleannumber(a.tlow);
-    thigh_ = cleannumber(a.thigh);
+    tlow_ = cleannumber(a.tlow.word);
+    thigh_ = cleannumber(a.thigh.word);
   }
 
   void run(assessment::Phases& phases);
@@ -290,7 +291,8 @@ private:
   // The rows of one parameter or function, its name cell given.
   void rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols);
   void expression(const assessment::Range& r);
-  const std::string& limit(std::string_view written);
+  // A limit or a site count as a cell shows it, made once for each text.
+  const std::string& cleaned(std::string_view written);
   // A table's head; a fragment's table is labelled vellum:STEM:`label`.
   void head(std::string_view head, const std::string& caption, const Columns& cols, std::string_view label);
   void tail();
@@ -338,7 +340,7 @@ private:
     std::string text;
   };
   Recent<SaidModel, 1> models_;
-  Made<std::string> limits_, keys_;
+  Made<std::string> cleaned_, keys_;
   // The keys cited by the last rows of the phase (or table) being written,
   // as the rows gave them, their cells and the columns they were measured
   // in: a source mostly takes turns among a few keys.
@@ -516,7 +518,7 @@ std::string Writer::gasconstants(const Columns& cols) {
   std::string out;
   if (r) {
     const Item* f = own("R");
-    const std::string e = f ? typeset(*f) : "8.31451";
+    const std::string e = f ? typeset(*f) : std::string(expressions::kGasConstantText);
     out = e.empty() ? "$R$ as in the functions' table" : "$R = " + e + "$~J/(mol\\,K)";
   }
   if (!rtlnp.empty())
@@ -543,7 +545,7 @@ std::string Writer::formula(const Phase& ph) {
       out += i == 0 ? "_{P}"sv : "_{Q}"sv;
     } else if (i < ph.sites.size()) {
       // A site count is made clean as a limit is, and mostly one made before.
-      if (const std::string& sites = limit(ph.sites[i]); !(n == 1 && sites == "1")) {
+      if (const std::string& sites = cleaned(ph.sites[i]); !(n == 1 && sites == "1")) {
         out += "_{"sv;
         out += sites;
         out += '}';
@@ -615,15 +617,15 @@ const Writer::Array& Writer::array(std::string_view array) {
   return m.array;
 }
 
-const std::string& Writer::limit(std::string_view written) {
-  auto it = limits_.find(written);
-  if (it == limits_.end()) {
+const std::string& Writer::cleaned(std::string_view written) {
+  auto it = cleaned_.find(written);
+  if (it == cleaned_.end()) {
     std::string clean = cleannumber(written);
     // What is no number stands as written: beyond ASCII, as source text
     // that text and math both take (a limit is set in either).
     if (!printableascii(clean))
       clean = latexforeign(clean, TeXMode::Any, scopedunset());
-    it = limits_.emplace(std::string(written), std::move(clean)).first;
+    it = cleaned_.emplace(std::string(written), std::move(clean)).first;
   }
   return it->second;
 }
@@ -682,9 +684,10 @@ void Writer::expression(const assessment::Range& r) {
 bool Writer::atdefaults(std::span<const assessment::Range> ranges) {
   // Mostly the very texts of the default limits.
   const auto isdefault = [&](std::string_view w, std::string_view d, const std::string& clean) {
-    return sametext(w, d) || limit(w) == clean;
+    return sametext(w, d) || cleaned(w) == clean;
   };
-  return ranges.size() == 1 && isdefault(ranges[0].low, a_.tlow, tlow_) && isdefault(ranges[0].high, a_.thigh, thigh_);
+  return ranges.size() == 1 && isdefault(ranges[0].low.word, a_.tlow.word, tlow_) &&
+         isdefault(ranges[0].high.word, a_.thigh.word, thigh_);
 }
 
 void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, std::string_view name, Columns& cols) {
@@ -728,7 +731,7 @@ void Writer::rows(Document& out, const assessment::Phase* ph, const Item& item, 
     gasnames(ranges[i].expr, cols);
     row_ += " & "sv;
     if (!plain) {
-      limitcell(row_, limit(ranges[i].low), limit(ranges[i].high), cols.limits, cols.limitpieces);
+      limitcell(row_, cleaned(ranges[i].low.word), cleaned(ranges[i].high.word), cols.limits, cols.limitpieces);
     }
     row_ += " & "sv;
     expression(ranges[i]);
@@ -1094,7 +1097,7 @@ void Writer::functions() {
     if (!atdefaults(a_.rangesof(f)))
       for (const assessment::Range& r : a_.rangesof(f)) {
         cell_.clear();
-        limitcell(cell_, limit(r.low), limit(r.high), fcols.limits, fcols.limitpieces);
+        limitcell(cell_, cleaned(r.low.word), cleaned(r.high.word), fcols.limits, fcols.limitpieces);
       }
   }
   std::string c = "Functions of the " + systemname() + " system, in J/mol unless stated, $T$ in K, $P$ in Pa.";

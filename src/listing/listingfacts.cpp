@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <charconv>
 
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
 #include "base/errors.hpp"
 
@@ -128,8 +129,8 @@ void ListingFacts::skipped(const Line& line) {
   const std::string_view low = word(text.substr(0, lt), i);
   const std::string_view high = word(text, j);
   if (!low.empty() && !high.empty()) {
-    a_.tlow = a_.keep(std::string(low));
-    a_.thigh = a_.keep(std::string(high));
+    a_.tlow = assessment::Limit::of(a_.keep(std::string(low)));
+    a_.thigh = assessment::Limit::of(a_.keep(std::string(high)));
   }
 }
 
@@ -352,13 +353,14 @@ void ListingFacts::range(std::string_view low, std::string_view high, int nlines
   // Both limits from one copy of the line's text between them.
   if (!low.empty() && !high.empty() && low.data() < high.data()) {
     const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
-    open(both.substr(0, low.size()), both.substr(static_cast<std::size_t>(high.data() - low.data())), nlines);
+    open(assessment::Limit::of(both.substr(0, low.size())),
+         assessment::Limit::of(both.substr(static_cast<std::size_t>(high.data() - low.data()))), nlines);
   } else {
-    open(keep(low), keep(high), nlines);
+    open(assessment::Limit::of(keep(low)), assessment::Limit::of(keep(high)), nlines);
   }
 }
 
-void ListingFacts::open(std::string_view low, std::string_view high, int nlines) {
+void ListingFacts::open(assessment::Limit low, assessment::Limit high, int nlines) {
   expressed_ = true;
   ranges_.push_back({low, high, {}, nlines});
   if (exprs_.size() < ranges_.size())
@@ -419,17 +421,11 @@ void ListingFacts::ended() {
     ranges_[i].expr = keep(e);
   }
   if (functions_) {
-    // The gas constant and R*T*ln(P/1E5) are no functions of the
+    // The usual gas constant and R*T*ln(P/1E5) are no functions of the
     // assessment's own.
-    std::string value = ranges_.empty() ? std::string() : exprs_[0];
-    if (!value.empty() && value[0] == '+')
-      value.erase(0, 1);
-    if (value.size() > 4 && value.compare(value.size() - 4, 4, "E+00") == 0)
-      value.resize(value.size() - 4);
-    while (value.find('.') != std::string::npos && value.back() == '0')
-      value.pop_back();
-    const bool usual = ranges_.size() == 1 && ((item_.ident == "R" && value == "8.31451") ||
-                                               (item_.ident == "RTLNP" && exprs_[0] == "+R*T*LN(1E-05*P)"));
+    const bool usual = !ranges_.empty() && std::all_of(ranges_.begin(), ranges_.end(), [&](const assessment::Range& r) {
+      return expressions::usualgas(item_.ident, r.expr);
+    });
     if (!usual) {
       item_.first = static_cast<std::uint32_t>(a_.ranges.size());
       item_.count = static_cast<std::uint32_t>(ranges_.size());

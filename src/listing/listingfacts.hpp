@@ -72,7 +72,7 @@ private:
   // array of more sublattices than the phase's site counts).
   std::string unusualterms() const;
   // A range with its limits kept already.
-  void open(std::string_view low, std::string_view high, int nlines);
+  void open(assessment::Limit low, assessment::Limit high, int nlines);
   // A text of the parameter's line as the kept copy of the line holds it
   // (an empty one is empty, wherever it points).
   std::string_view ofline(std::string_view s) const {

@@ -5,26 +5,25 @@
 
 #include "base/text.hpp"
 #include "expressions/formula.hpp"
+#include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
+#include "tdb/expression.hpp"
 #include "tdb/reach.hpp"
 
 namespace vellum::tdb {
 
 namespace {
 
-// The usual gas constant and R*T*ln(P/1E5), as a database writes them.
+// The usual gas constant or R*T*ln(P/1E5), as the classic style takes it:
+// each range's listing form the usual one.
 bool usual(const Function& f) {
-  if (f.def.ranges.size() != 1)
-    return false;
-  std::string room;
-  std::string_view t = expressions::compacted(f.def.ranges[0].expr(), room);
-  if (!t.empty() && t[0] == '+')
-    t.remove_prefix(1);
-  if (f.name == "R") {
-    const auto d = Decimal::parse(t);
-    return d && d->str() == "8.31451";
-  }
-  return t == "R*T*LN(1E-05*P)" || t == "R*T*LN(1.0E-05*P)" || t == "R*T*LN(1E-5*P)";
+  return std::all_of(f.def.ranges.begin(), f.def.ranges.end(), [&](const Range& r) {
+    const Expression e = Expression::parse(r.expr());
+    if (!e.ok())
+      return false;
+    const Printed p = e.print();
+    return p.error.empty() && expressions::usualgas(f.name, p.text);
+  });
 }
 
 // Each range read in the grammar the journal typesets, for the functions
@@ -78,25 +77,23 @@ Forms ownforms(Database& db, const System& sys) {
 
 namespace {
 
-// A definition's ranges into `out`, with their limits' texts.
-void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out, LimitTexts& limit) {
+// A limit as the model holds it: the database's word, and its value.
+assessment::Limit limitof(const Limit* l) {
+  return {l->word, l->number};
+}
+
+// A definition's ranges into `out`.
+void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::Range>& out) {
   it.first = static_cast<std::uint32_t>(out.size());
-  const Decimal* low = def.low;
+  const Limit* low = def.low;
   for (const Range& r : def.ranges) {
-    out.push_back({limit(low), limit(r.high), r.expr(), r.line});
+    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line});
     low = r.high;
   }
   it.count = static_cast<std::uint32_t>(def.ranges.size());
 }
 
 } // namespace
-
-std::string_view LimitTexts::operator()(const Decimal* d) {
-  auto it = made_.find(d);
-  if (it == made_.end())
-    it = made_.emplace(d, a_.keep(d->limit())).first;
-  return it->second;
-}
 
 bool ChosenPhases::next(assessment::Phase& out) {
   out.clear();
@@ -140,7 +137,7 @@ bool ChosenPhases::next(assessment::Phase& out) {
     if (p->ref)
       it.ref = *p->ref;
     it.line = p->line;
-    rangesof(p->def, it, out.ranges, limits_);
+    rangesof(p->def, it, out.ranges);
     out.parameters.push_back(it);
   }
   return true;
@@ -163,9 +160,8 @@ void checkable(Chosen& c, bool whole) {
 assessment::Assessment assess(const Chosen& c) {
   assessment::Assessment a;
   const Database& db = c.db;
-  LimitTexts limit(a);
-  a.tlow = limit(db.tlow);
-  a.thigh = limit(db.thigh);
+  a.tlow = limitof(db.tlow);
+  a.thigh = limitof(db.thigh);
   for (const Element* e : c.sys.elements)
     a.elements.push_back({e->symbol, e->refphase});
   for (const std::string& name : c.sys.species) {
@@ -185,7 +181,7 @@ assessment::Assessment assess(const Chosen& c) {
     if (f->ref)
       it.ref = *f->ref;
     it.line = f->line;
-    rangesof(f->def, it, a.ranges, limit);
+    rangesof(f->def, it, a.ranges);
     a.functions.push_back(it);
   }
   for (std::size_t i = 0; i < db.references.size(); ++i)

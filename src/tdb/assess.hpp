@@ -5,7 +5,6 @@
 
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 #include "assessment/assessment.hpp"
 #include "assessment/texts.hpp"
@@ -33,35 +32,15 @@ void checkable(Chosen& c, bool whole);
 // views of `c`.
 assessment::Assessment assess(const Chosen& c);
 
-// The texts of the temperature limits, each kept once in the assessment:
-// they are few and shared.
-class LimitTexts {
-public:
-  explicit LimitTexts(assessment::Assessment& a) : a_(a) {}
-  std::string_view operator()(const Decimal* d);
-  // The text kept already for `d`.
-  void seed(const Decimal* d, std::string_view text) { made_.emplace(d, text); }
-
-private:
-  assessment::Assessment& a_;
-  std::unordered_map<const Decimal*, std::string_view> made_;
-};
-
 // The phases of the chosen system, one at a time, their texts views of `c`
-// (limits and site counts of the assessment `a` and of its own).
+// (site counts: of its own).
 class ChosenPhases : public assessment::Phases {
 public:
-  // `a` made by assess(c): its default limits are the texts of the ranges
-  // at them.
-  ChosenPhases(const Chosen& c, assessment::Assessment& a) : c_(c), limits_(a) {
-    limits_.seed(c.db.tlow, a.tlow);
-    limits_.seed(c.db.thigh, a.thigh);
-  }
+  explicit ChosenPhases(const Chosen& c) : c_(c) {}
   bool next(assessment::Phase& ph) override;
 
 private:
   const Chosen& c_;
-  LimitTexts limits_;
   assessment::Texts sitetexts_;
   std::size_t at_ = 0;
 };

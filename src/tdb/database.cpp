@@ -7,8 +7,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "assessment/assessment.hpp"
 #include "base/text.hpp"
-#include "tdb/limits.hpp"
+#include "tdb/caps.hpp"
 #include "tdb/references.hpp"
 #include "tdb/statements.hpp"
 
@@ -108,20 +109,20 @@ bool onerange(Cursor& c, Database& db, Ranged& r) {
   };
   // A limit written as a number, with the blanks around it; null for any
   // other word (",," among them).
-  const auto limit = [&]() -> const Decimal* {
+  const auto limit = [&]() -> const Limit* {
     blanks();
     const std::string_view w = word();
-    const Decimal* d = w.empty() || w[0] == ',' ? nullptr : db.limit(w);
+    const Limit* d = w.empty() || w[0] == ',' ? nullptr : db.limit(w);
     blanks();
     return d;
   };
-  const Decimal* low = limit();
+  const Limit* low = limit();
   const std::size_t a = i;
   const std::size_t semi = s.find(';', a);
   if (!low || semi == std::string_view::npos || a == semi)
     return false;
   i = semi + 1;
-  const Decimal* high = limit();
+  const Limit* high = limit();
   if (!high || i == n || s[i] != 'N' || semi - a > UINT32_MAX)
     return false;
   Range range;
@@ -138,7 +139,7 @@ bool onerange(Cursor& c, Database& db, Ranged& r) {
 
 // The number before the second point of a word of digits and points that
 // holds two or more; null for any other word.
-const Decimal* doubled(std::string_view w, Database& db) {
+const Limit* doubled(std::string_view w, Database& db) {
   if (w.find_first_not_of("0123456789.") != std::string_view::npos)
     return nullptr;
   const std::size_t first = w.find('.');
@@ -184,7 +185,7 @@ Ranged generalranged(Cursor& c, Database& db, int start) {
     const std::size_t semi = c.body().find(';', at);
     if (w.rfind(",,", 0) == 0) {
       c.seek(at + commas(w));
-    } else if (const Decimal* d = db.limit(w);
+    } else if (const Limit* d = db.limit(w);
                d && semi != std::string::npos && c.body().find_first_not_of(' ', c.pos()) < semi) {
       r.low = d;
     } else {
@@ -212,14 +213,14 @@ Ranged generalranged(Cursor& c, Database& db, int start) {
     const std::string_view w = c.word();
     if (w.rfind(",,", 0) == 0) {
       c.seek(hp + commas(w));
-    } else if (const Decimal* d = db.limit(w)) {
+    } else if (const Limit* d = db.limit(w)) {
       range.high = d;
     } else if (w.empty() || w[0] == 'Y' || w[0] == 'N') {
       c.seek(hp); // no limit before the flag: the default one
-    } else if (const Decimal* cut = doubled(w, db)) {
+    } else if (const Limit* cut = doubled(w, db)) {
       // A point typed twice (6000.00.00): the number before the second.
       range.high = cut;
-      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->limit()});
+      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->value.listinglimit()});
     } else {
       c.seek(hp);
       c.fail("the limit " + quote(w) + " is not a number");
@@ -343,10 +344,11 @@ void defaults(Cursor& c, Database& db) {
 // Each range's limits increase; a range that does not is kept as written,
 // with a note.
 void increasing(Database& db, const Ranged& r) {
-  const Decimal* low = r.low;
+  const Limit* low = r.low;
   for (const Range& range : r.ranges) {
     if (!db.below(low, range.high))
-      db.notes.push_back({range.line, "the range from " + low->limit() + " to " + range.high->limit() +
+      db.notes.push_back({range.line, "the range from " + low->value.listinglimit() + " to " +
+                                          range.high->value.listinglimit() +
                                           " K does not increase; typeset as written"});
     low = range.high;
   }
@@ -367,8 +369,8 @@ void element(Cursor& c, Database& db) {
   define(db.elements, db.elementat, "element", e.symbol, std::move(e), db);
 }
 
-// A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or two
-// letters) each followed by an optional amount, then an optional charge.
+// SPECIES NAME STOICHIOMETRY: a species and what it is made of (its name,
+// when no stoichiometry is written). A quadruplet is kept without one.
 void species(Cursor& c, Database& db) {
   Species s;
   s.line = c.line();
@@ -387,6 +389,9 @@ void species(Cursor& c, Database& db) {
     define(db.species, db.speciesat, "species", s.name, std::move(s), db);
     return;
   }
+  // A stoichiometry such as AL2O3, FE1/+2, C.5O: element symbols (one or
+  // two letters) each followed by an optional amount, then an optional
+  // charge.
   const std::size_t slash = f.find('/');
   if (slash != std::string::npos) {
     s.charge = f.substr(slash + 1);
@@ -769,14 +774,14 @@ std::string describe(const Parameter& p) {
 }
 
 Database::Database() {
-  tlow = limit(*Decimal::parse("298.15"));
-  thigh = limit(*Decimal::parse("6000"));
+  tlow = limit("298.15");
+  thigh = limit("6000");
 }
 
-bool Database::order(const Decimal* a, const Decimal* b) {
+bool Database::order(const Limit* a, const Limit* b) {
   auto [it, fresh] = below_.try_emplace({a, b}, false);
   if (fresh) {
-    const Decimal d = *b + -*a;
+    const Decimal d = b->value + -a->value;
     it->second = !d.zero() && !d.neg;
   }
   lastlow_ = a;
@@ -785,31 +790,25 @@ bool Database::order(const Decimal* a, const Decimal* b) {
   return lastbelow_;
 }
 
-const Decimal* Database::limit(const Decimal& d) {
-  std::string key = d.digits;
-  key += d.neg ? '-' : '+';
-  key += std::to_string(d.exp);
-  key += d.eform ? 'E' : ' ';
-  auto [it, fresh] = limitat_.emplace(std::move(key), nullptr);
-  if (fresh)
-    it->second = &limits_.emplace_back(d);
-  return it->second;
-}
-
-const Decimal* Database::limit(std::string_view word) {
+const Limit* Database::limit(std::string_view word) {
   // Most limits of a database are a few words written again and again,
   // mostly the last two again.
   const ShortKey key = ShortKey::of(word);
   if (const RecentLimit* r = recent_.find([&](const RecentLimit& k) { return key.same(k.key, word, k.word); }))
     return r->limit;
-  if (auto it = limitword_.find(word); it != limitword_.end())
-    return recent_.put({key, it->first, it->second}).limit;
-  const auto d = Decimal::parse(word);
+  if (auto it = limits_.find(word); it != limits_.end())
+    return recent_.put({key, it->first, &it->second}).limit;
+  auto d = Decimal::parse(word);
   if (!d)
     return nullptr;
-  const Decimal* kept = limit(*d);
-  limitword_.emplace(std::string(word), kept);
-  return kept;
+  const auto it = limits_.emplace(std::string(word), Limit{{}, std::move(*d)}).first;
+  Limit& kept = it->second;
+  // The sign of a positive number is no part of what a reader is shown.
+  kept.word = it->first;
+  if (kept.word[0] == '+')
+    kept.word.remove_prefix(1);
+  kept.number = assessment::Limit::of(kept.word).value;
+  return &kept;
 }
 
 const Element* Database::element(std::string_view symbol) const {
@@ -933,12 +932,12 @@ template <class Scan> Database read(const Scan& scan, std::optional<Report>& err
         types.emplace_back(c.line(), c.body());
         break;
       case Keyword::TemperatureLimits: {
-        auto lo = number(c.word());
-        auto hi = number(c.word());
+        const Limit* lo = db.limit(c.word());
+        const Limit* hi = db.limit(c.word());
         if (!lo || !hi)
           c.fail("TEMPERATURE_LIMITS needs two numbers");
-        db.tlow = db.limit(*lo);
-        db.thigh = db.limit(*hi);
+        db.tlow = lo;
+        db.thigh = hi;
         break;
       }
       case Keyword::ListOfReferences:

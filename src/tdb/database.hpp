@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -45,6 +44,16 @@ struct Species {
   bool quadruplet = false;
 };
 
+// A temperature limit, kept once for each word the database writes it in:
+// the word as written (a leading "+" aside), its exact value, for the
+// order of the ranges and the listing's form, and that value as a double,
+// for whoever computes with it.
+struct Limit {
+  std::string_view word;
+  Decimal value;
+  double number = 0;
+};
+
 // One temperature range of a function or parameter. A large database holds
 // very many: its texts and lists are in the database's arena.
 struct Range {
@@ -56,14 +65,14 @@ struct Range {
   char* text = nullptr;
   std::uint32_t size = 0;
   int line = 0; // where the range's expression starts
-  const Decimal* high = nullptr;
+  const Limit* high = nullptr;
   const std::string* const* nameat = nullptr;
   std::uint32_t nnames = 0;
   bool written = false;
 };
 
 struct Ranged {
-  const Decimal* low = nullptr;
+  const Limit* low = nullptr;
   std::span<Range> ranges;
 };
 
@@ -129,8 +138,8 @@ struct Database {
   std::vector<Function> functions;
   std::vector<Phase> phases;
   Chunks<Parameter> parameters;
-  const Decimal* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
-  const Decimal* thigh = nullptr; // 6000
+  const Limit* tlow = nullptr;  // 298.15, unless TEMPERATURE_LIMITS says otherwise
+  const Limit* thigh = nullptr; // 6000
   std::vector<Report> notes;
   // The notes on the reference lists: of use only where their texts are
   // shown or checked (the journal, the check).
@@ -152,15 +161,14 @@ struct Database {
   std::size_t noarray = 0;
   Report noarrayfirst;
   Arena arena;
-  Names names;
+  Interned names;
 
-  // A temperature limit, kept once; from a word, null when it is not a
-  // number.
-  const Decimal* limit(const Decimal& d);
-  const Decimal* limit(std::string_view word);
+  // The temperature limit a word writes, kept once; null when the word is
+  // not a number.
+  const Limit* limit(std::string_view word);
 
   // a < b, for kept limits; mostly the last pair asked for again.
-  bool below(const Decimal* a, const Decimal* b) { return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b); }
+  bool below(const Limit* a, const Limit* b) { return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b); }
 
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
@@ -170,28 +178,27 @@ struct Database {
   std::unordered_map<std::string, std::size_t> elementat, speciesat, functionat, phaseat;
 
 private:
-  std::deque<Decimal> limits_;
-  std::unordered_map<std::string, const Decimal*> limitat_;
-  std::unordered_map<std::string, const Decimal*, TextHash, std::equal_to<>> limitword_;
-  // The two words last found there (views of its keys, which stay where
-  // they are).
+  // The limits by the words that write them; a limit's word is a view of
+  // its key, which stays where it is.
+  std::unordered_map<std::string, Limit, TextHash, std::equal_to<>> limits_;
+  // The two words last found there (views of its keys).
   struct RecentLimit {
     ShortKey key;
     std::string_view word;
-    const Decimal* limit = nullptr;
+    const Limit* limit = nullptr;
   };
   Recent<RecentLimit, 2> recent_;
   // The order of the pairs of limits compared so far; the last pair first.
   struct PairHash {
-    std::size_t operator()(const std::pair<const Decimal*, const Decimal*>& p) const {
+    std::size_t operator()(const std::pair<const Limit*, const Limit*>& p) const {
       return static_cast<std::size_t>(
           mix(reinterpret_cast<std::uintptr_t>(p.first), reinterpret_cast<std::uintptr_t>(p.second)));
     }
   };
-  std::unordered_map<std::pair<const Decimal*, const Decimal*>, bool, PairHash> below_;
-  bool order(const Decimal* a, const Decimal* b);
-  const Decimal* lastlow_ = nullptr;
-  const Decimal* lasthigh_ = nullptr;
+  std::unordered_map<std::pair<const Limit*, const Limit*>, bool, PairHash> below_;
+  bool order(const Limit* a, const Limit* b);
+  const Limit* lastlow_ = nullptr;
+  const Limit* lasthigh_ = nullptr;
   bool lastbelow_ = true;
 };
 

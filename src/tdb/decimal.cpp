@@ -192,7 +192,7 @@ void Decimal::put(std::string& out, bool sign) const {
   out += digits;
 }
 
-std::string Decimal::limit() const {
+std::string Decimal::listinglimit() const {
   Decimal plain = *this;
   plain.eform = false;
   std::string s = plain.str();

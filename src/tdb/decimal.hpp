@@ -35,9 +35,9 @@ struct Decimal {
   std::string str() const;
   // The same, appended to `out`; without its sign when `sign` is false.
   void put(std::string& out, bool sign = true) const;
-  // A temperature limit: plain digits with at least two decimals
-  // ("6000.00", "933.473").
-  std::string limit() const;
+  // A temperature limit as the listing prints it: plain digits with at
+  // least two decimals ("6000.00", "933.473").
+  std::string listinglimit() const;
   // The exponent field's value in the E form.
   int sciexp() const { return exp + static_cast<int>(digits.size()) - 1; }
 };

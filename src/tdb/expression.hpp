@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tdb/decimal.hpp"
-#include "tdb/limits.hpp"
+#include "tdb/caps.hpp"
 
 namespace vellum::tdb {
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/text.hpp"
+#include "expressions/gas.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/quickform.hpp"
 #include "tdb/reach.hpp"
@@ -123,7 +124,7 @@ const Function* Former::usualas(const Function* f, std::string_view usual) {
   if (out_.leftfunctions.count(f))
     return f; // reported already; left out with --keep-going
   const bool same = std::all_of(f->def.ranges.begin(), f->def.ranges.end(),
-                                [&](const Range& r) { return r.written && r.expr() == usual; });
+                                [&](const Range& r) { return r.written && expressions::usualgas(f->name, r.expr()); });
   if (same)
     return nullptr;
   std::string shown;
@@ -135,8 +136,8 @@ const Function* Former::usualas(const Function* f, std::string_view usual) {
 }
 
 void Former::usual() {
-  out_.ownr = usualas(reach_.defined("R"), "+8.31451");
-  out_.ownrtlnp = usualas(reach_.defined("RTLNP"), "+R*T*LN(1E-05*P)");
+  out_.ownr = usualas(reach_.defined("R"), "+" + std::string(expressions::kGasConstantText));
+  out_.ownrtlnp = usualas(reach_.defined("RTLNP"), expressions::kUsualRtlnp);
 }
 
 void Former::renamed() {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/text.hpp"
+#include "expressions/gas.hpp"
 #include "tdb/expression.hpp"
 
 namespace vellum::tdb {
@@ -204,7 +205,8 @@ private:
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
     put(" FROM DATABASE: " + dbname_);
     put(" ALL DATA IN SI UNITS");
-    put(" FUNCTIONS VALID FOR " + right(db_.tlow->limit(), 10) + "<T<" + right(db_.thigh->limit(), 9) + " K");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow->value.listinglimit(), 10) + "<T<" +
+        right(db_.thigh->value.listinglimit(), 9) + " K");
     put(" UNLESS OTHER LIMITS STATED");
     put("");
   }
@@ -313,7 +315,7 @@ private:
 
   bool defaultlimits(const Ranged& r) const {
     // Limits are kept once each: mostly the same pointers.
-    const auto samelimit = [](const Decimal* a, const Decimal* b) { return a == b || *a == *b; };
+    const auto samelimit = [](const Limit* a, const Limit* b) { return a == b || a->value == b->value; };
     return r.ranges.size() == 1 && samelimit(r.low, db_.tlow) && samelimit(r.ranges[0].high, db_.thigh);
   }
 
@@ -324,19 +326,20 @@ private:
   // cannot be laid out.
   std::optional<std::string> expression(Lines& b, const Ranged& r, bool inlinefirst) {
     const bool shown = !defaultlimits(r);
-    const Decimal* low = r.low;
+    const Limit* low = r.low;
     for (std::size_t i = 0; i < r.ranges.size(); ++i) {
       const Range& range = r.ranges[i];
       if (!range.written)
         return "an expression that was not read";
       if (shown) {
-        const std::string bounds = low->limit() + "<T<" + right(range.high->limit(), 8) + ": ";
+        const std::string bounds =
+            low->value.listinglimit() + "<T<" + right(range.high->value.listinglimit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
           if (!b.blank())
             b.emit();
-          b.cur = "     " + right(low->limit(), 8) + bounds.substr(low->limit().size());
+          b.cur = "     " + right(low->value.listinglimit(), 8) + bounds.substr(low->value.listinglimit().size());
         }
       } else {
         b.cur += " ";
@@ -455,10 +458,10 @@ private:
     int i = 0;
     // R and RTLNP first: the usual ones, or the database's own.
     for (const auto& [own, name, status, usual] :
-         {std::tuple{forms_.ownr, "R", "80000000", "8.31451000E+00"},
-          std::tuple{forms_.ownrtlnp, "RTLNP", "20000000", "+R*T*LN(1E-05*P)"}}) {
+         {std::tuple{forms_.ownr, "R", "80000000", expressions::kListingR},
+          std::tuple{forms_.ownrtlnp, "RTLNP", "20000000", expressions::kUsualRtlnp}}) {
       if (!own) {
-        put(item(++i, name, status) + " " + usual);
+        put(item(++i, name, status) + " " + std::string(usual));
       } else if (!forms_.leftfunctions.count(own)) {
         function(*own, ++i, name, status);
       }

@@ -8,7 +8,7 @@
 #include "base/text.hpp"
 #include "expressions/grammar.hpp"
 #include "tdb/decimal.hpp"
-#include "tdb/limits.hpp"
+#include "tdb/caps.hpp"
 
 namespace vellum::tdb {
 

@@ -57,7 +57,7 @@ public:
 class Source::Assessed {
 public:
   explicit Assessed(std::unique_ptr<Chosen> c)
-      : chosen_(std::move(c)), assessment_(assess(*chosen_)), phases_(*chosen_, assessment_) {}
+      : chosen_(std::move(c)), assessment_(assess(*chosen_)), phases_(*chosen_) {}
   std::unique_ptr<Chosen> chosen_;
   assessment::Assessment assessment_;
   ChosenPhases phases_;

@@ -87,14 +87,14 @@ private:
 
 // Each distinct text once: equal texts give the same pointer, so that they
 // compare and hash as pointers.
-class Names {
+class Interned {
 public:
-  Names() = default;
-  Names(Names&&) = default;
-  Names& operator=(Names&&) = default;
+  Interned() = default;
+  Interned(Interned&&) = default;
+  Interned& operator=(Interned&&) = default;
   // What it hands out points into its own texts.
-  Names(const Names&) = delete;
-  Names& operator=(const Names&) = delete;
+  Interned(const Interned&) = delete;
+  Interned& operator=(const Interned&) = delete;
 
   const std::string* intern(std::string_view s) { return intern(s, TextHash{}(s)); }
   // The same, with the text's hash given.

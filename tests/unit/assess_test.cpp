@@ -41,7 +41,7 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   assessment::Assessment a = assess(*c);
   EXPECT_TRUE(a.keyed);
   EXPECT_FALSE(a.otherkeyed);
-  ChosenPhases phases(*c, a);
+  ChosenPhases phases(*c);
   assessment::Phase ph;
   ASSERT_TRUE(phases.next(ph));
   const auto& ps = ph.parameters;
@@ -59,9 +59,9 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
   EXPECT_EQ(a.functions[0].ident, "GHSERAL");
   const auto g = a.rangesof(a.functions[0]);
   ASSERT_EQ(g.size(), 2u);
-  EXPECT_EQ(g[0].low, "298.15");
-  EXPECT_EQ(g[0].high, "700.00");
-  EXPECT_EQ(g[1].high, "933.47");
+  EXPECT_EQ(g[0].low.word, "298.15");
+  EXPECT_EQ(g[0].high.word, "700");
+  EXPECT_EQ(g[1].high.word, "933.47");
   EXPECT_EQ(a.functions[0].ref, "REF1");
   ASSERT_EQ(a.references.size(), 2u);
   EXPECT_EQ(a.references[0].key, "REF1");
@@ -75,6 +75,78 @@ TEST(Assess, TheDatabasesOwnExpressionsWhatAListingCannotHoldIncluded) {
 
 // LOG is the natural logarithm, and the reading says so once, as the
 // listing's does.
+// The model's limits are the database's words, each with its value: in
+// whichever form it writes them, for a range's limits as for the defaults
+// of TEMPERATURE_LIMITS that ",," stands for. A "+" is no part of the word
+// shown; of a point typed twice, the number before the second is.
+TEST(Assess, LimitsAsTheDatabaseWritesThem) {
+  const auto c = own(" ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n TEMP-LIM 3.0E2 5000.0 !\n"
+                     " FUNCTION GA 2.9815E+02 +1; 7.0D2 Y +2; +933.470 Y +3; 6000.00.00 N !\n"
+                     " FUNCTION GB ,, +1; ,, N !\n"
+                     " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                     " PARAMETER G(LIQUID,AL;0) 298.15 +GA#+GB#; 700.0 Y +GA#; 6000 N !\n");
+  const assessment::Assessment a = assess(*c);
+  const auto limits = [](std::span<const assessment::Range> ranges) {
+    std::string out;
+    for (const assessment::Range& r : ranges)
+      out += std::string(r.low.word) + "<" + std::string(r.high.word) + " ";
+    return out;
+  };
+  const auto values = [](std::span<const assessment::Range> ranges) {
+    std::vector<double> out;
+    for (const assessment::Range& r : ranges)
+      out.insert(out.end(), {r.low.value, r.high.value});
+    return out;
+  };
+  EXPECT_EQ(a.tlow.word, "3.0E2");
+  EXPECT_EQ(a.tlow.value, 300);
+  EXPECT_EQ(a.thigh.word, "5000.0");
+  EXPECT_EQ(a.thigh.value, 5000);
+  ASSERT_EQ(a.functions.size(), 2u);
+  const auto ga = a.rangesof(a.functions[0]), gb = a.rangesof(a.functions[1]);
+  EXPECT_EQ(limits(ga), "2.9815E+02<7.0D2 7.0D2<933.470 933.470<6000.00 ");
+  EXPECT_EQ(values(ga), (std::vector<double>{298.15, 700, 700, 933.47, 933.47, 6000}));
+  EXPECT_EQ(limits(gb), "3.0E2<5000.0 ");
+  EXPECT_EQ(values(gb), (std::vector<double>{300, 5000}));
+  ChosenPhases phases(*c);
+  assessment::Phase ph;
+  ASSERT_TRUE(phases.next(ph));
+  ASSERT_EQ(ph.parameters.size(), 1u);
+  EXPECT_EQ(limits(ph.rangesof(ph.parameters[0])), "298.15<700.0 700.0<6000 ");
+  EXPECT_EQ(values(ph.rangesof(ph.parameters[0])), (std::vector<double>{298.15, 700, 700, 6000}));
+  // The database's notes show a limit in the listing's form.
+  std::string notes;
+  for (const Report& n : c->db.notes)
+    notes += n.text + "\n";
+  EXPECT_NE(notes.find("the limit 6000.00.00 read as 6000.00"), std::string::npos) << notes;
+}
+
+// Both styles take R and RTLNP for the usual ones by one rule: the
+// journal does not list them, the classic listing holds its own two items
+// for them (and the database's where they are not the usual ones).
+TEST(Assess, TheUsualRAndRtlnpAreTheSameForBothStyles) {
+  const struct {
+    const char *r, *rtlnp;
+    bool usual;
+  } cases[] = {
+      {"+8.31451", "+R*T*LN(1E-05*P)", true},         {"8.314510", "+R*T*ln(1e-005*P)", true},
+      {"+8.31451000E+00", "R*T*LN(1.0E-05*P)", true}, {"8.31451", "+R*T*LN(P*1E-05)", true},
+      {"+8.3145", "+R*T*LN(1E-04*P)", false},         {"+8.31451*T", "+8.31451*T*LN(1E-05*P)", false},
+  };
+  for (const auto& k : cases) {
+    const std::string text = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n FUNCTION R 298.15 " + std::string(k.r) +
+                             "; 6000 N !\n FUNCTION RTLNP 298.15 " + k.rtlnp +
+                             "; 6000 N !\n PHASE GAS % 1 1 !\n CONSTITUENT GAS :AL: !\n"
+                             " PARAMETER G(GAS,AL;0) 298.15 +RTLNP#+R#*T; 6000 N !\n";
+    const auto journal = own(text);
+    const assessment::Assessment a = assess(*journal);
+    EXPECT_EQ(a.functions.size(), k.usual ? 0u : 2u) << k.r << " " << k.rtlnp;
+    const auto classic = test::choosefrom(text, {});
+    EXPECT_EQ(classic->forms.ownr == nullptr, k.usual) << k.r;
+    EXPECT_EQ(classic->forms.ownrtlnp == nullptr, k.usual) << k.rtlnp;
+  }
+}
+
 TEST(Assess, LogIsNotedOnce) {
   const auto c = own(" ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n PHASE LIQUID % 1 1 !\n"
                      " CONSTITUENT LIQUID :AL: !\n"
@@ -198,7 +270,7 @@ TEST(Assess, AMagneticModelForEveryPhaseOfItsCodeInBothStyles) {
       << p.listing;
   const auto c = own(text);
   assessment::Assessment a = assess(*c);
-  ChosenPhases phases(*c, a);
+  ChosenPhases phases(*c);
   assessment::Phase ph;
   ASSERT_TRUE(phases.next(ph));
   EXPECT_TRUE(ph.magnetic);

@@ -42,14 +42,14 @@ Summary checked(const std::string& text) {
   if (!c)
     return {};
   assessment::Assessment a = tdb::assess(*c);
-  tdb::ChosenPhases phases(*c, a);
+  tdb::ChosenPhases phases(*c);
   return check(a, phases);
 }
 
 std::string all(const Summary& s) {
   std::string out;
   for (const Finding& f : s.findings)
-    out += said("x.tdb", f) + "\n";
+    out += findingline("x.tdb", f) + "\n";
   return out + closing("x.tdb", s) + "\n";
 }
 
@@ -105,9 +105,29 @@ TEST(Check, AJumpsSeverityByItsSize) {
     const Summary s = checked(db);
     std::string found;
     for (const Finding& f : s.findings)
-      found += said("x.tdb", f).substr(9); // without "x.tdb:2: "
+      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
     EXPECT_EQ(found, c.found) << c.above;
     EXPECT_EQ(s.limits, 2u);
+  }
+}
+
+// A jump is found at a limit in whichever form the database writes it (an
+// exponent of E or D, a sign, zeros after the point), and told at its
+// value.
+TEST(Check, AJumpAtALimitInAnyFormOfIt) {
+  for (const char* limit : {"1000", "1000.00", "1.0E+03", "1.0D3", "+1000", "1000.0.0"}) {
+    const std::string db = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                           " FUNCTION F 298.15 +1000+10*T; " +
+                           std::string(limit) +
+                           " Y +1001+10*T; 6000 N !\n"
+                           " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                           " PARAMETER G(LIQUID,AL;0) 298.15 +F#; 6000 N !\n";
+    const Summary s = checked(db);
+    std::string found;
+    for (const Finding& f : s.findings)
+      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
+    EXPECT_EQ(found, "warning: function F: G jumps by 1.00 J/mol at 1000 K") << limit;
+    EXPECT_EQ(s.limits, 1u) << limit;
   }
 }
 

@@ -48,12 +48,12 @@ TEST(Decimal, ListingForms) {
 }
 
 TEST(Decimal, LimitsKeepTheirDigitsWithTwoDecimals) {
-  EXPECT_EQ(d("6000").limit(), "6000.00");
-  EXPECT_EQ(d("933.473").limit(), "933.473");
-  EXPECT_EQ(d("2.98150E+02").limit(), "298.15");
-  EXPECT_EQ(d("6.00000E+03").limit(), "6000.00");
-  EXPECT_EQ(d("298.0").limit(), "298.00");
-  EXPECT_EQ(d(".5").limit(), "0.50");
+  EXPECT_EQ(d("6000").listinglimit(), "6000.00");
+  EXPECT_EQ(d("933.473").listinglimit(), "933.473");
+  EXPECT_EQ(d("2.98150E+02").listinglimit(), "298.15");
+  EXPECT_EQ(d("6.00000E+03").listinglimit(), "6000.00");
+  EXPECT_EQ(d("298.0").listinglimit(), "298.00");
+  EXPECT_EQ(d(".5").listinglimit(), "0.50");
 }
 
 TEST(Decimal, ExactArithmetic) {

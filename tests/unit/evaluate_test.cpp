@@ -10,7 +10,7 @@ namespace vellum::expressions {
 namespace {
 
 // Functions of fixed values: G1 = 2 + 3T (at the point asked), G2 has none.
-class Table final : public Names {
+class Table final : public Values {
 public:
   double t = 0;
   bool value(std::string_view name, Jet& out) override {

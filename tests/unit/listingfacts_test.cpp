@@ -103,8 +103,8 @@ Read readall(const std::string& text) {
         own(t.element);
       }
       for (auto& g : copy.ranges) {
-        own(g.low);
-        own(g.high);
+        own(g.low.word);
+        own(g.high.word);
         own(g.expr);
       }
       r.phases.push_back(std::move(copy));
@@ -125,8 +125,8 @@ TEST(ListingFacts, ReadsEverySection) {
   ASSERT_EQ(r.stop, "");
   const Assessment& a = r.a;
   EXPECT_EQ(r.lines, 47);
-  EXPECT_EQ(a.tlow, "298.15");
-  EXPECT_EQ(a.thigh, "5000.00");
+  EXPECT_EQ(a.tlow.word, "298.15");
+  EXPECT_EQ(a.thigh.word, "5000.00");
   ASSERT_EQ(a.elements.size(), 2u);
   EXPECT_EQ(a.elements[1].symbol, "O");
   EXPECT_EQ(a.elements[1].refphase, "1/2_MOLE_O2(GAS)");
@@ -146,15 +146,15 @@ TEST(ListingFacts, ReadsEverySection) {
   ASSERT_EQ(bcc.parameters.size(), 4u);
   const auto ranges = bcc.rangesof(bcc.parameters[0]);
   ASSERT_EQ(ranges.size(), 2u);
-  EXPECT_EQ(ranges[0].low, "298.15");
-  EXPECT_EQ(ranges[0].high, "1811.00");
+  EXPECT_EQ(ranges[0].low.word, "298.15");
+  EXPECT_EQ(ranges[0].high.word, "1811.00");
   EXPECT_EQ(ranges[0].expr, "+1225.7+124.134*T+GHSERFE");
   EXPECT_EQ(ranges[1].expr, "-25383.581+299.31255*T");
   // A left side over two lines, the expression on the next.
   const auto second = bcc.rangesof(bcc.parameters[1]);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(second[0].low, "298.15");
-  EXPECT_EQ(second[0].high, "5000.00");
+  EXPECT_EQ(second[0].low.word, "298.15");
+  EXPECT_EQ(second[0].high.word, "5000.00");
   EXPECT_EQ(second[0].expr, "+GHSERFE");
   EXPECT_TRUE(bcc.parameters[2].unassessed);
   EXPECT_EQ(bcc.parameters[3].ident, "TC");
@@ -171,7 +171,7 @@ TEST(ListingFacts, ReadsEverySection) {
   const auto g = a.rangesof(a.functions[0]);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].expr, "+1225.7+124.134*T-23.5143*T*LN(T)-.00439752*T**2");
-  EXPECT_EQ(g[1].high, "6000.00");
+  EXPECT_EQ(g[1].high.word, "6000.00");
   EXPECT_EQ(a.functions[1].ident, "UN_ASS");
 }
 
@@ -210,8 +210,8 @@ TEST(ListingFacts, ReadsEveryFormTheRoutinesRead) {
   ASSERT_EQ(sigma.parameters.size(), 5u);
   const auto first = sigma.rangesof(sigma.parameters[0]);
   ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[0].low, "298.15");
-  EXPECT_EQ(first[0].high, "1000.00");
+  EXPECT_EQ(first[0].low.word, "298.15");
+  EXPECT_EQ(first[0].high.word, "1000.00");
   EXPECT_EQ(first[0].expr, "+1*T+1*T**2");
   EXPECT_EQ(first[1].expr, "+3*T");
   EXPECT_EQ(sigma.parameters[1].array, "NI:CR:CR");

@@ -30,7 +30,7 @@ TEST(Store, CopiesStayWhereTheyAreAndAligned) {
 }
 
 TEST(Store, EqualNamesAreOne) {
-  Names names;
+  Interned names;
   const std::string* a = names.intern("FCC_A1");
   EXPECT_EQ(names.intern(std::string("FCC_") + "A1"), a);
   EXPECT_NE(names.intern("BCC_A2"), a);

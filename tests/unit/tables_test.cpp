@@ -73,7 +73,7 @@ Item item(std::string_view ident, std::string_view array, std::vector<assessment
   it.ref = ref;
   it.first = static_cast<std::uint32_t>(list.size());
   for (const auto& [low, high, expr] : ranges)
-    list.push_back({low, high, expr, 1});
+    list.push_back({assessment::Limit::of(low), assessment::Limit::of(high), expr, 1});
   it.count = static_cast<std::uint32_t>(ranges.size());
   return it;
 }
@@ -87,8 +87,8 @@ Sample sample() {
   Sample s;
   Assessment& a = s.a;
   a.keyed = true;
-  a.tlow = "298.15";
-  a.thigh = "6000.00";
+  a.tlow = assessment::Limit::of("298.15");
+  a.thigh = assessment::Limit::of("6000.00");
   a.elements = {{"AL", "FCC_A1"}, {"ZN", "HCP_A3"}};
   assessment::Phase liq;
   liq.name = "LIQUID";
@@ -496,8 +496,8 @@ struct RandomPhases {
 
 RandomPhases randomphases(std::mt19937& random) {
   RandomPhases r;
-  r.a.tlow = "298.15";
-  r.a.thigh = "6000.00";
+  r.a.tlow = assessment::Limit::of("298.15");
+  r.a.thigh = assessment::Limit::of("6000.00");
   r.a.elements = {{"AL", "FCC_A1"}, {"ZN", "HCP_A3"}};
   const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
   static constexpr std::string_view kinds[] = {"G", "G", "L", "TC", "BMAGN", "GD", "BM", "NT", "THETA", "V0", "MQ"};
@@ -622,7 +622,8 @@ TEST(JournalWriter, RowsOfRandomPhasesSayWhereAPageMayBreak) {
           p.first = static_cast<std::uint32_t>(ph.ranges.size());
           p.count = static_cast<std::uint32_t>(n);
           for (std::size_t k = 0; k < n; ++k)
-            ph.ranges.push_back({limits[k == 0 ? 0 : 3 - n + k], limits[4 - n + k], "+1", 1});
+            ph.ranges.push_back({assessment::Limit::of(limits[k == 0 ? 0 : 3 - n + k]),
+                                 assessment::Limit::of(limits[4 - n + k]), "+1", 1});
         }
     for (const std::string_view f : {"GFA", "GFB"})
       if (random() % 2)

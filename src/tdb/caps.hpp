@@ -1,5 +1,5 @@
-// The database wing's limits, in one place, each with its reason. Input
-// past one is reported, never cut or looped on.
+// The database wing's caps on what it reads, in one place, each with its
+// reason. Input past one is reported, never cut or looped on.
 #pragma once
 
 #include <cstddef>
