@@ -15,7 +15,8 @@ namespace vellum {
 constexpr std::ptrdiff_t kSignBreak = 40;
 
 void Translator::open() {
-  out_.assign("$");
+  if (typeset_)
+    out_.assign("$");
 }
 
 namespace {
@@ -56,12 +57,73 @@ constexpr bool endsvar(char ch) {
   return ch == '+' || ch == '-' || ch == '*' || ch == ' ' || ch == ')';
 }
 
+// The column after the name or the variable that begins at `col`, as the
+// translation reads it: T or P alone, LN( and EXP( with their "(", an
+// exponent field with its sign and two digits (E+05, whatever stands
+// there), T or P before one more letter or digit and a sign, or a name of
+// capitals, digits and "_".
+int pastname(const Line& line, int col) {
+  const char c = line.at(col);
+  if ((c == 'T' || c == 'P') && endsvar(line.at(col + 1)))
+    return col + 1;
+  if (c == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(')
+    return col + 3;
+  if (c == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(')
+    return col + 4;
+  int end = col + 1;
+  while (end <= kLineWidth && (iscap(line(end)) || isdig(line(end)) || line(end) == '_'))
+    ++end;
+  const char after = line(end);
+  if (end - col <= 2 && c == 'E' && (after == '+' || after == '-'))
+    return end + 3;
+  if (end - col <= 2 && (c == 'T' || c == 'P') && endsvar(after))
+    return col + 1; // TC*T: T, then the name C
+  return end;
+}
+
 } // namespace
+
+void Translator::check(const Line& line, int start) const {
+  int col = start;
+  while (col <= kLineWidth) {
+    const char ch = line.at(col);
+    switch (kKind[static_cast<unsigned char>(ch)]) {
+    case Blank:
+      if (eoline(line, col))
+        return;
+      break;
+    case Number: {
+      // A run of digits and decimal points, sixteen columns at a time.
+      const char* const run = line.data() + (col - 1);
+      const unsigned other = ~(digits16(run) | match16(run, '.')) & 0xFFFFu;
+      col += other != 0 ? std::countr_zero(other) : 16;
+      break;
+    }
+    case Sign:
+    case Close:
+      ++col;
+      break;
+    case Star:
+      // A power's "(" is its own.
+      col += line.at(col + 1) != '*' ? 1 : line.at(col + 2) == '(' ? 3 : 2;
+      break;
+    case Capital:
+      col = pastname(line, col);
+      break;
+    case Other:
+      unrecognized(ch);
+    }
+  }
+}
 
 // The translation writes through a cursor of its own into room made at the
 // start, and hands the fill position back to the output line whenever a
 // line is written, and when it ends or stops.
 void Translator::translate(const Line& line, int start) {
+  if (!typeset_) {
+    check(line, start);
+    return;
+  }
   int col = start;
   if (eoline(line, col))
     return;
@@ -329,6 +391,8 @@ char* Translator::name(const Line& line, int& col, char* w, bool& upright) {
 }
 
 void Translator::close() {
+  if (!typeset_)
+    return;
   if (!out_.empty() && out_.last() == '$') {
     // A "$" that received nothing is dropped with the free column before it.
     out_.backto(out_.fill() - 1);
@@ -341,7 +405,7 @@ void Translator::close() {
   out_.clear();
 }
 
-void Translator::unrecognized(char ch) {
+void Translator::unrecognized(char ch) const {
   term_ << " Unrecognized character: " << ch << '\n';
   // The listing world's own stop message, which users know as it stands.
   throw Stop{"never here"};

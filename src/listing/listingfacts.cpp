@@ -97,7 +97,7 @@ bool sameamounts(const Amounts& a, const Amounts& b) {
 } // namespace
 
 ListingFacts::ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a)
-    : a_(a), doc_(nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, this}, walk_(ctx_) {}
+    : a_(a), doc_(nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, *this, false}, walk_(ctx_) {}
 
 ListingFacts::~ListingFacts() = default;
 
@@ -296,9 +296,9 @@ void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
     terms_.push_back({keep(t.amount), t.id, keep(t.element)});
 }
 
-std::string ListingFacts::unusualterms() const {
+bool ListingFacts::unusualterms(std::string* note) const {
   if (!termsread_ || item_.ident != "G" || item_.interaction() || ph_->ionic)
-    return {};
+    return false;
   Amounts give, given;
   bool other = false; // a term of another quantity than H298
   std::size_t sub = 0;
@@ -307,7 +307,7 @@ std::string ListingFacts::unusualterms() const {
     const std::string_view c = item_.array.substr(i, colon - i);
     i = colon + 1;
     if (sub >= ph_->sites.size() || ph_->sites[sub].empty())
-      return {};
+      return false;
     if (c == "VA" || c == "*")
       continue;
     const double n = amountof(ph_->sites[sub]);
@@ -326,13 +326,17 @@ std::string ListingFacts::unusualterms() const {
   std::sort(give.begin(), give.end());
   std::sort(given.begin(), given.end());
   if (!other && sameamounts(give, given))
-    return {};
+    return false;
+  if (!note)
+    return true;
   const std::string what = std::string(item_.ident) + "(" + std::string(ph_->name) + "," + std::string(item_.array) +
                            ";" + std::string(item_.order) + ")";
   if (terms_.empty())
-    return what + " subtracts no reference terms, where its sites give " + said(give) + ": its row says so";
-  return "the reference terms of " + what + " are " + said(given) + (other ? " (not all H298)" : "") +
-         ", where its sites give " + said(give) + ": its row shows them as the listing gives them";
+    *note = what + " subtracts no reference terms, where its sites give " + said(give) + ": its row says so";
+  else
+    *note = "the reference terms of " + what + " are " + said(given) + (other ? " (not all H298)" : "") +
+            ", where its sites give " + said(give) + ": its row shows them as the listing gives them";
+  return true;
 }
 
 void ListingFacts::unassessed() {
@@ -437,7 +441,10 @@ void ListingFacts::ended() {
       a_.functions.push_back(item_);
     }
   } else {
-    if (const std::string why = unusualterms(); !why.empty()) {
+    // The note is worded for the first kTermNotes alone: the rest are
+    // counted.
+    std::string why;
+    if (unusualterms(ownterms_ < kTermNotes ? &why : nullptr)) {
       item_.ownterms = true;
       item_.termfirst = static_cast<std::uint32_t>(ph_->refterms.size());
       item_.termcount = static_cast<std::uint32_t>(terms_.size());

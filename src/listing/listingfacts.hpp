@@ -66,11 +66,12 @@ public:
 private:
   // The parameter or function being read is complete.
   void ended();
-  // What makes the reference-state terms of the G end member being read
-  // unlike those its sites and constituents give, as a note; empty when
-  // they are those, or when that cannot be told (an ionic liquid's, an
-  // array of more sublattices than the phase's site counts).
-  std::string unusualterms() const;
+  // Whether the reference-state terms of the G end member being read are
+  // unlike those its sites and constituents give: false when they are
+  // those, or when that cannot be told (an ionic liquid's, an array of
+  // more sublattices than the phase's site counts). `note`, when given,
+  // receives what makes them unlike, worded as a note.
+  bool unusualterms(std::string* note) const;
   // A range with its limits kept already.
   void open(std::string_view low, std::string_view high, int nlines);
   // A text of the parameter's line as the kept copy of the line holds it

@@ -65,10 +65,12 @@ private:
   void longorder(int semi);
   void head();
   bool constituents();
+  void constituent(std::string_view con, char sep);
   void switchtable();
   void rowend();
   void plain();
   bool reference();
+  void refterm(char refid, int el);
   void expression();
   void finish();
   void expr(int tab);
@@ -106,6 +108,8 @@ private:
   std::string_view form_; // a row of texpid, "L", or uprightform_
   std::string uprightform_;
   std::string phasepart_; // "^{\rm PHASE}_{\rm ", made at the first head
+  // The reference-state terms of the G parameter being read.
+  std::vector<WrittenTerm> terms_;
   int entry_ = 0;
   // The order: one character, or the digits up to ")" of an order of two
   // or more (;11)), which the superscript then groups.
@@ -142,11 +146,12 @@ bool Parameters::run() {
         // The array goes on past the line: what was typeset is written, its
         // subscript group closed, and the next line is read as a parameter
         // of its own.
-        if (ctx_.reading)
-          ctx_.reading->unfinished(cur_.cols(arraystart_, kLineWidth));
-        out_ << "}$";
-        writeexact();
-        out_.clear();
+        ctx_.reading.unfinished(cur_.cols(arraystart_, kLineWidth));
+        if (ctx_.typeset) {
+          out_ << "}$";
+          writeexact();
+          out_.clear();
+        }
         ctx_.listing.need(cur_, nlines_);
         p_ = 1;
         if (eoline(cur_, p_))
@@ -197,7 +202,8 @@ bool Parameters::identify() {
       form_ = texpid[static_cast<std::size_t>(entry_ - 1)];
     } else {
       entry_ = 0;
-      uprightform_ = upright(ident, unset_);
+      if (ctx_.typeset)
+        uprightform_ = upright(ident, unset_);
       form_ = uprightform_;
     }
   }
@@ -209,11 +215,10 @@ bool Parameters::identify() {
   orderlen_ = 1;
   if (semi && isdig(cur_(semi + 2)))
     longorder(semi);
-  if (Reading* r = ctx_.reading) {
-    r->parameter(cur_, trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
-    r->order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view());
-  }
-  head();
+  ctx_.reading.parameter(cur_, trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
+  ctx_.reading.order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view());
+  if (ctx_.typeset)
+    head();
   p_ = comma + 1;
   arraystart_ = p_;
   return true;
@@ -271,22 +276,11 @@ bool Parameters::constituents() {
     } else if (found == ':') {
       sep = ':';
     }
-    std::string_view con = cur_.cols(p_, k - 1).substr(0, kNameWidth);
-    const int el = findelement(q1_, con);
-    if (el >= 0)
-      out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
-                  .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
-    else if (!printableascii(con))
-      out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
-    else if (!haslatexown(con))
-      out_ << con;
-    else
-      out_ << escapedown(con);
-    out_ << sep;
+    if (ctx_.typeset)
+      constituent(cur_.cols(p_, k - 1).substr(0, kNameWidth), sep);
     p_ = k + 1;
-    if (found == ';' && ctx_.reading)
-      ctx_.reading->array(cur_.cols(arraystart_, k - 1));
     if (found == ';') {
+      ctx_.reading.array(cur_.cols(arraystart_, k - 1));
       // On the order's last character, as on a one-character order.
       p_ += orderlen_ - 1;
       return true;
@@ -294,14 +288,32 @@ bool Parameters::constituents() {
   }
 }
 
+// A constituent of the array, then the separator after it: an element
+// typeset with its second letter small, everything else as listed.
+void Parameters::constituent(std::string_view con, char sep) {
+  const int el = findelement(q1_, con);
+  if (el >= 0)
+    out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
+                .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
+  else if (!printableascii(con))
+    out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
+  else if (!haslatexown(con))
+    out_ << con;
+  else
+    out_ << escapedown(con);
+  out_ << sep;
+}
+
 // The first interaction parameter turns the phase into an excess table; what
 // was already typeset of its array is carried over into the row head.
 void Parameters::switchtable() {
+  table_ = true;
+  if (!ctx_.typeset)
+    return;
   if (listopen_)
     ctx_.doc.listrec(kListClose);
   ctx_.doc.listrec(kTableBegin);
   std::string carry(sig(out_.text().substr(static_cast<std::size_t>(headend_ - 1))));
-  table_ = true;
   head();
   out_ << carry;
 }
@@ -312,10 +324,13 @@ void Parameters::expr(int tab) {
 }
 
 void Parameters::rowend() {
-  out_ << "$ & = & ";
+  if (ctx_.typeset)
+    out_ << "$ & = & ";
   if (entry_ != 1) {
-    ctx_.doc.padded(out_);
-    out_.clear();
+    if (ctx_.typeset) {
+      ctx_.doc.padded(out_);
+      out_.clear();
+    }
     p_ += kOrderToExpression;
     expr(1);
   } else {
@@ -324,9 +339,11 @@ void Parameters::rowend() {
 }
 
 void Parameters::plain() {
-  out_ << kHspace;
-  writeexact();
-  out_.clear();
+  if (ctx_.typeset) {
+    out_ << kHspace;
+    writeexact();
+    out_.clear();
+  }
   p_ += kOrderToExpression;
   expr(0);
 }
@@ -337,13 +354,11 @@ bool Parameters::reference() {
   p_ += 2;
   int stage = 1;
   char refid = ' ';
-  // The terms as the line means them, for a reading: the amount of the
+  // The terms as the line means them, for the reading: the amount of the
   // term being read is a copy, since the term may go on on the next line;
   // one that a broken line puts before the identifier (a "-" ending one
   // line, ".5 H298(" beginning the next) is the term's amount too.
-  // Kept only for a reading.
-  const bool told = ctx_.reading != nullptr;
-  std::vector<WrittenTerm> terms;
+  terms_.clear();
   WrittenTerm term;
   for (;;) {
     if (eoline(cur_, p_)) {
@@ -358,14 +373,14 @@ bool Parameters::reference() {
       continue;
     }
     if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*')) {
-      if (told)
-        ctx_.reading->refterms(terms);
+      ctx_.reading.refterms(terms_);
       return true;
     }
     int anchor = 0;
     if (cur_(p_) == '-') {
       const char next = cur_(p_ + 1);
-      out_ << '-';
+      if (ctx_.typeset)
+        out_ << '-';
       // A coefficient follows the "-" when a blank, a digit or the decimal
       // point of a fraction such as .25 comes next.
       if (next == ' ' || isdig(next) || next == '.') {
@@ -373,10 +388,10 @@ bool Parameters::reference() {
         int q = p_ + 2;
         while (q <= kLineWidth && cur_(q) != ' ')
           ++q;
-        for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
-          out_ << cur_(c);
-        if (told)
-          term.amount = stripped(cur_.cols(p_ + 1, q - 1));
+        if (ctx_.typeset)
+          for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
+            out_ << cur_(c);
+        term.amount = stripped(cur_.cols(p_ + 1, q - 1));
         p_ = q;
       } else {
         coef_ = false;
@@ -403,7 +418,7 @@ bool Parameters::reference() {
       }
       refid = kp > anchor + 1 ? cur_(anchor + 1) : ' ';
       term.id = refid;
-      const std::string_view before = told ? stripped(cur_.cols(anchor + 1, kp - 1)) : std::string_view();
+      const std::string_view before = stripped(cur_.cols(anchor + 1, kp - 1));
       if (const std::size_t b = before.rfind(' '); b != std::string_view::npos && term.amount.empty()) {
         term.amount = stripped(before.substr(0, b));
         term.id = before[b + 1];
@@ -420,45 +435,56 @@ bool Parameters::reference() {
       continue;
     }
     const std::string refel = fit(stage == 3 ? cur_.cols(p_, ks - 1) : cur_.cols(kc + 1, ks - 1), 2);
-    if (out_.fill() > kTermBreak) {
-      write();
-      out_.clear();
-    }
-    if (told) {
-      term.element = sig(refel);
-      terms.push_back(term);
-    }
-    out_ << "~^{\\circ}" << refid << "^{\\rm ";
+    term.element = sig(refel);
+    terms_.push_back(term);
     const int el = findelement(q1_, refel);
+    if (ctx_.typeset)
+      refterm(refid, el);
     if (el < 0)
       // The listing world's own message, spelling included: users and
       // their scripts know it as it stands.
       throw Stop{"unkown element"};
-    const auto i = static_cast<std::size_t>(el);
-    out_ << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "
-         << std::string_view(q1_.eltex[i]).substr(0, static_cast<std::size_t>(q2_.leltex[i])) << "} ";
     p_ = ks + 3;
     stage = 1;
   }
 }
 
+// A reference-state term's form after its amount: its quantity, its
+// element's reference phase and the element, on a new document line once
+// the line is filled past kTermBreak. The line is written out first,
+// also for an element the system does not hold (`el` -1), on which the
+// reading then stops.
+void Parameters::refterm(char refid, int el) {
+  if (out_.fill() > kTermBreak) {
+    write();
+    out_.clear();
+  }
+  if (el < 0)
+    return;
+  const auto i = static_cast<std::size_t>(el);
+  out_ << "~^{\\circ}" << refid << "^{\\rm "
+       << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "
+       << std::string_view(q1_.eltex[i]).substr(0, static_cast<std::size_t>(q2_.leltex[i])) << "} ";
+}
+
 // The expression of a G parameter: after the line's first "=", or
 // UNASSESSED for " ***", searching the following lines for either.
 void Parameters::expression() {
-  if (!table_) {
+  if (!table_ && ctx_.typeset) {
     write();
     ctx_.doc.exact(kHspace);
     out_.clear();
   }
   for (;;) {
     if (cur_.find(" ***") != 0) {
-      if (ctx_.reading)
-        ctx_.reading->unassessed();
-      out_ << " UNASSESSED";
-      write();
-      out_.clear();
-      if (table_)
-        ctx_.doc.exact(kRowEnd);
+      ctx_.reading.unassessed();
+      if (ctx_.typeset) {
+        out_ << " UNASSESSED";
+        write();
+        out_.clear();
+        if (table_)
+          ctx_.doc.exact(kRowEnd);
+      }
       ctx_.listing.need(cur_, nlines_);
       p_ = 1;
       return;
@@ -478,8 +504,9 @@ void Parameters::expression() {
 }
 
 void Parameters::finish() {
-  if (ctx_.reading)
-    ctx_.reading->phaseend();
+  ctx_.reading.phaseend();
+  if (!ctx_.typeset)
+    return;
   if (table_)
     ctx_.doc.exact(kTableEnd);
   else if (listopen_)
