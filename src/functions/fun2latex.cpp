@@ -31,16 +31,13 @@ private:
   // Translates the line from column `col` on, the text told to the
   // listing's reader first.
   void translate(int col) {
-    const std::string_view text = line_.text();
-    const char* const from = line_.data() + (col - 1);
-    const char* const end = text.data() + text.size();
-    ctx_.reading.expression(
-        col <= kLineWidth && from < end ? std::string_view(from, static_cast<std::size_t>(end - from)) : "", nlines_);
+    ctx_.reading.expression(line_, col, nlines_);
     tr_.translate(line_, col);
   }
-  // The limits of a range line as it writes them: the lower one from
-  // column `bound` to the "<" at `lt`, the upper one after "T<" up to the
-  // ":" at `colon` (`colon` itself when the line has none).
+  // The limits of a range line as it writes them, told to the reading:
+  // the lower one from column `bound` to the "<" at `lt`, the upper one
+  // after it up to the ":" at `colon` (`colon` itself when the line has
+  // none).
   void tellrange(int bound, int lt, int colon, bool hascolon) const;
   Context& ctx_;
   Translator tr_;
@@ -152,10 +149,7 @@ void Block::setbounds(int start, int lt, int colon) {
 }
 
 void Block::tellrange(int bound, int lt, int colon, bool hascolon) const {
-  std::string_view high = stripped(line_.cols(lt + 1, hascolon ? colon - 1 : colon));
-  if (high.starts_with("T<"))
-    high = stripped(high.substr(2));
-  ctx_.reading.range(stripped(line_.cols(bound, lt - 1)), high, nlines_);
+  ctx_.reading.range(line_.cols(bound, lt - 1), line_.cols(lt + 1, hascolon ? colon - 1 : colon), nlines_);
 }
 
 // A range's bounds as math: the lower bound from column `bound`, then the

@@ -34,11 +34,6 @@ private:
   // The columns translate() reads from `start`, none written: a character
   // outside the expression alphabet stops as it does.
   void check(const Line& line, int start) const;
-  // Both write at `w` and return the cursor after what they wrote.
-  char* power(const Line& line, int& col, char* w);
-  // `upright` is set for a name set upright (which ends the number before
-  // it).
-  char* name(const Line& line, int& col, char* w, bool& upright);
   [[noreturn]] void unrecognized(char ch) const;
 
   Document& doc_;

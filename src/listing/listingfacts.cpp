@@ -245,7 +245,11 @@ void ListingFacts::constituents(int nsub, const std::vector<std::string>& sites,
   }
 }
 
-void ListingFacts::parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) {
+void ListingFacts::parameter(const Line& line, const ParameterAt& at, int nlines) {
+  const std::string_view ident = at.paren ? line.cols(at.ident, at.paren - 1) : std::string_view();
+  const std::string_view phase = line.cols(at.paren ? at.paren + 1 : at.ident, at.comma - 1);
+  const std::string_view array = line.cols(at.comma + 1, at.end);
+  const std::string_view order = at.semi ? line.cols(at.semi + 1, at.semi + at.orderlen) : std::string_view();
   ended();
   open_ = true;
   item_ = {};
@@ -255,25 +259,17 @@ void ListingFacts::parameter(const Line& line, std::string_view ident, std::stri
   // The texts of the parameter's head are views of one copy of its line.
   linefrom_ = line.data();
   line_ = texts_.keep(line.view()).data();
-  item_.ident = ofline(ident);
+  item_.ident = ofline(trimmed(ident));
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
     item_.species = ofline(trimmed(phase.substr(amp + 1)));
-}
-
-void ListingFacts::array(std::string_view array) {
   item_.array = ofline(stripped(array));
-}
-
-void ListingFacts::order(std::string_view order) {
   item_.order = order.empty() ? std::string_view("0") : ofline(order);
 }
 
-void ListingFacts::unfinished(std::string_view array) {
+void ListingFacts::unfinished() {
   unfinished_ = true;
-  array = stripped(array);
-  while (!array.empty() && (array.back() == ':' || array.back() == ','))
-    array.remove_suffix(1);
-  item_.array = ofline(array);
+  while (!item_.array.empty() && (item_.array.back() == ':' || item_.array.back() == ','))
+    item_.array.remove_suffix(1);
   notes_.push_back({item_.line,
                     "the constituent array of " + std::string(item_.ident) +
                         " goes on past its line: the parameter has no expression",
@@ -290,10 +286,12 @@ std::vector<Report> ListingFacts::notes() const {
   return all;
 }
 
-void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
+void ListingFacts::refterm(std::string_view amount, char id, std::string_view element) {
+  terms_.push_back({keep(amount), id, keep(element)});
+}
+
+void ListingFacts::refterms() {
   termsread_ = true;
-  for (const WrittenTerm& t : terms)
-    terms_.push_back({keep(t.amount), t.id, keep(t.element)});
 }
 
 bool ListingFacts::unusualterms(std::string* note) const {
@@ -353,6 +351,10 @@ void ListingFacts::function(std::string_view name, int nlines) {
 }
 
 void ListingFacts::range(std::string_view low, std::string_view high, int nlines) {
+  low = stripped(low);
+  high = stripped(high);
+  if (high.starts_with("T<"))
+    high = stripped(high.substr(2));
   // Both limits from one copy of the line's text between them.
   if (!low.empty() && !high.empty() && low.data() < high.data()) {
     const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
@@ -370,7 +372,14 @@ void ListingFacts::open(std::string_view low, std::string_view high, int nlines)
   exprs_[ranges_.size() - 1].clear();
 }
 
-void ListingFacts::expression(std::string_view text, int nlines) {
+void ListingFacts::expression(const Line& line, int col, int nlines) {
+  // The line from `col` up to its last non-blank column, without the
+  // blanks before it.
+  const std::string_view whole = line.text();
+  const char* const from = line.data() + (col - 1);
+  const char* const end = whole.data() + whole.size();
+  std::string_view text =
+      col <= kLineWidth && from < end ? std::string_view(from, static_cast<std::size_t>(end - from)) : "";
   while (!text.empty() && text[0] == ' ')
     text.remove_prefix(1);
   if (!expressed_ && text.starts_with("***")) {

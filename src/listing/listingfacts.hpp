@@ -52,15 +52,14 @@ public:
   void phase(const Line& line) override;
   void header(const Line& line) override;
   void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) override;
-  void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) override;
-  void array(std::string_view array) override;
-  void order(std::string_view order) override;
-  void unfinished(std::string_view array) override;
-  void refterms(const std::vector<WrittenTerm>& terms) override;
+  void parameter(const Line& line, const ParameterAt& at, int nlines) override;
+  void unfinished() override;
+  void refterm(std::string_view amount, char id, std::string_view element) override;
+  void refterms() override;
   void unassessed() override;
   void function(std::string_view name, int nlines) override;
   void range(std::string_view low, std::string_view high, int nlines) override;
-  void expression(std::string_view text, int nlines) override;
+  void expression(const Line& line, int col, int nlines) override;
   void phaseend() override;
 
 private:
