@@ -179,7 +179,8 @@ void Block::rowend() {
 int Block::run(int position) {
   int p = position;
   if (functions_) {
-    ctx_.doc.exact(kSymbolsBegin);
+    if (ctx_.typeset)
+      ctx_.doc.exact(kSymbolsBegin);
     item();
   } else {
     tr_.open();
@@ -217,7 +218,7 @@ int Block::run(int position) {
     ctx_.doc.exact(kRangeEnd);
   if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
     ctx_.doc.mute(false);
-  if (functions_)
+  if (functions_ && ctx_.typeset)
     ctx_.doc.exact(kSymbolsEnd);
   return p;
 }

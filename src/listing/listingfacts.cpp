@@ -107,6 +107,7 @@ void ListingFacts::begin() {
 
 bool ListingFacts::next(assessment::Phase& ph) {
   ph.clear();
+  siteamounts_.clear();
   texts_.reset();
   ph_ = &ph;
   const bool more = walk_.phase();
@@ -240,6 +241,7 @@ void ListingFacts::constituents(int nsub, const std::vector<std::string>& sites,
     // one sublattice has one site.
     const std::size_t n = ph_->constituents.size();
     ph_->sites.push_back(nsub > 1 ? (n < sites.size() ? keep(sites[n]) : std::string_view()) : "1");
+    siteamounts_.push_back(amountof(ph_->sites.back()));
     ph_->constituents.push_back(std::move(sub));
     i = j + 3;
   }
@@ -294,10 +296,13 @@ void ListingFacts::refterms() {
   termsread_ = true;
 }
 
-bool ListingFacts::unusualterms(std::string* note) const {
+bool ListingFacts::unusualterms(std::string* note) {
   if (!termsread_ || item_.ident != "G" || item_.interaction() || ph_->ionic)
     return false;
-  Amounts give, given;
+  Amounts& give = give_;
+  Amounts& given = given_;
+  give.clear();
+  given.clear();
   bool other = false; // a term of another quantity than H298
   std::size_t sub = 0;
   for (std::size_t i = 0; i <= item_.array.size(); ++sub) {
@@ -308,7 +313,7 @@ bool ListingFacts::unusualterms(std::string* note) const {
       return false;
     if (c == "VA" || c == "*")
       continue;
-    const double n = amountof(ph_->sites[sub]);
+    const double n = siteamounts_[sub];
     const assessment::Species* sp = a_.findspecies(c);
     if (sp && !sp->formula.empty()) {
       for (const auto& [el, amount] : sp->formula)

@@ -70,7 +70,7 @@ private:
   // those, or when that cannot be told (an ionic liquid's, an array of
   // more sublattices than the phase's site counts). `note`, when given,
   // receives what makes them unlike, worded as a note.
-  bool unusualterms(std::string* note) const;
+  bool unusualterms(std::string* note);
   // A range with its limits kept already.
   void open(std::string_view low, std::string_view high, int nlines);
   // A text of the parameter's line as the kept copy of the line holds it
@@ -110,6 +110,11 @@ private:
   // classic reading has read them.
   std::vector<assessment::RefTerm> terms_;
   bool termsread_ = false;
+  // The phase's site counts as numbers, sublattice n at n-1.
+  std::vector<double> siteamounts_;
+  // The amounts by element that a G line's sites give and that its terms
+  // give, room kept from one G line to the next.
+  std::vector<std::pair<std::string_view, double>> give_, given_;
   int ownterms_ = 0; // G lines with reference terms of their own
 };
 

@@ -89,7 +89,8 @@ bool Sections::phase() {
     // A run that shows no function of the list shows no list.
     const bool none = ctx_.shown && ctx_.shown->functions.empty();
     ctx_.doc.mute(none);
-    ctx_.doc.exact("{\\large \\bf Functions}");
+    if (ctx_.typeset)
+      ctx_.doc.exact("{\\large \\bf Functions}");
     mode = 1;
     ctx_.listing.need(line_, nlines_);
     p = 1;
