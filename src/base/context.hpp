@@ -45,9 +45,10 @@ struct Context {
   Reading& reading = noreading();
   // Whether the routines set the document: look each phase's name up in
   // the phase-name table, write the titles and build the text of every
-  // record. A reading whose document goes nowhere (the journal's reading
-  // of the listing, a phase the run does not show) reads the listing by
-  // the same rules, stops where the document would, and builds no text.
+  // record. Where the document goes nowhere (the journal's reading of the
+  // listing, a phase the run does not show) they read the listing by the
+  // same rules and stop where they would, and build and write no text
+  // (nor note a character they do not set).
   bool typeset = true;
   // What the run shows of the listing; all of it when null.
   const Shown* shown = nullptr;

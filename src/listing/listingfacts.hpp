@@ -2,8 +2,9 @@
 // element table, the species, each phase's header and parameters and the
 // function list, each told by the routine that reads it. So the journal
 // reads every listing the classic conversion reads, by its very rules, and
-// stops where it stops, with the same message. The routines' document goes
-// nowhere; they look no phase name up.
+// stops where it stops, with the same message. The routines do not
+// typeset (Context::typeset): they look no phase name up and write nothing
+// (their document goes nowhere all the same).
 #pragma once
 
 #include <ostream>
@@ -21,9 +22,9 @@ namespace vellum {
 
 class ListingFacts final : public Reading, public assessment::Phases {
 public:
-  // `names`: the phase-name table of the routines' context, in which a
-  // reading looks nothing up; `term` hears what the routines say before
-  // they stop.
+  // `names`: the phase-name table of the routines' context, in which
+  // routines that do not typeset look nothing up; `term` hears what the
+  // routines say before they stop.
   ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a);
   ~ListingFacts() override;
 

@@ -24,19 +24,12 @@ void species(Context& ctx, Line& line, int& nlines) {
 }
 
 // A phase the run does not show, from its name line to its end: read for
-// what stops the run alone, its records muted and none of its text built
-// (no name looked up in the phase-name table, no title), as they were
-// again afterwards.
+// what stops the run alone and not typeset (nothing of it written, no name
+// looked up in the phase-name table), as the context was again afterwards.
 class Hidden {
 public:
-  explicit Hidden(Context& ctx) : ctx_(ctx), typeset_(ctx.typeset) {
-    ctx_.doc.mute(true);
-    ctx_.typeset = false;
-  }
-  ~Hidden() {
-    ctx_.typeset = typeset_;
-    ctx_.doc.mute(false);
-  }
+  explicit Hidden(Context& ctx) : ctx_(ctx), typeset_(ctx.typeset) { ctx_.typeset = false; }
+  ~Hidden() { ctx_.typeset = typeset_; }
   Hidden(const Hidden&) = delete;
   Hidden& operator=(const Hidden&) = delete;
 
