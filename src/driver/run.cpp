@@ -413,8 +413,8 @@ void saynotes(Environment& env, const std::string& file, const std::vector<Repor
 Outcome journallisting(Environment& env, const FileNames& files, Listing& lines, const TextOnly& text,
                        const std::filesystem::path& docpath) {
   assessment::Assessment a;
-  // The journal names the phases itself: the routines, which do not
-  // typeset, look no name up.
+  // The journal names the phases itself: the routines' reading looks no
+  // name up.
   const auto table = phasenames(env, files);
   ListingFacts facts(lines, *table, env.out, a);
   std::optional<PhaseChoice> chosen;
