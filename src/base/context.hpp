@@ -41,9 +41,15 @@ struct Context {
   // list with more sublattices than site counts uses what an earlier phase
   // left.
   Sites sites;
-  // Who hears the listing's facts as the routines read them; none when
-  // null.
-  Reading* reading = nullptr;
+  // Who hears the listing's facts as the routines read them.
+  Reading& reading = noreading();
+  // Whether the routines set the document: look each phase's name up in
+  // the phase-name table, write the titles and build the text of every
+  // record. Where the document goes nowhere (the journal's reading of the
+  // listing, a phase the run does not show) they read the listing by the
+  // same rules and stop where they would, and build and write no text
+  // (nor note a character they do not set).
+  bool typeset = true;
   // What the run shows of the listing; all of it when null.
   const Shown* shown = nullptr;
   // The notes on what the routines set: the listing text of an item that

@@ -256,7 +256,7 @@ std::optional<Report> Listing::pastnote() const {
                 true};
 }
 
-void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading* reading) {
+void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading& reading) {
   for (;;) {
     need(line, nlines);
     if (!tdb_)
@@ -264,8 +264,7 @@ void Listing::skipto(Line& line, int& nlines, std::string_view header, Reading* 
     int p = 1;
     if (!eoline(line, p) && line.cols(2, 1 + static_cast<int>(header.size())) == header)
       return;
-    if (reading)
-      reading->skipped(line);
+    reading.skipped(line);
   }
 }
 

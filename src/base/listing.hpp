@@ -90,9 +90,9 @@ public:
       ended(nlines);
   }
   // Reads up to the first non-blank line that holds `header` from column 2
-  // on; the lines before it are skipped, whatever they hold (and told to
-  // `reading`, when there is one).
-  void skipto(Line& line, int& nlines, std::string_view header, Reading* reading = nullptr);
+  // on; the lines before it are skipped, whatever they hold, and told to
+  // `reading`.
+  void skipto(Line& line, int& nlines, std::string_view header, Reading& reading = noreading());
   // The number of lines read so far: where a stop is reported.
   int count() const { return count_; }
   const std::string& name() const { return name_; }

@@ -140,6 +140,8 @@ public:
 
   // Columns a..b, clamped to the line; empty when a > b.
   std::string_view cols(int a, int b) const { return colpart(view(), a, b); }
+  // Columns a..b for 1 <= a <= b + 1 <= 81, untested.
+  std::string_view span(int a, int b) const { return {c_.data() + (a - 1), static_cast<std::size_t>(b - a + 1)}; }
   std::string_view view() const { return {c_.data(), static_cast<std::size_t>(kLineWidth)}; }
 
   // Column of the first `ch` at or after `from`, 0 when there is none.

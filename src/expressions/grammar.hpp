@@ -69,12 +69,16 @@ constexpr bool dropped(char c) {
   return kClasses.of[static_cast<unsigned char>(c)] & kDropped;
 }
 
-// Takes what is dropped out of `text` in place; its new size.
+// Takes what is dropped out of `text` in place; its new size. Mostly
+// nothing is: the text up to the first that is stays as it is.
 inline std::size_t compact(char* text, std::size_t size) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < size; ++i)
-    if (!dropped(text[i]))
-      text[n++] = text[i];
+  while (n < size && !dropped(text[n]))
+    ++n;
+  for (std::size_t i = n; i < size; ++i) {
+    text[n] = text[i];
+    n += dropped(text[i]) ? 0u : 1u;
+  }
   return n;
 }
 

@@ -16,30 +16,28 @@ constexpr std::string_view kRangeEnd = "\\end{description}         %% T-range en
 class Block {
 public:
   Block(Context& ctx, Line& line, bool functions, int& nlines, bool table)
-      : ctx_(ctx), tr_(ctx.doc, ctx.term), line_(line), functions_(functions), nlines_(nlines), table_(table) {}
+      : ctx_(ctx), tr_(ctx.doc, ctx.term, ctx.typeset), line_(line), functions_(functions), nlines_(nlines),
+        table_(table) {}
 
   int run(int position);
 
 private:
   void item();
+  void setname(std::string_view name);
   void range(int start);
+  void setbounds(int start, int lt, int colon);
   std::string bounds(int start, int lt, int colon) const;
   void rowend();
   // Translates the line from column `col` on, the text told to the
   // listing's reader first.
   void translate(int col) {
-    if (ctx_.reading) {
-      const std::string_view text = line_.text();
-      const char* const from = line_.data() + (col - 1);
-      const char* const end = text.data() + text.size();
-      ctx_.reading->expression(
-          col <= kLineWidth && from < end ? std::string_view(from, static_cast<std::size_t>(end - from)) : "", nlines_);
-    }
+    ctx_.reading.expression(line_, col, nlines_);
     tr_.translate(line_, col);
   }
-  // The limits of a range line as it writes them: the lower one from
-  // column `bound` to the "<" at `lt`, the upper one after "T<" up to the
-  // ":" at `colon` (`colon` itself when the line has none).
+  // The limits of a range line as it writes them, told to the reading:
+  // the lower one from column `bound` to the "<" at `lt`, the upper one
+  // after it up to the ":" at `colon` (`colon` itself when the line has
+  // none).
   void tellrange(int bound, int lt, int colon, bool hascolon) const;
   Context& ctx_;
   Translator tr_;
@@ -54,13 +52,10 @@ private:
   std::string firstbounds_;
 };
 
-// An item line: the name in 8 columns (an "_" written as "\_" so that the
-// text-mode name compiles), then the value from column 24. A name that runs
-// past column 13 is read whole, up to its first blank, and its value follows
-// the status field after it.
+// An item line: the name in 8 columns, then the value from column 24. A
+// name that runs past column 13 is read whole, up to its first blank, and
+// its value follows the status field after it.
 void Block::item() {
-  OutLine& out = tr_.out();
-  out.assign("\\item ");
   std::string_view name = line_.cols(6, 13);
   int value = 24;
   if (line_(13) != ' ' && line_(14) != ' ') {
@@ -74,11 +69,19 @@ void Block::item() {
     while (value <= kLineWidth && line_(value) != ' ')
       ++value;
   }
-  if (ctx_.reading)
-    ctx_.reading->function(trimmed(name), nlines_);
+  ctx_.reading.function(trimmed(name), nlines_);
   // A function the run does not show is read as ever and set nowhere.
   if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
     ctx_.doc.mute(!ctx_.shown->functions.contains(upcased(trimmed(name))));
+  if (ctx_.typeset)
+    setname(name);
+  tr_.clearafternumber();
+  translate(value);
+}
+
+// The item's head, "\item NAME = $" (an "_" of the name written as "\_" so
+// that the text-mode name compiles).
+void Block::setname(std::string_view name) {
   std::string set;
   for (char ch : name) {
     if (ch == '_')
@@ -91,10 +94,8 @@ void Block::item() {
     set = latexforeign(set, TeXMode::Text, &unset);
     tellunset(ctx_, unset, "function " + std::string(trimmed(name)), nlines_);
   }
-  out << set;
-  out << " = $";
-  tr_.clearafternumber();
-  translate(value);
+  tr_.out().assign("\\item ");
+  tr_.out() << set << " = $";
 }
 
 // A continuation line from its scan start column: a plain continuation, or a
@@ -116,6 +117,15 @@ void Block::range(int start) {
       --colon;
   }
   tellrange(functions_ ? 6 : start, lt, colon, hascolon);
+  if (ctx_.typeset)
+    setbounds(start, lt, colon);
+  tr_.open();
+  translate(colon + 1);
+}
+
+// A range's bounds before its expression: an item of the range list, or
+// in a table cell a row of its own.
+void Block::setbounds(int start, int lt, int colon) {
   if (!table_) {
     if (!rangeopen_) {
       ctx_.doc.exact(kRangeBegin);
@@ -136,17 +146,10 @@ void Block::range(int start) {
     ctx_.doc.exact("& & ");
     ctx_.doc.exact(bounds(start, lt, colon));
   }
-  tr_.open();
-  translate(colon + 1);
 }
 
 void Block::tellrange(int bound, int lt, int colon, bool hascolon) const {
-  if (!ctx_.reading)
-    return;
-  std::string_view high = stripped(line_.cols(lt + 1, hascolon ? colon - 1 : colon));
-  if (high.starts_with("T<"))
-    high = stripped(high.substr(2));
-  ctx_.reading->range(stripped(line_.cols(bound, lt - 1)), high, nlines_);
+  ctx_.reading.range(line_.cols(bound, lt - 1), line_.cols(lt + 1, hascolon ? colon - 1 : colon), nlines_);
 }
 
 // A range's bounds as math: the lower bound from column `bound`, then the
@@ -166,6 +169,8 @@ std::string Block::bounds(int bound, int lt, int colon) const {
 // The end of a table row: a single range's lines as they are, without their
 // bounds, then "\\".
 void Block::rowend() {
+  if (!ctx_.typeset)
+    return;
   if (ranges_ == 1)
     ctx_.doc.release("");
   ctx_.doc.exact(kRowEnd);
@@ -174,7 +179,8 @@ void Block::rowend() {
 int Block::run(int position) {
   int p = position;
   if (functions_) {
-    ctx_.doc.exact(kSymbolsBegin);
+    if (ctx_.typeset)
+      ctx_.doc.exact(kSymbolsBegin);
     item();
   } else {
     tr_.open();
@@ -212,7 +218,7 @@ int Block::run(int position) {
     ctx_.doc.exact(kRangeEnd);
   if (functions_ && ctx_.shown && !ctx_.shown->functions.empty())
     ctx_.doc.mute(false);
-  if (functions_)
+  if (functions_ && ctx_.typeset)
     ctx_.doc.exact(kSymbolsEnd);
   return p;
 }

@@ -15,7 +15,8 @@ namespace vellum {
 constexpr std::ptrdiff_t kSignBreak = 40;
 
 void Translator::open() {
-  out_.assign("$");
+  if (typeset_)
+    out_.assign("$");
 }
 
 namespace {
@@ -56,201 +57,33 @@ constexpr bool endsvar(char ch) {
   return ch == '+' || ch == '-' || ch == '*' || ch == ' ' || ch == ')';
 }
 
-} // namespace
-
-// The translation writes through a cursor of its own into room made at the
-// start, and hands the fill position back to the output line whenever a
-// line is written, and when it ends or stops.
-void Translator::translate(const Line& line, int start) {
-  int col = start;
-  if (eoline(line, col))
-    return;
-  char* w = out_.room(kMostPerColumn * kLineWidth);
-  char* const base = w - (out_.fill() - 1); // column 1 of the output line
-  bool afternum = afternum_;
-  // The number being written: its digits so far (counted up to 2, all that
-  // matters), the last of them, and whether it has a decimal point. It ends
-  // at anything but a product.
-  int digits = 0;
-  char lastdigit = ' ';
-  bool dot = false;
-  const auto endnumber = [&] {
-    digits = 0;
-    dot = false;
-  };
-  // The cursor and the flag go back to the translator when the line ends
-  // or stops.
-  const auto leave = [&] {
-    out_.setfill(w);
-    afternum_ = afternum;
-  };
-  // What the character at the column does. After each item the likeliest
-  // next ones are taken at once, each from a test of its own, rather than
-  // all from the one character dispatch.
-  const auto next = [&] { return kKind[static_cast<unsigned char>(line.at(col))]; };
-  // T or P alone, the commonest name: a thin space before it.
-  const auto variable = [&] {
-    const char v = line.at(col);
-    if ((v != 'T' && v != 'P') || !endsvar(line.at(col + 1)))
-      return false;
-    put(w, "\\,");
-    *w++ = v;
-    ++col;
-    return true;
-  };
-
-  while (col <= kLineWidth) {
-    const char ch = line.at(col);
-    switch (kKind[static_cast<unsigned char>(ch)]) {
-    case Blank:
-      if (eoline(line, col)) {
-        leave();
-        return;
-      }
-      break;
-    case Number:
-    number : {
-      // A run of digits and decimal points goes over at once (it ends by
-      // column 81 at the latest: the line's storage is blank past 80).
-      const char* const run = line.data() + (col - 1);
-      unsigned dm = digits16(run);
-      const unsigned pm = match16(run, '.');
-      int end = col;
-      if (const unsigned other = ~(dm | pm) & 0xFFFFu) {
-        // It ends within sixteen columns: its digits, last digit and point
-        // read off the masks.
-        const int n = std::countr_zero(other);
-        const unsigned in = (1u << n) - 1;
-        dm &= in;
-        if (dm != 0) {
-          digits = std::min(2, digits + ((dm & (dm - 1)) != 0 ? 2 : 1));
-          lastdigit = run[31 - std::countl_zero(dm)];
-        }
-        dot = dot || (pm & in) != 0;
-        end = col + n;
-      } else {
-        for (;; ++end) {
-          const char d = line.at(end);
-          if (isdig(d)) {
-            digits = std::min(2, digits + 1);
-            lastdigit = d;
-          } else if (d == '.') {
-            dot = true;
-          } else {
-            break;
-          }
-        }
-      }
-      const auto n = static_cast<std::size_t>(end - col);
-      if (n <= kLinePad) {
-        // Sixteen columns copied at once, the run's and what follows it (the
-        // line's storage runs on past 80, the room past what is written).
-        std::memcpy(w, line.data() + (col - 1), kLinePad);
-        w += n;
-      } else {
-        put(w, {line.data() + (col - 1), n});
-      }
-      afternum = true;
-      col = end;
-      // A number goes on to a product, a sign or an exponent.
-      if (const Kind k = next(); k == Star)
-        goto star;
-      else if (k == Sign)
-        goto sign;
-      else if (k == Capital)
-        goto capital;
-      break;
-    }
-    case Sign:
-    sign:
-      *w++ = ' ';
-      *w++ = line.at(col);
-      afternum = false;
-      // Sign break: a long formula goes on in the next document line.
-      if (w - base >= kSignBreak) {
-        out_.setfill(w);
-        doc_.padded(out_);
-        w = base;
-      }
-      endnumber();
-      ++col;
-      // Most signs stand before a number.
-      if (next() == Number)
-        goto number;
-      break;
-    case Close:
-    close:
-      *w++ = ')';
-      afternum = false;
-      endnumber();
-      ++col;
-      if (next() == Sign)
-        goto sign;
-      break;
-    case Star:
-    star:
-      if (line.at(col + 1) == '*') {
-        w = power(line, col, w);
-        if (const Kind k = next(); k == Sign)
-          goto sign;
-        else if (k == Star)
-          goto star;
-      } else {
-        // A coefficient of exactly 1 before a product is dropped.
-        if (digits == 1 && lastdigit == '1' && !dot) {
-          --w;
-          endnumber();
-        } else {
-          put(w, "\\,");
-        }
-        ++col;
-        // A product is mostly one by T, which goes on to a power, a further
-        // product, a closing parenthesis or a sign.
-        if (variable()) {
-          endnumber();
-          if (const Kind k = next(); k == Star)
-            goto star;
-          else if (k == Close)
-            goto close;
-          else if (k == Sign)
-            goto sign;
-        }
-      }
-      break;
-    case Capital:
-    capital:
-      if (!variable()) {
-        const char c = line.at(col);
-        if (c == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
-          put(w, afternum ? "~\\ln(" : "\\ln(");
-          col += 3;
-          variable(); // mostly LN(T)
-        } else if (c == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
-          put(w, afternum ? "~\\exp(" : "\\exp(");
-          col += 4;
-        } else {
-          bool upright = false;
-          w = name(line, col, w, upright);
-          if (upright)
-            afternum = false;
-        }
-      }
-      endnumber();
-      // An exponent field or LN(T) goes on to a product or a parenthesis.
-      if (const Kind k = next(); k == Star)
-        goto star;
-      else if (k == Close)
-        goto close;
-      break;
-    case Other:
-      leave();
-      unrecognized(ch);
-    }
-  }
-  leave();
+// The column after the name or the variable that begins at `col`, as the
+// translation reads it: T or P alone, LN( and EXP( with their "(", an
+// exponent field with its sign and two digits (E+05, whatever stands
+// there), T or P before one more letter or digit and a sign, or a name of
+// capitals, digits and "_".
+int pastname(const Line& line, int col) {
+  const char c = line.at(col);
+  if ((c == 'T' || c == 'P') && endsvar(line.at(col + 1)))
+    return col + 1;
+  if (c == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(')
+    return col + 3;
+  if (c == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(')
+    return col + 4;
+  int end = col + 1;
+  while (end <= kLineWidth && (iscap(line(end)) || isdig(line(end)) || line(end) == '_'))
+    ++end;
+  const char after = line(end);
+  if (end - col <= 2 && c == 'E' && (after == '+' || after == '-'))
+    return end + 3;
+  if (end - col <= 2 && (c == 'T' || c == 'P') && endsvar(after))
+    return col + 1; // TC*T: T, then the name C
+  return end;
 }
 
-char* Translator::power(const Line& line, int& col, char* w) {
+// A power after its "**": the exponent raised, "(-1)" read without its
+// parentheses. Writes at `w`; the cursor after what it wrote.
+char* power(const Line& line, int& col, char* w) {
   put(w, "^{");
   col += 2;
   bool paren = false;
@@ -277,7 +110,10 @@ char* Translator::power(const Line& line, int& col, char* w) {
   return w;
 }
 
-char* Translator::name(const Line& line, int& col, char* w, bool& upright) {
+// A name of capitals, digits and "_": an exponent field, the variable
+// before one more character, or a name set upright (`upright` then set).
+// Writes at `w`; the cursor after what it wrote.
+char* name(const Line& line, int& col, char* w, bool& upright) {
   int end = col + 1;
   while (end <= kLineWidth && (iscap(line(end)) || isdig(line(end)) || line(end) == '_'))
     ++end;
@@ -328,7 +164,246 @@ char* Translator::name(const Line& line, int& col, char* w, bool& upright) {
   return w;
 }
 
+// One line's translation as it goes: the column read; the cursor written,
+// into room made at the start, and column 1 of the output line; whether a
+// number came last; the number being written: its digits so far (counted
+// up to 2, all that matters), the last of them, and whether it has a
+// decimal point (it ends at anything but a product); and where a long
+// formula's lines go.
+struct Scan {
+  const Line& line;
+  int col;
+  char* w;
+  char* const base;
+  bool afternum;
+  OutLine& out;
+  Document& doc;
+  int digits = 0;
+  char lastdigit = ' ';
+  bool dot = false;
+
+  char at() const { return line.at(col); }
+  Kind kind() const { return kKind[static_cast<unsigned char>(line.at(col))]; }
+  void endnumber() {
+    digits = 0;
+    dot = false;
+  }
+};
+
+// The steps of a translation, one an item, each past what it reads; each
+// gives the kind of what follows.
+
+// T or P alone, the commonest name: a thin space before it.
+bool variable(Scan& s) {
+  const char v = s.at();
+  if ((v != 'T' && v != 'P') || !endsvar(s.line.at(s.col + 1)))
+    return false;
+  put(s.w, "\\,");
+  *s.w++ = v;
+  ++s.col;
+  return true;
+}
+
+// A run of digits and decimal points, gone over at once: it ends by
+// column 81 at the latest (the line's storage is blank past 80).
+Kind number(Scan& s) {
+  const char* const run = s.line.data() + (s.col - 1);
+  unsigned dm = digits16(run);
+  const unsigned pm = match16(run, '.');
+  int end = s.col;
+  if (const unsigned other = ~(dm | pm) & 0xFFFFu) {
+    // It ends within sixteen columns: its digits, last digit and point
+    // read off the masks.
+    const int n = std::countr_zero(other);
+    const unsigned in = (1u << n) - 1;
+    dm &= in;
+    if (dm != 0) {
+      s.digits = std::min(2, s.digits + ((dm & (dm - 1)) != 0 ? 2 : 1));
+      s.lastdigit = run[31 - std::countl_zero(dm)];
+    }
+    s.dot = s.dot || (pm & in) != 0;
+    end = s.col + n;
+  } else {
+    for (;; ++end) {
+      const char d = s.line.at(end);
+      if (isdig(d)) {
+        s.digits = std::min(2, s.digits + 1);
+        s.lastdigit = d;
+      } else if (d == '.') {
+        s.dot = true;
+      } else {
+        break;
+      }
+    }
+  }
+  const auto n = static_cast<std::size_t>(end - s.col);
+  if (n <= kLinePad) {
+    // Sixteen columns copied at once, the run's and what follows it (the
+    // line's storage runs on past 80, the room past what is written).
+    std::memcpy(s.w, run, kLinePad);
+    s.w += n;
+  } else {
+    put(s.w, {run, n});
+  }
+  s.afternum = true;
+  s.col = end;
+  return s.kind();
+}
+
+// A sign, a blank before it. Sign break: a long formula goes on in the
+// next document line.
+Kind sign(Scan& s) {
+  *s.w++ = ' ';
+  *s.w++ = s.at();
+  s.afternum = false;
+  if (s.w - s.base >= kSignBreak) {
+    s.out.setfill(s.w);
+    s.doc.padded(s.out);
+    s.w = s.base;
+  }
+  s.endnumber();
+  ++s.col;
+  return s.kind();
+}
+
+Kind closing(Scan& s) {
+  *s.w++ = ')';
+  s.afternum = false;
+  s.endnumber();
+  ++s.col;
+  return s.kind();
+}
+
+// A power, or a product: a coefficient of exactly 1 before it is dropped,
+// and the T that mostly follows is taken with it.
+Kind star(Scan& s) {
+  if (s.line.at(s.col + 1) == '*') {
+    s.w = power(s.line, s.col, s.w);
+    return s.kind();
+  }
+  if (s.digits == 1 && s.lastdigit == '1' && !s.dot) {
+    --s.w;
+    s.endnumber();
+  } else {
+    put(s.w, "\\,");
+  }
+  ++s.col;
+  if (variable(s))
+    s.endnumber();
+  return s.kind();
+}
+
+// A name: the variable, \ln( (mostly LN(T)) and \exp(, an exponent field
+// or a name set upright.
+Kind capital(Scan& s) {
+  if (!variable(s)) {
+    const Line& line = s.line;
+    const int col = s.col;
+    if (line.at(col) == 'L' && line.at(col + 1) == 'N' && line.at(col + 2) == '(') {
+      put(s.w, s.afternum ? "~\\ln(" : "\\ln(");
+      s.col += 3;
+      variable(s);
+    } else if (line.at(col) == 'E' && line.at(col + 1) == 'X' && line.at(col + 2) == 'P' && line.at(col + 3) == '(') {
+      put(s.w, s.afternum ? "~\\exp(" : "\\exp(");
+      s.col += 4;
+    } else {
+      bool upright = false;
+      s.w = name(line, s.col, s.w, upright);
+      if (upright)
+        s.afternum = false;
+    }
+  }
+  s.endnumber();
+  return s.kind();
+}
+
+} // namespace
+
+void Translator::check(const Line& line, int start) const {
+  int col = start;
+  while (col <= kLineWidth) {
+    const char ch = line.at(col);
+    switch (kKind[static_cast<unsigned char>(ch)]) {
+    case Blank:
+      if (eoline(line, col))
+        return;
+      break;
+    case Number: {
+      // A run of digits and decimal points, sixteen columns at a time.
+      const char* const run = line.data() + (col - 1);
+      const unsigned other = ~(digits16(run) | match16(run, '.')) & 0xFFFFu;
+      col += other != 0 ? std::countr_zero(other) : 16;
+      break;
+    }
+    case Sign:
+    case Close:
+      ++col;
+      break;
+    case Star:
+      // A power's "(" is its own.
+      col += line.at(col + 1) != '*' ? 1 : line.at(col + 2) == '(' ? 3 : 2;
+      break;
+    case Capital:
+      col = pastname(line, col);
+      break;
+    case Other:
+      unrecognized(ch);
+    }
+  }
+}
+
+// The translation writes through a cursor of its own, and hands the fill
+// position back to the output line whenever a line is written, and when it
+// ends or stops. Each step goes on with the kind of what follows it; the
+// line ends in a blank at column 81 at the latest, its storage being blank
+// past 80.
+void Translator::translate(const Line& line, int start) {
+  if (!typeset_) {
+    check(line, start);
+    return;
+  }
+  if (eoline(line, start))
+    return;
+  char* const w = out_.room(kMostPerColumn * kLineWidth);
+  Scan s{line, start, w, w - (out_.fill() - 1), afternum_, out_, doc_};
+  const auto leave = [&] {
+    out_.setfill(s.w);
+    afternum_ = s.afternum;
+  };
+  for (Kind k = s.kind();;) {
+    switch (k) {
+    case Blank:
+      if (eoline(line, s.col)) {
+        leave();
+        return;
+      }
+      k = s.kind();
+      break;
+    case Number:
+      k = number(s);
+      break;
+    case Sign:
+      k = sign(s);
+      break;
+    case Close:
+      k = closing(s);
+      break;
+    case Star:
+      k = star(s);
+      break;
+    case Capital:
+      k = capital(s);
+      break;
+    case Other:
+      leave();
+      unrecognized(s.at());
+    }
+  }
+}
+
 void Translator::close() {
+  if (!typeset_)
+    return;
   if (!out_.empty() && out_.last() == '$') {
     // A "$" that received nothing is dropped with the free column before it.
     out_.backto(out_.fill() - 1);
@@ -341,7 +416,7 @@ void Translator::close() {
   out_.clear();
 }
 
-void Translator::unrecognized(char ch) {
+void Translator::unrecognized(char ch) const {
   term_ << " Unrecognized character: " << ch << '\n';
   // The listing world's own stop message, which users know as it stands.
   throw Stop{"never here"};

@@ -13,7 +13,9 @@ namespace vellum {
 
 class Translator {
 public:
-  Translator(Document& doc, std::ostream& term) : doc_(doc), term_(term) {}
+  // A translator that does not `typeset` reads each line as one that does
+  // and stops where it stops, and writes nothing.
+  Translator(Document& doc, std::ostream& term, bool typeset = true) : doc_(doc), term_(term), typeset_(typeset) {}
 
   OutLine& out() { return out_; }
   // The flag that puts the tie "~" before \ln( and \exp( after a number.
@@ -29,15 +31,14 @@ public:
   void close();
 
 private:
-  // Both write at `w` and return the cursor after what they wrote.
-  char* power(const Line& line, int& col, char* w);
-  // `upright` is set for a name set upright (which ends the number before
-  // it).
-  char* name(const Line& line, int& col, char* w, bool& upright);
-  [[noreturn]] void unrecognized(char ch);
+  // The columns translate() reads from `start`, none written: a character
+  // outside the expression alphabet stops as it does.
+  void check(const Line& line, int start) const;
+  [[noreturn]] void unrecognized(char ch) const;
 
   Document& doc_;
   std::ostream& term_;
+  const bool typeset_;
   OutLine out_;
   // A number came last, from an earlier line too.
   bool afternum_ = false;

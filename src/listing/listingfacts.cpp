@@ -98,7 +98,7 @@ bool sameamounts(const Amounts& a, const Amounts& b) {
 } // namespace
 
 ListingFacts::ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a)
-    : a_(a), doc_(nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, this}, walk_(ctx_) {}
+    : a_(a), doc_(nowhere_, listing.name()), ctx_{listing, doc_, term, names, {}, {}, {}, *this, false}, walk_(ctx_) {}
 
 ListingFacts::~ListingFacts() = default;
 
@@ -108,6 +108,7 @@ void ListingFacts::begin() {
 
 bool ListingFacts::next(assessment::Phase& ph) {
   ph.clear();
+  siteamounts_.clear();
   texts_.reset();
   ph_ = &ph;
   const bool more = walk_.phase();
@@ -241,12 +242,17 @@ void ListingFacts::constituents(int nsub, const std::vector<std::string>& sites,
     // one sublattice has one site.
     const std::size_t n = ph_->constituents.size();
     ph_->sites.push_back(nsub > 1 ? (n < sites.size() ? keep(sites[n]) : std::string_view()) : "1");
+    siteamounts_.push_back(amountof(ph_->sites.back()));
     ph_->constituents.push_back(std::move(sub));
     i = j + 3;
   }
 }
 
-void ListingFacts::parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) {
+void ListingFacts::parameter(const Line& line, const ParameterAt& at, int nlines) {
+  const std::string_view ident = at.paren ? line.cols(at.ident, at.paren - 1) : std::string_view();
+  const std::string_view phase = line.cols(at.paren ? at.paren + 1 : at.ident, at.comma - 1);
+  const std::string_view array = line.cols(at.comma + 1, at.end);
+  const std::string_view order = at.semi ? line.cols(at.semi + 1, at.semi + at.orderlen) : std::string_view();
   ended();
   open_ = true;
   item_ = {};
@@ -256,25 +262,17 @@ void ListingFacts::parameter(const Line& line, std::string_view ident, std::stri
   // The texts of the parameter's head are views of one copy of its line.
   linefrom_ = line.data();
   line_ = texts_.keep(line.view()).data();
-  item_.ident = ofline(ident);
+  item_.ident = ofline(trimmed(ident));
   if (const std::size_t amp = phase.find('&'); amp != std::string_view::npos)
     item_.species = ofline(trimmed(phase.substr(amp + 1)));
-}
-
-void ListingFacts::array(std::string_view array) {
   item_.array = ofline(stripped(array));
-}
-
-void ListingFacts::order(std::string_view order) {
   item_.order = order.empty() ? std::string_view("0") : ofline(order);
 }
 
-void ListingFacts::unfinished(std::string_view array) {
+void ListingFacts::unfinished() {
   unfinished_ = true;
-  array = stripped(array);
-  while (!array.empty() && (array.back() == ':' || array.back() == ','))
-    array.remove_suffix(1);
-  item_.array = ofline(array);
+  while (!item_.array.empty() && (item_.array.back() == ':' || item_.array.back() == ','))
+    item_.array.remove_suffix(1);
   notes_.push_back({item_.line,
                     "the constituent array of " + std::string(item_.ident) +
                         " goes on past its line: the parameter has no expression",
@@ -291,16 +289,21 @@ std::vector<Report> ListingFacts::notes() const {
   return all;
 }
 
-void ListingFacts::refterms(const std::vector<WrittenTerm>& terms) {
-  termsread_ = true;
-  for (const WrittenTerm& t : terms)
-    terms_.push_back({keep(t.amount), t.id, keep(t.element)});
+void ListingFacts::refterm(std::string_view amount, char id, std::string_view element) {
+  terms_.push_back({keep(amount), id, keep(element)});
 }
 
-std::string ListingFacts::unusualterms() const {
+void ListingFacts::refterms() {
+  termsread_ = true;
+}
+
+bool ListingFacts::unusualterms(std::string* note) {
   if (!termsread_ || item_.ident != "G" || item_.interaction() || ph_->ionic)
-    return {};
-  Amounts give, given;
+    return false;
+  Amounts& give = give_;
+  Amounts& given = given_;
+  give.clear();
+  given.clear();
   bool other = false; // a term of another quantity than H298
   std::size_t sub = 0;
   for (std::size_t i = 0; i <= item_.array.size(); ++sub) {
@@ -308,10 +311,10 @@ std::string ListingFacts::unusualterms() const {
     const std::string_view c = item_.array.substr(i, colon - i);
     i = colon + 1;
     if (sub >= ph_->sites.size() || ph_->sites[sub].empty())
-      return {};
+      return false;
     if (c == "VA" || c == "*")
       continue;
-    const double n = amountof(ph_->sites[sub]);
+    const double n = siteamounts_[sub];
     const assessment::Species* sp = a_.findspecies(c);
     if (sp && !sp->formula.empty()) {
       for (const auto& [el, amount] : sp->formula)
@@ -327,13 +330,17 @@ std::string ListingFacts::unusualterms() const {
   std::sort(give.begin(), give.end());
   std::sort(given.begin(), given.end());
   if (!other && sameamounts(give, given))
-    return {};
+    return false;
+  if (!note)
+    return true;
   const std::string what = std::string(item_.ident) + "(" + std::string(ph_->name) + "," + std::string(item_.array) +
                            ";" + std::string(item_.order) + ")";
   if (terms_.empty())
-    return what + " subtracts no reference terms, where its sites give " + said(give) + ": its row says so";
-  return "the reference terms of " + what + " are " + said(given) + (other ? " (not all H298)" : "") +
-         ", where its sites give " + said(give) + ": its row shows them as the listing gives them";
+    *note = what + " subtracts no reference terms, where its sites give " + said(give) + ": its row says so";
+  else
+    *note = "the reference terms of " + what + " are " + said(given) + (other ? " (not all H298)" : "") +
+            ", where its sites give " + said(give) + ": its row shows them as the listing gives them";
+  return true;
 }
 
 void ListingFacts::unassessed() {
@@ -350,6 +357,10 @@ void ListingFacts::function(std::string_view name, int nlines) {
 }
 
 void ListingFacts::range(std::string_view low, std::string_view high, int nlines) {
+  low = stripped(low);
+  high = stripped(high);
+  if (high.starts_with("T<"))
+    high = stripped(high.substr(2));
   // Both limits from one copy of the line's text between them.
   if (!low.empty() && !high.empty() && low.data() < high.data()) {
     const std::string_view both = keep({low.data(), static_cast<std::size_t>(high.data() + high.size() - low.data())});
@@ -368,7 +379,14 @@ void ListingFacts::open(assessment::Limit low, assessment::Limit high, int nline
   exprs_[ranges_.size() - 1].clear();
 }
 
-void ListingFacts::expression(std::string_view text, int nlines) {
+void ListingFacts::expression(const Line& line, int col, int nlines) {
+  // The line from `col` up to its last non-blank column, without the
+  // blanks before it.
+  const std::string_view whole = line.text();
+  const char* const from = line.data() + (col - 1);
+  const char* const end = whole.data() + whole.size();
+  std::string_view text =
+      col <= kLineWidth && from < end ? std::string_view(from, static_cast<std::size_t>(end - from)) : "";
   while (!text.empty() && text[0] == ' ')
     text.remove_prefix(1);
   if (!expressed_ && text.starts_with("***")) {
@@ -433,7 +451,10 @@ void ListingFacts::ended() {
       a_.functions.push_back(item_);
     }
   } else {
-    if (const std::string why = unusualterms(); !why.empty()) {
+    // The note is worded for the first kTermNotes alone: the rest are
+    // counted.
+    std::string why;
+    if (unusualterms(ownterms_ < kTermNotes ? &why : nullptr)) {
       item_.ownterms = true;
       item_.termfirst = static_cast<std::uint32_t>(ph_->refterms.size());
       item_.termcount = static_cast<std::uint32_t>(terms_.size());

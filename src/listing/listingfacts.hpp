@@ -2,8 +2,9 @@
 // element table, the species, each phase's header and parameters and the
 // function list, each told by the routine that reads it. So the journal
 // reads every listing the classic conversion reads, by its very rules, and
-// stops where it stops, with the same message. The routines' document goes
-// nowhere; they look no phase name up.
+// stops where it stops, with the same message. The routines do not
+// typeset (Context::typeset): they look no phase name up and write nothing
+// (their document goes nowhere all the same).
 #pragma once
 
 #include <ostream>
@@ -21,9 +22,9 @@ namespace vellum {
 
 class ListingFacts final : public Reading, public assessment::Phases {
 public:
-  // `names`: the phase-name table of the routines' context, in which a
-  // reading looks nothing up; `term` hears what the routines say before
-  // they stop.
+  // `names`: the phase-name table of the routines' context, in which
+  // routines that do not typeset look nothing up; `term` hears what the
+  // routines say before they stop.
   ListingFacts(Listing& listing, PhaseNames& names, std::ostream& term, assessment::Assessment& a);
   ~ListingFacts() override;
 
@@ -52,25 +53,25 @@ public:
   void phase(const Line& line) override;
   void header(const Line& line) override;
   void constituents(int nsub, const std::vector<std::string>& sites, std::string_view buffer) override;
-  void parameter(const Line& line, std::string_view ident, std::string_view phase, int nlines) override;
-  void array(std::string_view array) override;
-  void order(std::string_view order) override;
-  void unfinished(std::string_view array) override;
-  void refterms(const std::vector<WrittenTerm>& terms) override;
+  void parameter(const Line& line, const ParameterAt& at, int nlines) override;
+  void unfinished() override;
+  void refterm(std::string_view amount, char id, std::string_view element) override;
+  void refterms() override;
   void unassessed() override;
   void function(std::string_view name, int nlines) override;
   void range(std::string_view low, std::string_view high, int nlines) override;
-  void expression(std::string_view text, int nlines) override;
+  void expression(const Line& line, int col, int nlines) override;
   void phaseend() override;
 
 private:
   // The parameter or function being read is complete.
   void ended();
-  // What makes the reference-state terms of the G end member being read
-  // unlike those its sites and constituents give, as a note; empty when
-  // they are those, or when that cannot be told (an ionic liquid's, an
-  // array of more sublattices than the phase's site counts).
-  std::string unusualterms() const;
+  // Whether the reference-state terms of the G end member being read are
+  // unlike those its sites and constituents give: false when they are
+  // those, or when that cannot be told (an ionic liquid's, an array of
+  // more sublattices than the phase's site counts). `note`, when given,
+  // receives what makes them unlike, worded as a note.
+  bool unusualterms(std::string* note);
   // A range with its limits kept already.
   void open(assessment::Limit low, assessment::Limit high, int nlines);
   // A text of the parameter's line as the kept copy of the line holds it
@@ -110,6 +111,11 @@ private:
   // classic reading has read them.
   std::vector<assessment::RefTerm> terms_;
   bool termsread_ = false;
+  // The phase's site counts as numbers, sublattice n at n-1.
+  std::vector<double> siteamounts_;
+  // The amounts by element that a G line's sites give and that its terms
+  // give, room kept from one G line to the next.
+  std::vector<std::pair<std::string_view, double>> give_, given_;
   int ownterms_ = 0; // G lines with reference terms of their own
 };
 

@@ -138,14 +138,11 @@ std::string formula(std::string buf, int nsub, const Sites& sites) {
 }
 
 bool phasehead(Context& ctx, Line& line, int& nlines) {
-  Reading* const reading = ctx.reading;
-  if (reading)
-    reading->phase(line);
-  // A reading has no document to set the phase's form in.
+  ctx.reading.phase(line);
   Unset unset;
   const int headline = nlines;
   const std::string name(sig(line.cols(2, 25)));
-  if (!reading)
+  if (ctx.typeset)
     phnamestex(ctx.names, line.cols(2, 25), ctx.quire1.phtex, ctx.quire2.lphtex, &unset);
   int nsub = 1;
   bool sublattices = false;
@@ -157,8 +154,7 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
     if (line.cols(5, 18) == "CONSTITUENTS: ")
       break;
-    if (reading)
-      reading->header(line);
+    ctx.reading.header(line);
   }
   if (sublattices) {
     nsub = sitecounts(line, ctx.sites);
@@ -168,8 +164,7 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
         throw Stop{"missing constituent line"};
       if (line.cols(5, 18) == "CONSTITUENTS: ")
         break;
-      if (reading)
-        reading->header(line);
+      ctx.reading.header(line);
     }
   }
   ctx.quire2.nsub = nsub;
@@ -201,11 +196,9 @@ bool phasehead(Context& ctx, Line& line, int& nlines) {
     }
   }
 
-  if (reading) {
-    // A reading's document goes nowhere: it needs no title.
-    reading->constituents(nsub, ctx.sites, buf);
+  ctx.reading.constituents(nsub, ctx.sites, buf);
+  if (!ctx.typeset)
     return pending;
-  }
   // The site counts outside printable ASCII as source text (in the
   // subscripts), the constituents after them.
   for (std::string& site : ctx.sites)

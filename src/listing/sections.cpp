@@ -19,54 +19,23 @@ void species(Context& ctx, Line& line, int& nlines) {
     ctx.listing.need(line, nlines);
     if (line.blank())
       return;
-    if (ctx.reading)
-      ctx.reading->species(line);
+    ctx.reading.species(line);
   }
 }
 
-// Hears nothing: a phase the run does not show is read for what stops the
-// run alone. A reading attached (any, this one too) makes the phase header
-// look no name up in the phase-name table and set no title, which is why
-// a hidden phase has one rather than none.
-class Unheard final : public Reading {
-public:
-  void skipped(const Line&) override {}
-  void element(const Line&, int) override {}
-  void species(const Line&) override {}
-  void phase(const Line&) override {}
-  void header(const Line&) override {}
-  void constituents(int, const std::vector<std::string>&, std::string_view) override {}
-  void parameter(const Line&, std::string_view, std::string_view, int) override {}
-  void array(std::string_view) override {}
-  void order(std::string_view) override {}
-  void unfinished(std::string_view) override {}
-  void refterms(const std::vector<WrittenTerm>&) override {}
-  void unassessed() override {}
-  void function(std::string_view, int) override {}
-  void range(std::string_view, std::string_view, int) override {}
-  void expression(std::string_view, int) override {}
-  void phaseend() override {}
-};
-
-// A phase the run does not show, from its name line to its end: its
-// records muted and its reading unheard, as they were again afterwards.
+// A phase the run does not show, from its name line to its end: read for
+// what stops the run alone and not typeset (nothing of it written, no name
+// looked up in the phase-name table), as the context was again afterwards.
 class Hidden {
 public:
-  explicit Hidden(Context& ctx) : ctx_(ctx), reading_(ctx.reading) {
-    ctx_.doc.mute(true);
-    ctx_.reading = &unheard_;
-  }
-  ~Hidden() {
-    ctx_.reading = reading_;
-    ctx_.doc.mute(false);
-  }
+  explicit Hidden(Context& ctx) : ctx_(ctx), typeset_(ctx.typeset) { ctx_.typeset = false; }
+  ~Hidden() { ctx_.typeset = typeset_; }
   Hidden(const Hidden&) = delete;
   Hidden& operator=(const Hidden&) = delete;
 
 private:
   Context& ctx_;
-  Reading* reading_;
-  Unheard unheard_;
+  bool typeset_;
 };
 
 // The phase's name on its name line, in upper case.
@@ -113,7 +82,8 @@ bool Sections::phase() {
     // A run that shows no function of the list shows no list.
     const bool none = ctx_.shown && ctx_.shown->functions.empty();
     ctx_.doc.mute(none);
-    ctx_.doc.exact("{\\large \\bf Functions}");
+    if (ctx_.typeset)
+      ctx_.doc.exact("{\\large \\bf Functions}");
     mode = 1;
     ctx_.listing.need(line_, nlines_);
     p = 1;

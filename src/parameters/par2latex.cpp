@@ -53,7 +53,8 @@ std::string escapedown(std::string_view con) {
 class Parameters {
 public:
   Parameters(Context& ctx, const Line& line, int position, int& mode, int& nlines)
-      : ctx_(ctx), q1_(ctx.quire1), q2_(ctx.quire2), cur_(line), p_(position), mode_(mode), nlines_(nlines) {}
+      : ctx_(ctx), typeset_(ctx.typeset), q1_(ctx.quire1), q2_(ctx.quire2), cur_(line), p_(position), mode_(mode),
+        nlines_(nlines) {}
 
   // False on an early return: the caller's line then stays as passed in.
   bool run();
@@ -65,10 +66,12 @@ private:
   void longorder(int semi);
   void head();
   bool constituents();
+  void constituent(std::string_view con, char sep);
   void switchtable();
   void rowend();
   void plain();
   bool reference();
+  void setterm(char refid, int el);
   void expression();
   void finish();
   void expr(int tab);
@@ -92,6 +95,9 @@ private:
   }
 
   Context& ctx_;
+  // Whether the phase is set (the context's typeset, the same for the
+  // whole phase).
+  const bool typeset_;
   const Quire1& q1_;
   const Quire2& q2_;
   Line cur_;
@@ -112,17 +118,23 @@ private:
   std::array<char, 16> order_{'0'};
   int orderlen_ = 1;
   int headend_ = 0;
-  // The column where the parameter's array begins.
-  int arraystart_ = 0;
+  // Where the parameter's texts stand in its line, for the reading; its
+  // array begins after at_.comma.
+  ParameterAt at_;
+  // The parameter told to the reading, its array read up to column `end`.
+  void heard(int end) {
+    at_.end = end;
+    ctx_.reading.parameter(cur_, at_, nlines_);
+  }
   // The parameter's characters without a LaTeX form, told as one note on
   // the parameter ("parameter G(LIQUID,AL;0)") at its line.
-  // The parameter's text stands in columns itemfrom_..itemto_ of its line.
+  // The parameter's text stands in columns at_.ident..itemto_ of its line.
   Unset unset_;
-  int itemfrom_ = 0, itemto_ = 0, itemline_ = 0;
+  int itemto_ = 0, itemline_ = 0;
   void tell() {
     if (unset_.empty())
       return;
-    tellunset(ctx_, unset_, "parameter " + std::string(trimmed(cur_.cols(itemfrom_, itemto_))), itemline_);
+    tellunset(ctx_, unset_, "parameter " + std::string(trimmed(cur_.cols(at_.ident, itemto_))), itemline_);
     unset_ = Unset();
   }
 };
@@ -142,11 +154,13 @@ bool Parameters::run() {
         // The array goes on past the line: what was typeset is written, its
         // subscript group closed, and the next line is read as a parameter
         // of its own.
-        if (ctx_.reading)
-          ctx_.reading->unfinished(cur_.cols(arraystart_, kLineWidth));
-        out_ << "}$";
-        writeexact();
-        out_.clear();
+        heard(kLineWidth);
+        ctx_.reading.unfinished();
+        if (typeset_) {
+          out_ << "}$";
+          writeexact();
+          out_.clear();
+        }
         ctx_.listing.need(cur_, nlines_);
         p_ = 1;
         if (eoline(cur_, p_))
@@ -175,11 +189,12 @@ bool Parameters::run() {
 bool Parameters::identify() {
   // The identifier as an 8-column field: the text before "(", cut to 8.
   std::string_view ident, whole;
-  itemfrom_ = p_;
+  at_.ident = p_;
   const int close = cur_.find(')', p_);
   itemto_ = close ? close : kLineWidth;
   itemline_ = nlines_;
-  if (int k = cur_.find('(', p_)) {
+  const int k = cur_.find('(', p_);
+  if (k) {
     whole = cur_.cols(p_, k - 1);
     ident = whole.substr(0, 8);
     p_ = k + 1;
@@ -197,7 +212,8 @@ bool Parameters::identify() {
       form_ = texpid[static_cast<std::size_t>(entry_ - 1)];
     } else {
       entry_ = 0;
-      uprightform_ = upright(ident, unset_);
+      if (typeset_)
+        uprightform_ = upright(ident, unset_);
       form_ = uprightform_;
     }
   }
@@ -209,13 +225,13 @@ bool Parameters::identify() {
   orderlen_ = 1;
   if (semi && isdig(cur_(semi + 2)))
     longorder(semi);
-  if (Reading* r = ctx_.reading) {
-    r->parameter(cur_, trimmed(whole), cur_.cols(p_, comma - 1), nlines_);
-    r->order(semi ? cur_.cols(semi + 1, semi + orderlen_) : std::string_view());
-  }
-  head();
+  at_.paren = k;
+  at_.comma = comma;
+  at_.semi = semi;
+  at_.orderlen = orderlen_;
+  if (typeset_)
+    head();
   p_ = comma + 1;
-  arraystart_ = p_;
   return true;
 }
 
@@ -258,6 +274,7 @@ void Parameters::head() {
 // constituents within one): elements typeset with their second
 // letter small, everything else as listed. False when the line ends first.
 bool Parameters::constituents() {
+  const bool typeset = typeset_;
   for (;;) {
     const int k = cur_.findany(':', ',', ';', p_);
     if (k == 0)
@@ -271,22 +288,11 @@ bool Parameters::constituents() {
     } else if (found == ':') {
       sep = ':';
     }
-    std::string_view con = cur_.cols(p_, k - 1).substr(0, kNameWidth);
-    const int el = findelement(q1_, con);
-    if (el >= 0)
-      out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
-                  .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
-    else if (!printableascii(con))
-      out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
-    else if (!haslatexown(con))
-      out_ << con;
-    else
-      out_ << escapedown(con);
-    out_ << sep;
+    if (typeset)
+      constituent(cur_.cols(p_, k - 1).substr(0, kNameWidth), sep);
     p_ = k + 1;
-    if (found == ';' && ctx_.reading)
-      ctx_.reading->array(cur_.cols(arraystart_, k - 1));
     if (found == ';') {
+      heard(k - 1);
       // On the order's last character, as on a one-character order.
       p_ += orderlen_ - 1;
       return true;
@@ -294,14 +300,32 @@ bool Parameters::constituents() {
   }
 }
 
+// A constituent of the array, then the separator after it: an element
+// typeset with its second letter small, everything else as listed.
+void Parameters::constituent(std::string_view con, char sep) {
+  const int el = findelement(q1_, con);
+  if (el >= 0)
+    out_ << std::string_view(q1_.eltex[static_cast<std::size_t>(el)])
+                .substr(0, static_cast<std::size_t>(q2_.leltex[static_cast<std::size_t>(el)]));
+  else if (!printableascii(con))
+    out_ << latexforeign(escapedown(con), TeXMode::Any, &unset_);
+  else if (!haslatexown(con))
+    out_ << con;
+  else
+    out_ << escapedown(con);
+  out_ << sep;
+}
+
 // The first interaction parameter turns the phase into an excess table; what
 // was already typeset of its array is carried over into the row head.
 void Parameters::switchtable() {
+  table_ = true;
+  if (!typeset_)
+    return;
   if (listopen_)
     ctx_.doc.listrec(kListClose);
   ctx_.doc.listrec(kTableBegin);
   std::string carry(sig(out_.text().substr(static_cast<std::size_t>(headend_ - 1))));
-  table_ = true;
   head();
   out_ << carry;
 }
@@ -312,10 +336,13 @@ void Parameters::expr(int tab) {
 }
 
 void Parameters::rowend() {
-  out_ << "$ & = & ";
+  if (typeset_)
+    out_ << "$ & = & ";
   if (entry_ != 1) {
-    ctx_.doc.padded(out_);
-    out_.clear();
+    if (typeset_) {
+      ctx_.doc.padded(out_);
+      out_.clear();
+    }
     p_ += kOrderToExpression;
     expr(1);
   } else {
@@ -324,9 +351,11 @@ void Parameters::rowend() {
 }
 
 void Parameters::plain() {
-  out_ << kHspace;
-  writeexact();
-  out_.clear();
+  if (typeset_) {
+    out_ << kHspace;
+    writeexact();
+    out_.clear();
+  }
   p_ += kOrderToExpression;
   expr(0);
 }
@@ -337,14 +366,12 @@ bool Parameters::reference() {
   p_ += 2;
   int stage = 1;
   char refid = ' ';
-  // The terms as the line means them, for a reading: the amount of the
-  // term being read is a copy, since the term may go on on the next line;
-  // one that a broken line puts before the identifier (a "-" ending one
-  // line, ".5 H298(" beginning the next) is the term's amount too.
-  // Kept only for a reading.
-  const bool told = ctx_.reading != nullptr;
-  std::vector<WrittenTerm> terms;
-  WrittenTerm term;
+  // The term being read as the line means it, for the reading: its amount
+  // is a copy, since the term may go on on the next line; one that a
+  // broken line puts before the identifier (a "-" ending one line,
+  // ".5 H298(" beginning the next) is the term's amount too.
+  std::string amount;
+  char id = 'H';
   for (;;) {
     if (eoline(cur_, p_)) {
       if (!ctx_.listing.next(cur_, nlines_))
@@ -358,14 +385,14 @@ bool Parameters::reference() {
       continue;
     }
     if (c1 == '=' || (c1 == '*' && c2 == '*' && c3 == '*')) {
-      if (told)
-        ctx_.reading->refterms(terms);
+      ctx_.reading.refterms();
       return true;
     }
     int anchor = 0;
     if (cur_(p_) == '-') {
       const char next = cur_(p_ + 1);
-      out_ << '-';
+      if (typeset_)
+        out_ << '-';
       // A coefficient follows the "-" when a blank, a digit or the decimal
       // point of a fraction such as .25 comes next.
       if (next == ' ' || isdig(next) || next == '.') {
@@ -373,14 +400,14 @@ bool Parameters::reference() {
         int q = p_ + 2;
         while (q <= kLineWidth && cur_(q) != ' ')
           ++q;
-        for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
-          out_ << cur_(c);
-        if (told)
-          term.amount = stripped(cur_.cols(p_ + 1, q - 1));
+        if (typeset_)
+          for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
+            out_ << cur_(c);
+        amount = stripped(cur_.cols(p_ + 1, q - 1));
         p_ = q;
       } else {
         coef_ = false;
-        term.amount.clear();
+        amount.clear();
       }
       anchor = p_;
     } else if (coef_ || stage > 1) {
@@ -402,11 +429,11 @@ bool Parameters::reference() {
         continue;
       }
       refid = kp > anchor + 1 ? cur_(anchor + 1) : ' ';
-      term.id = refid;
-      const std::string_view before = told ? stripped(cur_.cols(anchor + 1, kp - 1)) : std::string_view();
-      if (const std::size_t b = before.rfind(' '); b != std::string_view::npos && term.amount.empty()) {
-        term.amount = stripped(before.substr(0, b));
-        term.id = before[b + 1];
+      id = refid;
+      const std::string_view before = stripped(cur_.cols(anchor + 1, kp - 1));
+      if (const std::size_t b = before.rfind(' '); b != std::string_view::npos && amount.empty()) {
+        amount = stripped(before.substr(0, b));
+        id = before[b + 1];
       }
     }
     if (stage <= 2 && kc == 0) {
@@ -420,45 +447,55 @@ bool Parameters::reference() {
       continue;
     }
     const std::string refel = fit(stage == 3 ? cur_.cols(p_, ks - 1) : cur_.cols(kc + 1, ks - 1), 2);
-    if (out_.fill() > kTermBreak) {
-      write();
-      out_.clear();
-    }
-    if (told) {
-      term.element = sig(refel);
-      terms.push_back(term);
-    }
-    out_ << "~^{\\circ}" << refid << "^{\\rm ";
+    ctx_.reading.refterm(amount, id, sig(refel));
     const int el = findelement(q1_, refel);
+    if (typeset_)
+      setterm(refid, el);
     if (el < 0)
       // The listing world's own message, spelling included: users and
       // their scripts know it as it stands.
       throw Stop{"unkown element"};
-    const auto i = static_cast<std::size_t>(el);
-    out_ << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "
-         << std::string_view(q1_.eltex[i]).substr(0, static_cast<std::size_t>(q2_.leltex[i])) << "} ";
     p_ = ks + 3;
     stage = 1;
   }
 }
 
+// A reference-state term's form after its amount: its quantity, its
+// element's reference phase and the element, on a new document line once
+// the line is filled past kTermBreak. The line is written out first,
+// also for an element the system does not hold (`el` -1), on which the
+// reading then stops.
+void Parameters::setterm(char refid, int el) {
+  if (out_.fill() > kTermBreak) {
+    write();
+    out_.clear();
+  }
+  if (el < 0)
+    return;
+  const auto i = static_cast<std::size_t>(el);
+  out_ << "~^{\\circ}" << refid << "^{\\rm "
+       << std::string_view(q1_.reftex[i]).substr(0, static_cast<std::size_t>(q2_.lreftex[i])) << "}_{\\rm "
+       << std::string_view(q1_.eltex[i]).substr(0, static_cast<std::size_t>(q2_.leltex[i])) << "} ";
+}
+
 // The expression of a G parameter: after the line's first "=", or
 // UNASSESSED for " ***", searching the following lines for either.
 void Parameters::expression() {
-  if (!table_) {
+  if (!table_ && typeset_) {
     write();
     ctx_.doc.exact(kHspace);
     out_.clear();
   }
   for (;;) {
     if (cur_.find(" ***") != 0) {
-      if (ctx_.reading)
-        ctx_.reading->unassessed();
-      out_ << " UNASSESSED";
-      write();
-      out_.clear();
-      if (table_)
-        ctx_.doc.exact(kRowEnd);
+      ctx_.reading.unassessed();
+      if (typeset_) {
+        out_ << " UNASSESSED";
+        write();
+        out_.clear();
+        if (table_)
+          ctx_.doc.exact(kRowEnd);
+      }
       ctx_.listing.need(cur_, nlines_);
       p_ = 1;
       return;
@@ -478,8 +515,9 @@ void Parameters::expression() {
 }
 
 void Parameters::finish() {
-  if (ctx_.reading)
-    ctx_.reading->phaseend();
+  ctx_.reading.phaseend();
+  if (!typeset_)
+    return;
   if (table_)
     ctx_.doc.exact(kTableEnd);
   else if (listopen_)

@@ -366,5 +366,62 @@ TEST(Translate, AgreesWithAPlainReadingOfItsTable) {
   }
 }
 
+// A translator that does not typeset reads a line as one that does: it
+// stops on the same lines, with the same words on the terminal, and writes
+// nothing. The cases are those where what an item takes with it decides:
+// a power's "(", LN( and EXP( after a name or a number, the two columns
+// an exponent field takes whatever they hold.
+TEST(Translate, OneThatDoesNotTypesetStopsWhereOneThatDoesStops) {
+  const char* const cases[] = {
+      "+1*T**(-1)", "T***(-1)", "T****(2)", "2**3**(", "1*(T)",   "+(T)", "2LN(T)", "XLN(T)", "X2LN(T)",
+      "1E+0LN(T)",  "E+05LN(",  "E+**(",    "E+*(",    "E-0(",    "E+(T", "A_B",    "_A",     "T_",
+      "GHSER_AL+1", "EXP(T)",   "XEXP(T)",  "TEXP(",   "PEXP(T)", "TC*T", "T**(",   "**",     "*(",
+      "1.5E+00+T",  "T)(",      "-.5*T",    "E+",      "LN(",     "P*TT", "+t",     "A/B",    "X=1"};
+  // The pieces of well-formed lines, and those that may stop one.
+  const char* pieces[] = {"+", "-", "*",     "**",   "**(-1)", ")",   "1",  "0", ".5", "E+05",
+                          "T", "P", "LN(T)", "EXP(", "X",      "A_B", "X2", " ", "*T", "+GHSERAL"};
+  const char* risky[] = {"***", "**(", "(", "E+", "E-0", "E+*", "LN", "LN(", "EXP", "_", "#", "e"};
+  std::uint32_t seed = 2024;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::vector<std::string> lines(std::begin(cases), std::end(cases));
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string line = std::string(next() % 4, ' ');
+    const std::size_t length = 5 + next() % 80;
+    while (line.size() < length)
+      line += next() % 16 == 0 ? risky[next() % std::size(risky)] : pieces[next() % std::size(pieces)];
+    lines.push_back(line);
+  }
+  int stops = 0;
+  for (const std::string& line : lines) {
+    Engine set;
+    std::ostringstream docout, term;
+    Document doc(docout, "t.tex");
+    Translator read(doc, term, false);
+    const auto stops_in = [&](Translator& tr) {
+      try {
+        tr.open();
+        tr.translate(Line(line), 1);
+        tr.close();
+      } catch (const Stop& stop) {
+        EXPECT_EQ(stop.message, "never here");
+        return true;
+      }
+      return false;
+    };
+    const bool setstops = stops_in(set.tr), readstops = stops_in(read);
+    stops += setstops;
+    ASSERT_EQ(readstops, setstops) << line;
+    EXPECT_EQ(term.str(), set.term.str()) << line;
+    doc.finish();
+    EXPECT_EQ(docout.str(), "") << line;
+  }
+  // Both kinds of line are many.
+  EXPECT_GT(stops, 1000);
+  EXPECT_LT(stops, static_cast<int>(lines.size()) - 1000);
+}
+
 } // namespace
 } // namespace vellum
