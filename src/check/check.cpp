@@ -12,6 +12,7 @@
 #include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
+#include "assessment/uses.hpp"
 #include "expressions/gas.hpp"
 
 namespace vellum::check {
@@ -54,7 +55,8 @@ struct Piece {
 
 // A function or a parameter, as the checks take it.
 struct Entry {
-  std::string name; // "function GHSERAL", "parameter G(LIQUID,AL;0)"
+  std::string_view kind; // "function", "parameter"
+  std::string name;      // GHSERAL, G(LIQUID,AL;0)
   int line = 0;
   std::vector<Piece> pieces;
   std::vector<std::string> uses; // the names of the functions it uses, once each
@@ -63,6 +65,9 @@ struct Entry {
   std::string ref;
   bool endmember = false; // a G parameter of one constituent per sublattice
   bool bad = false;       // out of the evaluating checks
+
+  // The item as a finding names it: "function GHSERAL".
+  std::string label() const { return std::string(kind) + " " + name; }
 };
 
 class Checker final : public expressions::Values {
@@ -75,7 +80,8 @@ public:
   bool value(std::string_view name, expressions::Jet& out) override;
 
 private:
-  Entry entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges);
+  Entry entry(std::string_view kind, std::string name, const assessment::Item& it,
+              std::span<const assessment::Range> ranges);
   void add(int line, Severity s, std::string text) { out_.findings.push_back({line, s, std::move(text)}); }
   void names();
   void cycles();
@@ -90,6 +96,7 @@ private:
   const assessment::Assessment& a_;
   std::vector<Entry> functions_;
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> at_;
+  assessment::Uses uses_; // the functions each function uses
   std::vector<Entry> parameters_;
   Summary out_;
   // The evaluation at one temperature: the functions' values met at each
@@ -103,8 +110,10 @@ private:
   expressions::Formula formula_;
 };
 
-Entry Checker::entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges) {
+Entry Checker::entry(std::string_view kind, std::string name, const assessment::Item& it,
+                     std::span<const assessment::Range> ranges) {
   Entry e;
+  e.kind = kind;
   e.name = std::move(name);
   e.line = it.line;
   e.ref = std::string(it.ref);
@@ -133,11 +142,11 @@ void Checker::phase(const assessment::Phase& ph) {
   const std::size_t subl = ph.constituents.size();
   for (const assessment::Item& it : ph.parameters) {
     std::string id = upcased(it.ident);
-    std::string name = "parameter " + id + "(" + std::string(ph.name);
+    std::string name = id + "(" + std::string(ph.name);
     if (!it.species.empty())
       name += "&" + std::string(it.species);
     name += "," + std::string(it.array) + ";" + std::string(it.order) + ")";
-    Entry e = entry(std::move(name), it, ph.rangesof(it));
+    Entry e = entry("parameter", std::move(name), it, ph.rangesof(it));
     const std::size_t colons = static_cast<std::size_t>(std::count(it.array.begin(), it.array.end(), ':'));
     e.endmember = id == "G" && !it.interaction() && colons + 1 == subl && !it.unassessed;
     if (e.endmember)
@@ -206,7 +215,7 @@ void Checker::names() {
   std::map<std::string, std::pair<int, std::string>> undefined; // name: first line, user
   const auto resolve = [&](Entry& e) {
     if (!e.malformed.empty()) {
-      add(e.line, Severity::Error, e.name + ": a malformed expression: " + e.malformed);
+      add(e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
       e.bad = true;
     }
     for (const std::string& n : e.uses) {
@@ -214,9 +223,9 @@ void Checker::names() {
         e.calls.push_back(it->second);
       } else if (n != "R" && n != "RTLNP") {
         e.bad = true;
-        auto [u, fresh] = undefined.try_emplace(n, e.line, e.name);
+        auto [u, fresh] = undefined.try_emplace(n, e.line, e.label());
         if (!fresh && e.line < u->second.first)
-          u->second = {e.line, e.name};
+          u->second = {e.line, e.label()};
       }
     }
   };
@@ -225,81 +234,42 @@ void Checker::names() {
   for (Entry& p : parameters_)
     resolve(p);
   for (const auto& [n, first] : undefined)
-    add(first.first, Severity::Error,
-        first.second + " uses the function " + n + ", which the database does not define");
+    add(first.first, Severity::Error, assessment::undefineduse(first.second, n));
+  uses_.resize(functions_.size());
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    uses_[i] = std::move(functions_[i].calls);
   std::vector<char> reached(functions_.size());
-  std::vector<int> work;
   for (const Entry& p : parameters_)
     for (int f : p.calls)
-      if (!reached[static_cast<std::size_t>(f)]) {
-        reached[static_cast<std::size_t>(f)] = true;
-        work.push_back(f);
-      }
-  while (!work.empty()) {
-    const int f = work.back();
-    work.pop_back();
-    for (int g : functions_[static_cast<std::size_t>(f)].calls)
-      if (!reached[static_cast<std::size_t>(g)]) {
-        reached[static_cast<std::size_t>(g)] = true;
-        work.push_back(g);
-      }
-  }
+      reached[static_cast<std::size_t>(f)] = true;
+  assessment::closure(uses_, reached);
   for (std::size_t i = 0; i < functions_.size(); ++i)
     if (!reached[i])
-      add(functions_[i].line, Severity::Note, functions_[i].name + " is defined but never used");
+      add(functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
 }
 
 // A function that reaches itself: the chain, once for each cycle, on the
 // function of the cycle that the walk in the source's order meets first.
+// What reaches a function out of the checks is out of them too.
 void Checker::cycles() {
-  enum : char { Unseen, OnPath, Done };
-  std::vector<char> state(functions_.size(), Unseen);
-  std::vector<std::pair<int, std::size_t>> path; // a function and its next use to follow
-  for (std::size_t start = 0; start < functions_.size(); ++start) {
-    if (state[start] != Unseen)
-      continue;
-    path.push_back({static_cast<int>(start), 0});
-    state[start] = OnPath;
-    while (!path.empty()) {
-      auto& [f, next] = path.back();
-      const std::vector<int>& calls = functions_[static_cast<std::size_t>(f)].calls;
-      if (next == calls.size()) {
-        state[static_cast<std::size_t>(f)] = Done;
-        path.pop_back();
-        continue;
-      }
-      const int g = calls[next++];
-      if (state[static_cast<std::size_t>(g)] == Unseen) {
-        state[static_cast<std::size_t>(g)] = OnPath;
-        path.push_back({g, 0});
-      } else if (state[static_cast<std::size_t>(g)] == OnPath) {
-        // A way back to g: the path from g on is the cycle.
-        std::size_t i = path.size();
-        while (path[i - 1].first != g)
-          --i;
-        std::string walked;
-        for (std::size_t j = i; j < path.size(); ++j)
-          walked += functions_[static_cast<std::size_t>(path[j].first)].name.substr(9) + ", ";
-        Entry& head = functions_[static_cast<std::size_t>(g)];
-        walked += head.name.substr(9);
-        add(head.line, Severity::Error, head.name + " uses itself through " + walked);
-        for (std::size_t j = i - 1; j < path.size(); ++j)
-          functions_[static_cast<std::size_t>(path[j].first)].bad = true;
-      }
-    }
-  }
-  // What reaches a function out of the checks is out of them too.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Entry& e : functions_)
-      if (!e.bad && std::any_of(e.calls.begin(), e.calls.end(),
-                                [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; })) {
-        e.bad = true;
-        changed = true;
-      }
-  }
+  assessment::cycles(uses_, [&](std::span<const int> path) {
+    std::string walked;
+    for (std::size_t j = 1; j < path.size(); ++j)
+      walked += functions_[static_cast<std::size_t>(path[j])].name + ", ";
+    Entry& head = functions_[static_cast<std::size_t>(path[0])];
+    walked += head.name;
+    add(head.line, Severity::Error, head.label() + " uses itself through " + walked);
+    for (int f : path)
+      functions_[static_cast<std::size_t>(f)].bad = true;
+  });
+  std::vector<char> bad(functions_.size());
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    bad[i] = functions_[i].bad;
+  assessment::spread(uses_, bad);
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    functions_[i].bad = bad[i];
   for (Entry& e : parameters_)
-    if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; }))
+    if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return bad[static_cast<std::size_t>(g)]; }))
       e.bad = true;
 }
 
@@ -341,7 +311,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
   evaluating_[f] = false;
   if (!ok) {
     if (fault_.empty())
-      fault_ = e.name + ": " + why;
+      fault_ = e.label() + ": " + why;
     return false;
   }
   values_->emplace(it->second, out);
@@ -374,18 +344,18 @@ void Checker::jumps(const Entry& e) {
     expressions::Jet below, above;
     std::string why;
     if (!at(e.pieces[k].expr, t, below, why) || !at(e.pieces[k + 1].expr, t, above, why)) {
-      add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + shown + " K: " + why);
+      add(e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + shown + " K: " + why);
       return;
     }
     const double dg = above.v - below.v, ds = -(above.d1 - below.d1), dcp = -t * (above.d2 - below.d2);
     if (std::abs(dg) > 1)
-      add(e.line, Severity::Error, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(e.line, Severity::Error, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(dg) > 0.01)
-      add(e.line, Severity::Warning, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(e.line, Severity::Warning, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(ds) > 0.01)
-      add(e.line, Severity::Warning, e.name + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
+      add(e.line, Severity::Warning, e.label() + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
     else if (std::abs(dcp) > 0.5)
-      add(e.line, Severity::Note, e.name + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
+      add(e.line, Severity::Note, e.label() + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
   }
 }
 
@@ -401,12 +371,12 @@ void Checker::heat(const Entry& e) {
       expressions::Jet g;
       std::string why;
       if (!at(p.expr, t, g, why)) {
-        add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
+        add(e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
         return;
       }
       if (const double cp = -t * g.d2; cp < -0.01) {
         add(e.line, Severity::Warning,
-            e.name + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
+            e.label() + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
         return;
       }
     }
@@ -442,7 +412,7 @@ Summary Checker::finish() {
   // The functions are whole only now: a listing gives them after its phases.
   for (const assessment::Item& f : a_.functions) {
     at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
-    functions_.push_back(entry("function " + std::string(f.ident), f, a_.rangesof(f)));
+    functions_.push_back(entry("function", std::string(f.ident), f, a_.rangesof(f)));
   }
   names();
   cycles();

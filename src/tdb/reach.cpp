@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "assessment/uses.hpp"
+
 namespace vellum::tdb {
 
 Reach::Reach(Database& db, const System& sys, Forms& out, RangeReader& reader, bool ownfirst)
-    : db_(db), sys_(sys), out_(out), reader_(reader), ownfirst_(ownfirst), reached_(db.functions.size()) {
+    : db_(db), sys_(sys), out_(out), reader_(reader), ownfirst_(ownfirst), reached_(db.functions.size()),
+      bad_(db.functions.size()), uses_(db.functions.size()) {
   for (const Function& f : db_.functions)
     byname_.emplace(db_.names.intern(f.name), &f);
 }
@@ -18,7 +21,7 @@ const Function* Reach::defined(std::string_view name) const {
 // Reads each range of an item and reaches the functions it uses (into
 // `uses`, when given); false when a range cannot be read or it uses a
 // function the database lacks (an error at its first use, when `report`).
-bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses) {
+bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, std::vector<int>* uses) {
   bool ok = true;
   for (Range& r : const_cast<Ranged&>(def).ranges) {
     names_.clear();
@@ -32,14 +35,14 @@ bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, st
         if (listingown(*n))
           continue;
         if (report && undefined_.insert(*n).second)
-          out_.errors.push_back(
-              {line, it.name() + " uses the function " + *n + ", which the database does not define"});
+          out_.errors.push_back({line, assessment::undefineduse(it.name(), *n)});
         ok = false;
         continue;
       }
       const Function* g = f->second;
-      if (uses && std::find(uses->begin(), uses->end(), g) == uses->end())
-        uses->push_back(g);
+      const int k = static_cast<int>(at(g));
+      if (uses && std::find(uses->begin(), uses->end(), k) == uses->end())
+        uses->push_back(k);
       // R and RTLNP read as items of their own are not reached again.
       if (char& once = reached_[at(g)]; !once && !(ownfirst_ && listingown(*n))) {
         once = true;
@@ -50,12 +53,12 @@ bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, st
   return ok;
 }
 
-bool Reach::reachesbad(const std::vector<const Function*>& uses) const {
-  return std::any_of(uses.begin(), uses.end(), [&](const Function* f) { return bad_.count(f) > 0; });
+bool Reach::reachesbad(const std::vector<int>& uses) const {
+  return std::any_of(uses.begin(), uses.end(), [&](int f) { return bad_[static_cast<std::size_t>(f)]; });
 }
 
 void Reach::run() {
-  std::vector<const Function*> uses;
+  std::vector<int> uses;
   for (const KeptPhase& k : sys_.phases)
     for (const Parameter* p : k.parameters)
       if (!item({p, nullptr}, p->def, p->line, true, nullptr))
@@ -65,28 +68,21 @@ void Reach::run() {
       if (f) {
         uses.clear();
         if (!item({nullptr, f}, f->def, f->line, true, &uses))
-          bad_.insert(f);
-        uses_[f] = uses;
+          bad_[at(f)] = true;
+        uses_[at(f)] = uses;
       }
   while (!work_.empty()) {
     const Function* f = work_.back();
     work_.pop_back();
     uses.clear();
     if (!item({nullptr, f}, f->def, f->line, true, &uses))
-      bad_.insert(f);
-    uses_[f] = uses;
+      bad_[at(f)] = true;
+    uses_[at(f)] = uses;
   }
   // A function that reaches a bad one is bad, and so is a parameter that
   // reaches it (read again: this is rare).
-  if (!bad_.empty() || !undefined_.empty()) {
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const auto& [f, list] : uses_)
-        if (!bad_.count(f) && reachesbad(list)) {
-          bad_.insert(f);
-          changed = true;
-        }
-    }
+  if (std::find(bad_.begin(), bad_.end(), true) != bad_.end() || !undefined_.empty()) {
+    assessment::spread(uses_, bad_);
     for (const KeptPhase& k : sys_.phases)
       for (const Parameter* p : k.parameters) {
         uses.clear();
@@ -95,7 +91,9 @@ void Reach::run() {
           out_.leftparameters.insert(p);
       }
   }
-  out_.leftfunctions = bad_;
+  for (std::size_t i = 0; i < bad_.size(); ++i)
+    if (bad_[i])
+      out_.leftfunctions.insert(&db_.functions[i]);
   for (std::size_t i = 0; i < db_.functions.size(); ++i)
     if (reached_[i] && !(ownfirst_ && listingown(db_.functions[i].name)))
       out_.functions.push_back(&db_.functions[i]);
@@ -108,29 +106,19 @@ void Reach::keptonly(const std::vector<const Function*>& roots) {
   if (out_.leftparameters.empty())
     return;
   std::vector<char> kept(db_.functions.size());
-  std::vector<const Function*> work;
-  const auto reach = [&](const std::vector<const Function*>& list) {
-    for (const Function* g : list)
-      if (char& once = kept[at(g)]; !once) {
-        once = true;
-        work.push_back(g);
-      }
-  };
-  std::vector<const Function*> uses;
+  std::vector<int> uses;
   for (const KeptPhase& k : sys_.phases)
     for (const Parameter* p : k.parameters)
       if (!out_.leftparameters.count(p)) {
         uses.clear();
         item({p, nullptr}, p->def, p->line, false, &uses);
-        reach(uses);
+        for (int g : uses)
+          kept[static_cast<std::size_t>(g)] = true;
       }
-  reach(roots);
-  while (!work.empty()) {
-    const Function* f = work.back();
-    work.pop_back();
-    reach(uses_[f]);
-  }
-  std::erase_if(out_.functions, [&](const Function* f) { return !kept[at(f)] && !bad_.count(f); });
+  for (const Function* f : roots)
+    kept[at(f)] = true;
+  assessment::closure(uses_, kept);
+  std::erase_if(out_.functions, [&](const Function* f) { return !kept[at(f)] && !bad_[at(f)]; });
 }
 
 } // namespace vellum::tdb

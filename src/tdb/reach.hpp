@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assessment/uses.hpp"
 #include "tdb/database.hpp"
 #include "tdb/forms.hpp"
 #include "tdb/system.hpp"
@@ -60,8 +61,8 @@ public:
   const Function* defined(std::string_view name) const;
 
 private:
-  bool item(const Subject& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses);
-  bool reachesbad(const std::vector<const Function*>& uses) const;
+  bool item(const Subject& it, const Ranged& def, int line, bool report, std::vector<int>* uses);
+  bool reachesbad(const std::vector<int>& uses) const;
   std::size_t at(const Function* f) const { return static_cast<std::size_t>(f - db_.functions.data()); }
 
   Database& db_;
@@ -74,10 +75,10 @@ private:
   std::unordered_map<const std::string*, const Function*> byname_;
   std::vector<char> reached_;
   std::vector<const Function*> work_;
-  std::set<const Function*> bad_;
+  std::vector<char> bad_; // by the functions' places in the database
   std::set<std::string> undefined_;
-  // The functions each function read uses.
-  std::unordered_map<const Function*, std::vector<const Function*>> uses_;
+  // The functions each function read uses, by their places.
+  assessment::Uses uses_;
   std::vector<const std::string*> names_; // room for one range's names
 };
 
