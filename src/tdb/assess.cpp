@@ -33,22 +33,26 @@ class NameReader final : public RangeReader {
 public:
   NameReader(Database& db, Forms& out) : db_(db), out_(out) {}
 
-  bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) override {
+  bool read(Range& r, const Subject& item) override {
     r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
     expressions::Formula& f = formula_;
     f.read(r.expr(), true);
     if (!f.ok()) {
-      if (!report) {
-      } else if (f.error() == "an empty expression") {
+      if (f.error() == "an empty expression") {
         out_.errors.push_back({r.line, item.name() + " cannot be typeset: an empty expression"});
       } else if (!out_.syntax) {
         out_.syntax = Report{r.line, item.name() + ": a malformed expression: " + f.error()};
       }
       return false;
     }
+    names_.clear();
     for (std::string_view n : f.names())
-      names.push_back(db_.names.intern(n));
-    if (report && f.usedlog() && !lognoted_) {
+      names_.push_back(db_.names.intern(n));
+    const auto kept = db_.namelist(names_);
+    r.nameat = kept.data();
+    r.nnames = static_cast<std::uint32_t>(kept.size());
+    r.named = true;
+    if (f.usedlog() && !lognoted_) {
       out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
       lognoted_ = true;
     }
@@ -60,6 +64,7 @@ private:
   Forms& out_;
   bool lognoted_ = false;
   expressions::Formula formula_; // room kept from range to range
+  std::vector<const std::string*> names_;
 };
 
 } // namespace
@@ -71,7 +76,7 @@ Forms ownforms(Database& db, const System& sys) {
   reach.run();
   // The usual R and RTLNP are the journal's own: not listed.
   std::erase_if(out.functions, [](const Function* f) { return listingown(f->name) && usual(*f); });
-  reach.keptonly({});
+  reach.keptonly();
   return out;
 }
 

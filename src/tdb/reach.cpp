@@ -20,21 +20,20 @@ const Function* Reach::defined(std::string_view name) const {
 
 // Reads each range of an item and reaches the functions it uses (into
 // `uses`, when given); false when a range cannot be read or it uses a
-// function the database lacks (an error at its first use, when `report`).
-bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, std::vector<int>* uses) {
+// function the database lacks (an error at its first use).
+bool Reach::item(const Subject& it, Ranged& def, int line, std::vector<int>* uses) {
   bool ok = true;
-  for (Range& r : const_cast<Ranged&>(def).ranges) {
-    names_.clear();
-    if (!reader_.read(r, it, report, names_)) {
+  for (Range& r : def.ranges) {
+    if (!reader_.read(r, it)) {
       ok = false;
       continue;
     }
-    for (const std::string* n : names_) {
+    for (const std::string* n : r.names()) {
       const auto f = byname_.find(n);
       if (f == byname_.end()) {
         if (listingown(*n))
           continue;
-        if (report && undefined_.insert(*n).second)
+        if (undefined_.insert(*n).second)
           out_.errors.push_back({line, assessment::undefineduse(it.name(), *n)});
         ok = false;
         continue;
@@ -53,43 +52,43 @@ bool Reach::item(const Subject& it, const Ranged& def, int line, bool report, st
   return ok;
 }
 
-bool Reach::reachesbad(const std::vector<int>& uses) const {
-  return std::any_of(uses.begin(), uses.end(), [&](int f) { return bad_[static_cast<std::size_t>(f)]; });
+bool Reach::reachesbad(const Ranged& def) const {
+  for (const Range& r : def.ranges)
+    for (const std::string* n : r.names())
+      if (const auto f = byname_.find(n); f != byname_.end() && bad_[at(f->second)])
+        return true;
+  return false;
 }
 
 void Reach::run() {
   std::vector<int> uses;
   for (const KeptPhase& k : sys_.phases)
-    for (const Parameter* p : k.parameters)
-      if (!item({p, nullptr}, p->def, p->line, true, nullptr))
+    for (Parameter* p : k.parameters)
+      if (!item({p, nullptr}, p->def, p->line, nullptr))
         out_.leftparameters.insert(p);
+  const auto function = [&](const Function* f) {
+    uses.clear();
+    if (!item({nullptr, f}, db_.functions[at(f)].def, f->line, &uses))
+      bad_[at(f)] = true;
+    uses_[at(f)] = uses;
+  };
   if (ownfirst_)
     for (const Function* f : {defined("R"), defined("RTLNP")})
-      if (f) {
-        uses.clear();
-        if (!item({nullptr, f}, f->def, f->line, true, &uses))
-          bad_[at(f)] = true;
-        uses_[at(f)] = uses;
-      }
+      if (f)
+        function(f);
   while (!work_.empty()) {
     const Function* f = work_.back();
     work_.pop_back();
-    uses.clear();
-    if (!item({nullptr, f}, f->def, f->line, true, &uses))
-      bad_[at(f)] = true;
-    uses_[at(f)] = uses;
+    function(f);
   }
   // A function that reaches a bad one is bad, and so is a parameter that
-  // reaches it (read again: this is rare).
+  // reaches it.
   if (std::find(bad_.begin(), bad_.end(), true) != bad_.end() || !undefined_.empty()) {
     assessment::spread(uses_, bad_);
     for (const KeptPhase& k : sys_.phases)
-      for (const Parameter* p : k.parameters) {
-        uses.clear();
-        item({p, nullptr}, p->def, p->line, false, &uses);
-        if (reachesbad(uses))
+      for (const Parameter* p : k.parameters)
+        if (reachesbad(p->def))
           out_.leftparameters.insert(p);
-      }
   }
   for (std::size_t i = 0; i < bad_.size(); ++i)
     if (bad_[i])
@@ -102,22 +101,11 @@ void Reach::run() {
                    [](const Report& x, const Report& y) { return x.line < y.line; });
 }
 
-void Reach::keptonly(const std::vector<const Function*>& roots) {
+void Reach::keptonly() {
   if (out_.leftparameters.empty())
     return;
-  std::vector<char> kept(db_.functions.size());
-  std::vector<int> uses;
-  for (const KeptPhase& k : sys_.phases)
-    for (const Parameter* p : k.parameters)
-      if (!out_.leftparameters.count(p)) {
-        uses.clear();
-        item({p, nullptr}, p->def, p->line, false, &uses);
-        for (int g : uses)
-          kept[static_cast<std::size_t>(g)] = true;
-      }
-  for (const Function* f : roots)
-    kept[at(f)] = true;
-  assessment::closure(uses_, kept);
+  const std::vector<char> kept =
+      keptreach(db_, sys_, out_, [&](const Parameter* p) { return !out_.leftparameters.count(p); });
   std::erase_if(out_.functions, [&](const Function* f) { return !kept[at(f)] && !bad_[at(f)]; });
 }
 
