@@ -51,6 +51,11 @@ struct Range {
   Limit low, high;
   std::string_view expr;
   int line = 0; // where the expression is written
+  // The functions it uses, each once, where its source read them already
+  // (`named`: a database's chosen system, whose reach found them); a
+  // reader that needs them reads the others itself.
+  std::span<const std::string* const> names;
+  bool named = false;
 };
 
 // A reference-state term that a listing's G line subtracts: AMOUNT (as

@@ -10,35 +10,46 @@ std::size_t at(int f) {
   return static_cast<std::size_t>(f);
 }
 
-// Marks from the marked ones what `next` leads to, until nothing more is.
-void walk(const Uses& next, std::vector<char>& marked) {
-  std::vector<int> work;
-  for (std::size_t f = 0; f < marked.size(); ++f)
-    if (marked[f])
-      work.push_back(static_cast<int>(f));
+// Marks from `roots` what `next` leads to, until nothing more is; those
+// newly marked in the order they are taken from the work.
+std::vector<int> walk(const Uses& next, std::span<const int> roots, std::vector<char>& marked) {
+  std::vector<int> work, taken;
+  for (int f : roots)
+    if (!marked[at(f)]) {
+      marked[at(f)] = true;
+      work.push_back(f);
+    }
   while (!work.empty()) {
     const int f = work.back();
     work.pop_back();
+    taken.push_back(f);
     for (int g : next[at(f)])
       if (!marked[at(g)]) {
         marked[at(g)] = true;
         work.push_back(g);
       }
   }
+  return taken;
 }
 
 } // namespace
 
-void closure(const Uses& uses, std::vector<char>& marked) {
-  walk(uses, marked);
+std::vector<int> closure(const Uses& uses, std::span<const int> roots, std::vector<char>& marked) {
+  return walk(uses, roots, marked);
 }
 
 void spread(const Uses& uses, std::vector<char>& marked) {
   Uses users(uses.size());
-  for (std::size_t f = 0; f < uses.size(); ++f)
+  std::vector<int> roots;
+  for (std::size_t f = 0; f < uses.size(); ++f) {
     for (int g : uses[f])
       users[at(g)].push_back(static_cast<int>(f));
-  walk(users, marked);
+    if (marked[f])
+      roots.push_back(static_cast<int>(f));
+  }
+  std::vector<char> spreadto(uses.size());
+  for (int f : walk(users, roots, spreadto))
+    marked[at(f)] = true;
 }
 
 void cycles(const Uses& uses, const std::function<void(std::span<const int> path)>& found) {

@@ -14,9 +14,11 @@ namespace vellum::assessment {
 
 using Uses = std::vector<std::vector<int>>;
 
-// Marks every function that the marked ones use, directly or through
-// others.
-void closure(const Uses& uses, std::vector<char>& marked);
+// Marks the functions `roots` names and every function they use, directly
+// or through others; gives those newly marked in the order a walk takes
+// them from its list of work (the last one found first), which is the
+// order in which the database's reach reads them.
+std::vector<int> closure(const Uses& uses, std::span<const int> roots, std::vector<char>& marked);
 
 // Marks every function that uses a marked one, directly or through others.
 void spread(const Uses& uses, std::vector<char>& marked);

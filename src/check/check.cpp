@@ -63,6 +63,7 @@ struct Entry {
   std::vector<int> calls;        // the functions of those names it uses
   std::string malformed;         // why its expression cannot be read
   std::string ref;
+  int logline = 0;        // the first range the check read that calls LOG
   bool endmember = false; // a G parameter of one constituent per sublattice
   bool bad = false;       // out of the evaluating checks
 
@@ -88,6 +89,7 @@ private:
   void jumps(const Entry& e);
   void heat(const Entry& e);
   void references();
+  void lognote();
   // Evaluates a text at `t`; false with the reason, when it has no value.
   bool at(const std::string& expr, double t, expressions::Jet& out, std::string& why);
   // The piece of a function that holds `t`: at a limit, the one below.
@@ -96,7 +98,9 @@ private:
   const assessment::Assessment& a_;
   std::vector<Entry> functions_;
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> at_;
-  assessment::Uses uses_; // the functions each function uses
+  assessment::Uses uses_;       // the functions each function uses
+  std::vector<char> reached_;   // the functions the parameters reach
+  std::vector<int> reachorder_; // those, in the order the database's reach reads them
   std::vector<Entry> parameters_;
   Summary out_;
   // The evaluation at one temperature: the functions' values met at each
@@ -121,17 +125,27 @@ Entry Checker::entry(std::string_view kind, std::string name, const assessment::
     e.bad = true;
     return e;
   }
+  const auto use = [&](std::string_view n) {
+    if (std::string u = upcased(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
+      e.uses.push_back(std::move(u));
+  };
   for (const assessment::Range& r : ranges) {
     e.pieces.push_back({r.low.value, r.high.value, std::string(r.expr)});
+    if (r.named) {
+      for (const std::string* n : r.names)
+        use(*n);
+      continue;
+    }
     formula_.read(r.expr, true);
     if (!formula_.ok()) {
       if (e.malformed.empty())
         e.malformed = formula_.error();
       continue;
     }
+    if (formula_.usedlog() && !e.logline)
+      e.logline = r.line;
     for (std::string_view n : formula_.names())
-      if (std::string u = upcased(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
-        e.uses.push_back(std::move(u));
+      use(n);
   }
   return e;
 }
@@ -238,13 +252,13 @@ void Checker::names() {
   uses_.resize(functions_.size());
   for (std::size_t i = 0; i < functions_.size(); ++i)
     uses_[i] = std::move(functions_[i].calls);
-  std::vector<char> reached(functions_.size());
+  std::vector<int> roots;
   for (const Entry& p : parameters_)
-    for (int f : p.calls)
-      reached[static_cast<std::size_t>(f)] = true;
-  assessment::closure(uses_, reached);
+    roots.insert(roots.end(), p.calls.begin(), p.calls.end());
+  reached_.assign(functions_.size(), 0);
+  reachorder_ = assessment::closure(uses_, roots, reached_);
   for (std::size_t i = 0; i < functions_.size(); ++i)
-    if (!reached[i])
+    if (!reached_[i])
       add(functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
 }
 
@@ -271,6 +285,24 @@ void Checker::cycles() {
   for (Entry& e : parameters_)
     if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return bad[static_cast<std::size_t>(g)]; }))
       e.bad = true;
+}
+
+// Where the check read the ranges itself (its source did not name their
+// functions), that LOG is read as the natural logarithm, as the reading of
+// a chosen system says it: at the first range that calls it in the order
+// the database's reach reads them (the parameters', then the functions'
+// they reach). Before the other findings at its line.
+void Checker::lognote() {
+  int line = 0;
+  for (const Entry& p : parameters_)
+    if (p.logline) {
+      line = p.logline;
+      break;
+    }
+  for (std::size_t k = 0; !line && k < reachorder_.size(); ++k)
+    line = functions_[static_cast<std::size_t>(reachorder_[k])].logline;
+  if (line)
+    out_.findings.insert(out_.findings.begin(), {line, Severity::Note, "LOG read as the natural logarithm"});
 }
 
 const Piece& Checker::piece(const Entry& f, double t) {
@@ -416,6 +448,7 @@ Summary Checker::finish() {
   }
   names();
   cycles();
+  lognote();
   out_.functions = functions_.size();
   out_.parameters = parameters_.size();
   for (const Entry& f : functions_)

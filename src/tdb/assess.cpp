@@ -26,6 +26,11 @@ bool usual(const Function& f) {
   });
 }
 
+// A range compacted in place: what the grammar drops taken out.
+void compact(Range& r) {
+  r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+}
+
 // Each range read in the grammar the journal typesets, for the functions
 // it names; set down compacted in the database's arena first, for this
 // reading and the typesetting.
@@ -34,7 +39,7 @@ public:
   NameReader(Database& db, Forms& out) : db_(db), out_(out) {}
 
   bool read(Range& r, const Subject& item) override {
-    r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+    compact(r);
     expressions::Formula& f = formula_;
     f.read(r.expr(), true);
     if (!f.ok()) {
@@ -67,6 +72,12 @@ private:
   std::vector<const std::string*> names_;
 };
 
+// A definition's ranges compacted in place.
+void compact(Ranged& def) {
+  for (Range& r : def.ranges)
+    compact(r);
+}
+
 } // namespace
 
 Forms ownforms(Database& db, const System& sys) {
@@ -92,7 +103,7 @@ void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::R
   it.first = static_cast<std::uint32_t>(out.size());
   const Limit* low = def.low;
   for (const Range& r : def.ranges) {
-    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line});
+    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line, r.names(), r.named});
     low = r.high;
   }
   it.count = static_cast<std::uint32_t>(def.ranges.size());
@@ -149,14 +160,16 @@ bool ChosenPhases::next(assessment::Phase& out) {
 }
 
 void checkable(Chosen& c, bool whole) {
-  for (Function& f : c.db.functions)
-    for (Range& r : f.def.ranges)
-      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
   std::vector<const Function*> functions = std::move(c.forms.functions);
   if (whole) {
     functions.clear();
-    for (const Function& f : c.db.functions)
+    for (Function& f : c.db.functions) {
+      compact(f.def);
       functions.push_back(&f);
+    }
+    for (const KeptPhase& k : c.sys.phases)
+      for (Parameter* p : k.parameters)
+        compact(p->def);
   }
   c.forms = Forms{};
   c.forms.functions = std::move(functions);

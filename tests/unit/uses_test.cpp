@@ -16,12 +16,13 @@ std::vector<char> marked(std::initializer_list<int> fs) {
   return m;
 }
 
-TEST(Uses, ClosureMarksWhatTheMarkedOnesUseThroughOthers) {
-  std::vector<char> m = marked({3});
-  closure(kGraph, m);
+TEST(Uses, ClosureMarksWhatTheRootsUseThroughOthersInTheReachsOrder) {
+  std::vector<char> m(kGraph.size());
+  EXPECT_EQ(closure(kGraph, std::vector<int>{3}, m), (std::vector<int>{3, 0, 1, 2}));
   EXPECT_EQ(m, marked({3, 0, 1, 2}));
-  m = marked({6});
-  closure(kGraph, m);
+  // The last root found is taken first; what is marked already is not
+  // taken again.
+  EXPECT_EQ(closure(kGraph, std::vector<int>{5, 6, 0}, m), (std::vector<int>{6, 5}));
   EXPECT_EQ(m, marked({6, 5, 3, 0, 1, 2}));
 }
 
