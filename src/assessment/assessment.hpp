@@ -143,6 +143,9 @@ struct Assessment {
   std::vector<Species> species;
   std::vector<Item> functions; // those the parameters reach, in the source's order
   std::vector<Range> ranges;   // the functions' ranges
+  // The functions are whole before the phases are given (a database's); a
+  // listing gives them after its phases.
+  bool functionsfirst = false;
   std::vector<Reference> references;
   // Whether its source gives a phase of this name (in capitals) with
   // parameters, when the source knows it before it gives the phases (a

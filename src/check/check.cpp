@@ -73,8 +73,12 @@ struct Entry {
 
 class Checker final : public expressions::Values {
 public:
-  explicit Checker(const assessment::Assessment& a) : a_(a) {}
+  explicit Checker(const assessment::Assessment& a);
 
+  // The functions taken and looked at: before the phases where the source
+  // gives them whole first, so that each phase's parameters are checked
+  // as it comes (and not kept); else at the end.
+  void prepare();
   void phase(const assessment::Phase& ph);
   Summary finish();
 
@@ -84,11 +88,14 @@ private:
   Entry entry(std::string_view kind, std::string name, const assessment::Item& it,
               std::span<const assessment::Range> ranges);
   void add(int line, Severity s, std::string text) { out_.findings.push_back({line, s, std::move(text)}); }
-  void names();
+  void endmembers(const assessment::Phase& ph, const std::set<std::string>& present);
+  void resolve(Entry& e);
   void cycles();
+  void parameters();
+  void unused();
+  void cite(const Entry& e);
   void jumps(const Entry& e);
   void heat(const Entry& e);
-  void references();
   void lognote();
   // Evaluates a text at `t`; false with the reason, when it has no value.
   bool at(const std::string& expr, double t, expressions::Jet& out, std::string& why);
@@ -101,7 +108,21 @@ private:
   assessment::Uses uses_;       // the functions each function uses
   std::vector<char> reached_;   // the functions the parameters reach
   std::vector<int> reachorder_; // those, in the order the database's reach reads them
-  std::vector<Entry> parameters_;
+  bool ready_ = false;          // the functions are taken
+  // The parameters not checked yet: a listing's, until its functions come.
+  std::vector<Entry> pending_;
+  // What the parameters checked leave for the end: the functions they use
+  // (each once, in their order), the first line that calls LOG, and each
+  // name used but not defined, at its first line, with its first user.
+  std::vector<int> roots_;
+  std::vector<char> rooted_;
+  int parameterlog_ = 0;
+  std::map<std::string, std::pair<int, std::string>> undefined_;
+  // The reference keys that have a text, and each key cited without one,
+  // at its first citation.
+  std::set<std::string> texts_;
+  std::map<std::string, std::pair<int, std::string>> cited_;
+  std::vector<Finding> cycled_; // the cycles found, said after the functions never used
   Summary out_;
   // The evaluation at one temperature: the functions' values met at each
   // temperature evaluated (items mostly share their limits), those being
@@ -113,6 +134,12 @@ private:
   std::string fault_;
   expressions::Formula formula_;
 };
+
+Checker::Checker(const assessment::Assessment& a) : a_(a) {
+  for (const assessment::Reference& r : a_.references)
+    if (!r.text.empty())
+      texts_.insert(upcased(r.key));
+}
 
 Entry Checker::entry(std::string_view kind, std::string name, const assessment::Item& it,
                      std::span<const assessment::Range> ranges) {
@@ -166,13 +193,20 @@ void Checker::phase(const assessment::Phase& ph) {
     if (e.endmember)
       present.insert(upcased(it.array));
     magnetic = magnetic || id == "TC" || id == "BMAGN";
-    parameters_.push_back(std::move(e));
+    pending_.push_back(std::move(e));
   }
   if (magnetic && !ph.magnetic)
     add(ph.line, Severity::Warning,
         "phase " + std::string(ph.name) + " has magnetic parameters but no magnetic model; they are ignored");
-  // The end members in the order of the constituents; those without a G
-  // parameter counted, the first five named.
+  endmembers(ph, present);
+  if (ready_)
+    parameters();
+}
+
+// The end members in the order of the constituents; those without a G
+// parameter (`present` holds those with one) counted, the first five named.
+void Checker::endmembers(const assessment::Phase& ph, const std::set<std::string>& present) {
+  const std::size_t subl = ph.constituents.size();
   std::size_t all = 1;
   for (const auto& list : ph.constituents) {
     if (list.empty() || all > SIZE_MAX / list.size())
@@ -224,39 +258,74 @@ void Checker::phase(const assessment::Phase& ph) {
           (missing == 1 ? "it is" : "they are") + " taken as 0 J/mol");
 }
 
-// Every name looked up; a function that no parameter reaches noted.
-void Checker::names() {
-  std::map<std::string, std::pair<int, std::string>> undefined; // name: first line, user
-  const auto resolve = [&](Entry& e) {
-    if (!e.malformed.empty()) {
-      add(e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
+// An item's names looked up: those no one defines kept for the end, at
+// their first line.
+void Checker::resolve(Entry& e) {
+  if (!e.malformed.empty()) {
+    add(e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
+    e.bad = true;
+  }
+  for (const std::string& n : e.uses) {
+    if (const auto it = at_.find(n); it != at_.end()) {
+      e.calls.push_back(it->second);
+    } else if (n != "R" && n != "RTLNP") {
       e.bad = true;
+      auto [u, fresh] = undefined_.try_emplace(n, e.line, e.label());
+      if (!fresh && e.line < u->second.first)
+        u->second = {e.line, e.label()};
     }
-    for (const std::string& n : e.uses) {
-      if (const auto it = at_.find(n); it != at_.end()) {
-        e.calls.push_back(it->second);
-      } else if (n != "R" && n != "RTLNP") {
-        e.bad = true;
-        auto [u, fresh] = undefined.try_emplace(n, e.line, e.label());
-        if (!fresh && e.line < u->second.first)
-          u->second = {e.line, e.label()};
-      }
-    }
-  };
+  }
+}
+
+void Checker::prepare() {
+  if (ready_)
+    return;
+  ready_ = true;
+  for (const assessment::Item& f : a_.functions) {
+    at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
+    functions_.push_back(entry("function", std::string(f.ident), f, a_.rangesof(f)));
+  }
   for (Entry& f : functions_)
     resolve(f);
-  for (Entry& p : parameters_)
-    resolve(p);
-  for (const auto& [n, first] : undefined)
-    add(first.first, Severity::Error, assessment::undefineduse(first.second, n));
   uses_.resize(functions_.size());
   for (std::size_t i = 0; i < functions_.size(); ++i)
     uses_[i] = std::move(functions_[i].calls);
-  std::vector<int> roots;
-  for (const Entry& p : parameters_)
-    roots.insert(roots.end(), p.calls.begin(), p.calls.end());
+  rooted_.assign(functions_.size(), 0);
+  cycles();
+}
+
+// The parameters waiting checked, each out of the evaluating checks when
+// it uses a function that is, and let go.
+void Checker::parameters() {
+  for (Entry& p : pending_) {
+    resolve(p);
+    ++out_.parameters;
+    for (int f : p.calls) {
+      if (!rooted_[static_cast<std::size_t>(f)]) {
+        rooted_[static_cast<std::size_t>(f)] = true;
+        roots_.push_back(f);
+      }
+      p.bad = p.bad || functions_[static_cast<std::size_t>(f)].bad;
+    }
+    if (p.logline && !parameterlog_)
+      parameterlog_ = p.logline;
+    if (!p.bad) {
+      jumps(p);
+      if (p.endmember && !p.calls.empty())
+        heat(p);
+    }
+    cite(p);
+  }
+  pending_.clear();
+}
+
+// Each name no one defines, at its first use; a function that no
+// parameter reaches.
+void Checker::unused() {
+  for (const auto& [n, first] : undefined_)
+    add(first.first, Severity::Error, assessment::undefineduse(first.second, n));
   reached_.assign(functions_.size(), 0);
-  reachorder_ = assessment::closure(uses_, roots, reached_);
+  reachorder_ = assessment::closure(uses_, roots_, reached_);
   for (std::size_t i = 0; i < functions_.size(); ++i)
     if (!reached_[i])
       add(functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
@@ -264,7 +333,8 @@ void Checker::names() {
 
 // A function that reaches itself: the chain, once for each cycle, on the
 // function of the cycle that the walk in the source's order meets first.
-// What reaches a function out of the checks is out of them too.
+// What reaches a function out of the checks is out of them too. Said at
+// the end, after the functions never used.
 void Checker::cycles() {
   assessment::cycles(uses_, [&](std::span<const int> path) {
     std::string walked;
@@ -272,7 +342,7 @@ void Checker::cycles() {
       walked += functions_[static_cast<std::size_t>(path[j])].name + ", ";
     Entry& head = functions_[static_cast<std::size_t>(path[0])];
     walked += head.name;
-    add(head.line, Severity::Error, head.label() + " uses itself through " + walked);
+    cycled_.push_back({head.line, Severity::Error, head.label() + " uses itself through " + walked});
     for (int f : path)
       functions_[static_cast<std::size_t>(f)].bad = true;
   });
@@ -282,9 +352,6 @@ void Checker::cycles() {
   assessment::spread(uses_, bad);
   for (std::size_t i = 0; i < functions_.size(); ++i)
     functions_[i].bad = bad[i];
-  for (Entry& e : parameters_)
-    if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return bad[static_cast<std::size_t>(g)]; }))
-      e.bad = true;
 }
 
 // Where the check read the ranges itself (its source did not name their
@@ -293,12 +360,7 @@ void Checker::cycles() {
 // the database's reach reads them (the parameters', then the functions'
 // they reach). Before the other findings at its line.
 void Checker::lognote() {
-  int line = 0;
-  for (const Entry& p : parameters_)
-    if (p.logline) {
-      line = p.logline;
-      break;
-    }
+  int line = parameterlog_;
   for (std::size_t k = 0; !line && k < reachorder_.size(); ++k)
     line = functions_[static_cast<std::size_t>(reachorder_[k])].logline;
   if (line)
@@ -415,52 +477,31 @@ void Checker::heat(const Entry& e) {
   }
 }
 
-// Each cited key without a text in the reference list, at its first
+// A cited key without a text in the reference list, kept at its first
 // citation.
-void Checker::references() {
-  if (a_.references.empty())
+void Checker::cite(const Entry& e) {
+  if (a_.references.empty() || e.ref.empty() || texts_.count(upcased(e.ref)))
     return;
-  std::set<std::string> texts;
-  for (const assessment::Reference& r : a_.references)
-    if (!r.text.empty())
-      texts.insert(upcased(r.key));
-  std::map<std::string, std::pair<int, std::string>> first;
-  const auto cite = [&](const Entry& e) {
-    if (e.ref.empty() || texts.count(upcased(e.ref)))
-      return;
-    auto [it, fresh] = first.try_emplace(upcased(e.ref), e.line, e.ref);
-    if (!fresh && e.line < it->second.first)
-      it->second = {e.line, e.ref};
-  };
-  for (const Entry& e : functions_)
-    cite(e);
-  for (const Entry& e : parameters_)
-    cite(e);
-  for (const auto& [key, at] : first)
-    add(at.first, Severity::Note, "reference " + at.second + " is cited but has no text");
+  auto [it, fresh] = cited_.try_emplace(upcased(e.ref), e.line, e.ref);
+  if (!fresh && e.line < it->second.first)
+    it->second = {e.line, e.ref};
 }
 
 Summary Checker::finish() {
-  // The functions are whole only now: a listing gives them after its phases.
-  for (const assessment::Item& f : a_.functions) {
-    at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
-    functions_.push_back(entry("function", std::string(f.ident), f, a_.rangesof(f)));
-  }
-  names();
-  cycles();
+  // A listing gives its functions after its phases.
+  prepare();
+  parameters();
+  unused();
+  out_.findings.insert(out_.findings.end(), cycled_.begin(), cycled_.end());
   lognote();
   out_.functions = functions_.size();
-  out_.parameters = parameters_.size();
-  for (const Entry& f : functions_)
+  for (const Entry& f : functions_) {
     if (!f.bad)
       jumps(f);
-  for (const Entry& p : parameters_)
-    if (!p.bad) {
-      jumps(p);
-      if (p.endmember && !p.calls.empty())
-        heat(p);
-    }
-  references();
+    cite(f);
+  }
+  for (const auto& [key, first] : cited_)
+    add(first.first, Severity::Note, "reference " + first.second + " is cited but has no text");
   std::stable_sort(out_.findings.begin(), out_.findings.end(),
                    [](const Finding& x, const Finding& y) { return x.line < y.line; });
   return std::move(out_);
@@ -475,6 +516,8 @@ std::size_t Summary::count(Severity s) const {
 
 Summary check(const assessment::Assessment& a, assessment::Phases& phases) {
   Checker c(a);
+  if (a.functionsfirst)
+    c.prepare();
   assessment::Phase ph;
   while (phases.next(ph))
     c.phase(ph);

@@ -177,6 +177,7 @@ void checkable(Chosen& c, bool whole) {
 
 assessment::Assessment assess(const Chosen& c) {
   assessment::Assessment a;
+  a.functionsfirst = true;
   const Database& db = c.db;
   a.tlow = limitof(db.tlow);
   a.thigh = limitof(db.thigh);
