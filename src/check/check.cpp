@@ -358,13 +358,13 @@ void Checker::cycles() {
 // functions), that LOG is read as the natural logarithm, as the reading of
 // a chosen system says it: at the first range that calls it in the order
 // the database's reach reads them (the parameters', then the functions'
-// they reach). Before the other findings at its line.
+// they reach).
 void Checker::lognote() {
   int line = parameterlog_;
   for (std::size_t k = 0; !line && k < reachorder_.size(); ++k)
     line = functions_[static_cast<std::size_t>(reachorder_[k])].logline;
   if (line)
-    out_.findings.insert(out_.findings.begin(), {line, Severity::Note, "LOG read as the natural logarithm"});
+    out_.reading.push_back({line, Severity::Note, "LOG read as the natural logarithm"});
 }
 
 const Piece& Checker::piece(const Entry& f, double t) {

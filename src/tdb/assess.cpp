@@ -72,10 +72,12 @@ private:
   std::vector<const std::string*> names_;
 };
 
-// A definition's ranges compacted in place.
+// A definition's ranges compacted in place, but those the reach read
+// (compacted already).
 void compact(Ranged& def) {
   for (Range& r : def.ranges)
-    compact(r);
+    if (!r.named)
+      compact(r);
 }
 
 } // namespace
@@ -167,10 +169,10 @@ void checkable(Chosen& c, bool whole) {
       compact(f.def);
       functions.push_back(&f);
     }
-    for (const KeptPhase& k : c.sys.phases)
-      for (Parameter* p : k.parameters)
-        compact(p->def);
   }
+  for (const KeptPhase& k : c.sys.phases)
+    for (Parameter* p : k.parameters)
+      compact(p->def);
   c.forms = Forms{};
   c.forms.functions = std::move(functions);
 }

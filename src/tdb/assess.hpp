@@ -22,12 +22,12 @@ Forms ownforms(Database& db, const System& sys);
 
 // A chosen system made ready for its check, its forms only its functions
 // with nothing left out: assess() then gives the assessment the check
-// reads. `whole`: the system is every element, and the check takes every
-// function of the database, its forms not made (the reach is not run):
-// every range of the functions and of the system's parameters is
-// compacted in place here, and the check reads their names itself.
-// Otherwise its forms are its own forms, the functions those its
-// parameters reach, whose ranges the reach compacted and named.
+// reads. Its functions: every function of the database when `whole` (the
+// system is every element), else those its parameters reach. Its forms
+// are its own forms, or not made (of the whole database the reach is not
+// run); every range of its functions and parameters that the reach did
+// not read and name is compacted in place here, and the check reads it
+// itself.
 void checkable(Chosen& c, bool whole);
 
 // The assessment of a chosen system whose forms are its own forms, but for

@@ -124,8 +124,9 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
       conclude(v, Verdict::Usage, {0, "phase " + quote(name) + " " + why});
       return nullptr;
     }
-  // The check of every element lists every function itself: no reach.
-  const bool whole = request.use == Request::Use::Check && request.elements.empty();
+  // The check of the whole database lists every function itself: no reach
+  // (a chosen system's notes are counted by the functions it reaches).
+  const bool whole = request.use == Request::Use::Check && request.elements.empty() && request.phases.empty();
   if (!whole)
     c->forms = aswritten(request) ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
@@ -143,8 +144,8 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
   notes(all);
   // The check reads every expression of what it checks, a database
   // without phases too, and stops on nothing it finds in them.
-  if (request.use == Request::Use::Check && (whole || !c->sys.phases.empty())) {
-    checkable(*c, whole);
+  if (request.use == Request::Use::Check && (request.elements.empty() || !c->sys.phases.empty())) {
+    checkable(*c, request.elements.empty());
     return c;
   }
   if (c->forms.syntax) {

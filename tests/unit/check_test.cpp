@@ -63,6 +63,7 @@ Summary shown(const std::string& text, std::vector<std::string> elements) {
   std::vector<Finding> read;
   for (const tdb::Report& r : verdict.reports)
     read.push_back({r.line, r.note ? Severity::Note : Severity::Error, r.text});
+  read.insert(read.end(), s.reading.begin(), s.reading.end());
   s.findings.insert(s.findings.begin(), read.begin(), read.end());
   std::stable_sort(s.findings.begin(), s.findings.end(),
                    [](const Finding& x, const Finding& y) { return x.line < y.line; });
