@@ -87,7 +87,25 @@ public:
 private:
   Entry entry(std::string_view kind, std::string name, const assessment::Item& it,
               std::span<const assessment::Range> ranges);
-  void add(int line, Severity s, std::string text) { out_.findings.push_back({line, s, std::move(text)}); }
+  // The passes of the checks, in the order their findings are told at a
+  // line: each phase's own, the names (malformed expressions, names no one
+  // defines, functions never used, cycles), the values (the functions',
+  // then the parameters'), the references.
+  enum class Pass : unsigned char {
+    Phase,
+    Malformed,
+    Undefined,
+    Unused,
+    Cycle,
+    FunctionValues,
+    ParameterValues,
+    References
+  };
+  void add(Pass pass, int line, Severity s, std::string text) {
+    out_.findings.push_back({line, s, std::move(text)});
+    passes_.push_back(pass);
+  }
+  static Pass values(const Entry& e) { return e.kind == "function" ? Pass::FunctionValues : Pass::ParameterValues; }
   void endmembers(const assessment::Phase& ph, const std::set<std::string>& present);
   void resolve(Entry& e);
   void cycles();
@@ -122,8 +140,8 @@ private:
   // at its first citation.
   std::set<std::string> texts_;
   std::map<std::string, std::pair<int, std::string>> cited_;
-  std::vector<Finding> cycled_; // the cycles found, said after the functions never used
   Summary out_;
+  std::vector<Pass> passes_; // the pass of each finding
   // The evaluation at one temperature: the functions' values met at each
   // temperature evaluated (items mostly share their limits), those being
   // evaluated, and the first reason one had none.
@@ -196,7 +214,7 @@ void Checker::phase(const assessment::Phase& ph) {
     pending_.push_back(std::move(e));
   }
   if (magnetic && !ph.magnetic)
-    add(ph.line, Severity::Warning,
+    add(Pass::Phase, ph.line, Severity::Warning,
         "phase " + std::string(ph.name) + " has magnetic parameters but no magnetic model; they are ignored");
   endmembers(ph, present);
   if (ready_)
@@ -252,7 +270,7 @@ void Checker::endmembers(const assessment::Phase& ph, const std::set<std::string
     list += (list.empty() ? "" : ", ") + k;
   if (missing > named.size())
     list += ", ...";
-  add(ph.line, Severity::Note,
+  add(Pass::Phase, ph.line, Severity::Note,
       "phase " + std::string(ph.name) + ": " + std::to_string(missing) + " of " + std::to_string(all) +
           " end members " + (missing == 1 ? "has" : "have") + " no G parameter (" + list + "); " +
           (missing == 1 ? "it is" : "they are") + " taken as 0 J/mol");
@@ -262,7 +280,7 @@ void Checker::endmembers(const assessment::Phase& ph, const std::set<std::string
 // their first line.
 void Checker::resolve(Entry& e) {
   if (!e.malformed.empty()) {
-    add(e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
+    add(Pass::Malformed, e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
     e.bad = true;
   }
   for (const std::string& n : e.uses) {
@@ -323,18 +341,17 @@ void Checker::parameters() {
 // parameter reaches.
 void Checker::unused() {
   for (const auto& [n, first] : undefined_)
-    add(first.first, Severity::Error, assessment::undefineduse(first.second, n));
+    add(Pass::Undefined, first.first, Severity::Error, assessment::undefineduse(first.second, n));
   reached_.assign(functions_.size(), 0);
   reachorder_ = assessment::closure(uses_, roots_, reached_);
   for (std::size_t i = 0; i < functions_.size(); ++i)
     if (!reached_[i])
-      add(functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
+      add(Pass::Unused, functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
 }
 
 // A function that reaches itself: the chain, once for each cycle, on the
 // function of the cycle that the walk in the source's order meets first.
-// What reaches a function out of the checks is out of them too. Said at
-// the end, after the functions never used.
+// What reaches a function out of the checks is out of them too.
 void Checker::cycles() {
   assessment::cycles(uses_, [&](std::span<const int> path) {
     std::string walked;
@@ -342,7 +359,7 @@ void Checker::cycles() {
       walked += functions_[static_cast<std::size_t>(path[j])].name + ", ";
     Entry& head = functions_[static_cast<std::size_t>(path[0])];
     walked += head.name;
-    cycled_.push_back({head.line, Severity::Error, head.label() + " uses itself through " + walked});
+    add(Pass::Cycle, head.line, Severity::Error, head.label() + " uses itself through " + walked);
     for (int f : path)
       functions_[static_cast<std::size_t>(f)].bad = true;
   });
@@ -438,18 +455,21 @@ void Checker::jumps(const Entry& e) {
     expressions::Jet below, above;
     std::string why;
     if (!at(e.pieces[k].expr, t, below, why) || !at(e.pieces[k + 1].expr, t, above, why)) {
-      add(e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + shown + " K: " + why);
+      add(values(e), e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + shown + " K: " + why);
       return;
     }
     const double dg = above.v - below.v, ds = -(above.d1 - below.d1), dcp = -t * (above.d2 - below.d2);
     if (std::abs(dg) > 1)
-      add(e.line, Severity::Error, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(values(e), e.line, Severity::Error, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(dg) > 0.01)
-      add(e.line, Severity::Warning, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(values(e), e.line, Severity::Warning,
+          e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(ds) > 0.01)
-      add(e.line, Severity::Warning, e.label() + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
+      add(values(e), e.line, Severity::Warning,
+          e.label() + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
     else if (std::abs(dcp) > 0.5)
-      add(e.line, Severity::Note, e.label() + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
+      add(values(e), e.line, Severity::Note,
+          e.label() + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
   }
 }
 
@@ -465,11 +485,11 @@ void Checker::heat(const Entry& e) {
       expressions::Jet g;
       std::string why;
       if (!at(p.expr, t, g, why)) {
-        add(e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
+        add(values(e), e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
         return;
       }
       if (const double cp = -t * g.d2; cp < -0.01) {
-        add(e.line, Severity::Warning,
+        add(values(e), e.line, Severity::Warning,
             e.label() + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
         return;
       }
@@ -492,7 +512,6 @@ Summary Checker::finish() {
   prepare();
   parameters();
   unused();
-  out_.findings.insert(out_.findings.end(), cycled_.begin(), cycled_.end());
   lognote();
   out_.functions = functions_.size();
   for (const Entry& f : functions_) {
@@ -501,9 +520,20 @@ Summary Checker::finish() {
     cite(f);
   }
   for (const auto& [key, first] : cited_)
-    add(first.first, Severity::Note, "reference " + first.second + " is cited but has no text");
-  std::stable_sort(out_.findings.begin(), out_.findings.end(),
-                   [](const Finding& x, const Finding& y) { return x.line < y.line; });
+    add(Pass::References, first.first, Severity::Note, "reference " + first.second + " is cited but has no text");
+  // In the order of the lines, and at a line in the order of the passes.
+  std::vector<std::size_t> order(out_.findings.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const int lx = out_.findings[x].line, ly = out_.findings[y].line;
+    return lx != ly ? lx < ly : passes_[x] < passes_[y];
+  });
+  std::vector<Finding> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t k : order)
+    sorted.push_back(std::move(out_.findings[k]));
+  out_.findings = std::move(sorted);
   return std::move(out_);
 }
 
