@@ -51,6 +51,11 @@ struct Range {
   Limit low, high;
   std::string_view expr;
   int line = 0; // where the expression is written
+  // The functions it uses, each once, where its source read them already
+  // (`named`: a database's chosen system, whose reach found them); a
+  // reader that needs them reads the others itself.
+  std::span<const std::string* const> names;
+  bool named = false;
 };
 
 // A reference-state term that a listing's G line subtracts: AMOUNT (as
@@ -138,6 +143,9 @@ struct Assessment {
   std::vector<Species> species;
   std::vector<Item> functions; // those the parameters reach, in the source's order
   std::vector<Range> ranges;   // the functions' ranges
+  // The functions are whole before the phases are given (a database's); a
+  // listing gives them after its phases.
+  bool functionsfirst = false;
   std::vector<Reference> references;
   // Whether its source gives a phase of this name (in capitals) with
   // parameters, when the source knows it before it gives the phases (a

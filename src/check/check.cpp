@@ -12,6 +12,7 @@
 #include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
+#include "assessment/uses.hpp"
 #include "expressions/gas.hpp"
 
 namespace vellum::check {
@@ -54,34 +55,66 @@ struct Piece {
 
 // A function or a parameter, as the checks take it.
 struct Entry {
-  std::string name; // "function GHSERAL", "parameter G(LIQUID,AL;0)"
+  std::string_view kind; // "function", "parameter"
+  std::string name;      // GHSERAL, G(LIQUID,AL;0)
   int line = 0;
   std::vector<Piece> pieces;
   std::vector<std::string> uses; // the names of the functions it uses, once each
   std::vector<int> calls;        // the functions of those names it uses
   std::string malformed;         // why its expression cannot be read
   std::string ref;
+  int logline = 0;        // the first range the check read that calls LOG
   bool endmember = false; // a G parameter of one constituent per sublattice
   bool bad = false;       // out of the evaluating checks
+
+  // The item as a finding names it: "function GHSERAL".
+  std::string label() const { return std::string(kind) + " " + name; }
 };
 
 class Checker final : public expressions::Values {
 public:
-  explicit Checker(const assessment::Assessment& a) : a_(a) {}
+  explicit Checker(const assessment::Assessment& a);
 
+  // The functions taken and looked at: before the phases where the source
+  // gives them whole first, so that each phase's parameters are checked
+  // as it comes (and not kept); else at the end.
+  void prepare();
   void phase(const assessment::Phase& ph);
   Summary finish();
 
   bool value(std::string_view name, expressions::Jet& out) override;
 
 private:
-  Entry entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges);
-  void add(int line, Severity s, std::string text) { out_.findings.push_back({line, s, std::move(text)}); }
-  void names();
+  Entry entry(std::string_view kind, std::string name, const assessment::Item& it,
+              std::span<const assessment::Range> ranges);
+  // The passes of the checks, in the order their findings are told at a
+  // line: each phase's own, the names (malformed expressions, names no one
+  // defines, functions never used, cycles), the values (the functions',
+  // then the parameters'), the references.
+  enum class Pass : unsigned char {
+    Phase,
+    Malformed,
+    Undefined,
+    Unused,
+    Cycle,
+    FunctionValues,
+    ParameterValues,
+    References
+  };
+  void add(Pass pass, int line, Severity s, std::string text) {
+    out_.findings.push_back({line, s, std::move(text)});
+    passes_.push_back(pass);
+  }
+  static Pass values(const Entry& e) { return e.kind == "function" ? Pass::FunctionValues : Pass::ParameterValues; }
+  void endmembers(const assessment::Phase& ph, const std::set<std::string>& present);
+  void resolve(Entry& e);
   void cycles();
+  void parameters();
+  void unused();
+  void cite(const Entry& e);
   void jumps(const Entry& e);
   void heat(const Entry& e);
-  void references();
+  void lognote();
   // Evaluates a text at `t`; false with the reason, when it has no value.
   bool at(const std::string& expr, double t, expressions::Jet& out, std::string& why);
   // The piece of a function that holds `t`: at a limit, the one below.
@@ -90,8 +123,25 @@ private:
   const assessment::Assessment& a_;
   std::vector<Entry> functions_;
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> at_;
-  std::vector<Entry> parameters_;
+  assessment::Uses uses_;       // the functions each function uses
+  std::vector<char> reached_;   // the functions the parameters reach
+  std::vector<int> reachorder_; // those, in the order the database's reach reads them
+  bool ready_ = false;          // the functions are taken
+  // The parameters not checked yet: a listing's, until its functions come.
+  std::vector<Entry> pending_;
+  // What the parameters checked leave for the end: the functions they use
+  // (each once, in their order), the first line that calls LOG, and each
+  // name used but not defined, at its first line, with its first user.
+  std::vector<int> roots_;
+  std::vector<char> rooted_;
+  int parameterlog_ = 0;
+  std::map<std::string, std::pair<int, std::string>> undefined_;
+  // The reference keys that have a text, and each key cited without one,
+  // at its first citation.
+  std::set<std::string> texts_;
+  std::map<std::string, std::pair<int, std::string>> cited_;
   Summary out_;
+  std::vector<Pass> passes_; // the pass of each finding
   // The evaluation at one temperature: the functions' values met at each
   // temperature evaluated (items mostly share their limits), those being
   // evaluated, and the first reason one had none.
@@ -103,8 +153,16 @@ private:
   expressions::Formula formula_;
 };
 
-Entry Checker::entry(std::string name, const assessment::Item& it, std::span<const assessment::Range> ranges) {
+Checker::Checker(const assessment::Assessment& a) : a_(a) {
+  for (const assessment::Reference& r : a_.references)
+    if (!r.text.empty())
+      texts_.insert(upcased(r.key));
+}
+
+Entry Checker::entry(std::string_view kind, std::string name, const assessment::Item& it,
+                     std::span<const assessment::Range> ranges) {
   Entry e;
+  e.kind = kind;
   e.name = std::move(name);
   e.line = it.line;
   e.ref = std::string(it.ref);
@@ -112,17 +170,27 @@ Entry Checker::entry(std::string name, const assessment::Item& it, std::span<con
     e.bad = true;
     return e;
   }
+  const auto use = [&](std::string_view n) {
+    if (std::string u = upcased(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
+      e.uses.push_back(std::move(u));
+  };
   for (const assessment::Range& r : ranges) {
     e.pieces.push_back({r.low.value, r.high.value, std::string(r.expr)});
+    if (r.named) {
+      for (const std::string* n : r.names)
+        use(*n);
+      continue;
+    }
     formula_.read(r.expr, true);
     if (!formula_.ok()) {
       if (e.malformed.empty())
         e.malformed = formula_.error();
       continue;
     }
+    if (formula_.usedlog() && !e.logline)
+      e.logline = r.line;
     for (std::string_view n : formula_.names())
-      if (std::string u = upcased(n); std::find(e.uses.begin(), e.uses.end(), u) == e.uses.end())
-        e.uses.push_back(std::move(u));
+      use(n);
   }
   return e;
 }
@@ -133,23 +201,30 @@ void Checker::phase(const assessment::Phase& ph) {
   const std::size_t subl = ph.constituents.size();
   for (const assessment::Item& it : ph.parameters) {
     std::string id = upcased(it.ident);
-    std::string name = "parameter " + id + "(" + std::string(ph.name);
+    std::string name = id + "(" + std::string(ph.name);
     if (!it.species.empty())
       name += "&" + std::string(it.species);
     name += "," + std::string(it.array) + ";" + std::string(it.order) + ")";
-    Entry e = entry(std::move(name), it, ph.rangesof(it));
+    Entry e = entry("parameter", std::move(name), it, ph.rangesof(it));
     const std::size_t colons = static_cast<std::size_t>(std::count(it.array.begin(), it.array.end(), ':'));
     e.endmember = id == "G" && !it.interaction() && colons + 1 == subl && !it.unassessed;
     if (e.endmember)
       present.insert(upcased(it.array));
     magnetic = magnetic || id == "TC" || id == "BMAGN";
-    parameters_.push_back(std::move(e));
+    pending_.push_back(std::move(e));
   }
   if (magnetic && !ph.magnetic)
-    add(ph.line, Severity::Warning,
+    add(Pass::Phase, ph.line, Severity::Warning,
         "phase " + std::string(ph.name) + " has magnetic parameters but no magnetic model; they are ignored");
-  // The end members in the order of the constituents; those without a G
-  // parameter counted, the first five named.
+  endmembers(ph, present);
+  if (ready_)
+    parameters();
+}
+
+// The end members in the order of the constituents; those without a G
+// parameter (`present` holds those with one) counted, the first five named.
+void Checker::endmembers(const assessment::Phase& ph, const std::set<std::string>& present) {
+  const std::size_t subl = ph.constituents.size();
   std::size_t all = 1;
   for (const auto& list : ph.constituents) {
     if (list.empty() || all > SIZE_MAX / list.size())
@@ -195,112 +270,118 @@ void Checker::phase(const assessment::Phase& ph) {
     list += (list.empty() ? "" : ", ") + k;
   if (missing > named.size())
     list += ", ...";
-  add(ph.line, Severity::Note,
+  add(Pass::Phase, ph.line, Severity::Note,
       "phase " + std::string(ph.name) + ": " + std::to_string(missing) + " of " + std::to_string(all) +
           " end members " + (missing == 1 ? "has" : "have") + " no G parameter (" + list + "); " +
           (missing == 1 ? "it is" : "they are") + " taken as 0 J/mol");
 }
 
-// Every name looked up; a function that no parameter reaches noted.
-void Checker::names() {
-  std::map<std::string, std::pair<int, std::string>> undefined; // name: first line, user
-  const auto resolve = [&](Entry& e) {
-    if (!e.malformed.empty()) {
-      add(e.line, Severity::Error, e.name + ": a malformed expression: " + e.malformed);
+// An item's names looked up: those no one defines kept for the end, at
+// their first line.
+void Checker::resolve(Entry& e) {
+  if (!e.malformed.empty()) {
+    add(Pass::Malformed, e.line, Severity::Error, e.label() + ": a malformed expression: " + e.malformed);
+    e.bad = true;
+  }
+  for (const std::string& n : e.uses) {
+    if (const auto it = at_.find(n); it != at_.end()) {
+      e.calls.push_back(it->second);
+    } else if (n != "R" && n != "RTLNP") {
       e.bad = true;
+      auto [u, fresh] = undefined_.try_emplace(n, e.line, e.label());
+      if (!fresh && e.line < u->second.first)
+        u->second = {e.line, e.label()};
     }
-    for (const std::string& n : e.uses) {
-      if (const auto it = at_.find(n); it != at_.end()) {
-        e.calls.push_back(it->second);
-      } else if (n != "R" && n != "RTLNP") {
-        e.bad = true;
-        auto [u, fresh] = undefined.try_emplace(n, e.line, e.name);
-        if (!fresh && e.line < u->second.first)
-          u->second = {e.line, e.name};
-      }
-    }
-  };
+  }
+}
+
+void Checker::prepare() {
+  if (ready_)
+    return;
+  ready_ = true;
+  for (const assessment::Item& f : a_.functions) {
+    at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
+    functions_.push_back(entry("function", std::string(f.ident), f, a_.rangesof(f)));
+  }
   for (Entry& f : functions_)
     resolve(f);
-  for (Entry& p : parameters_)
-    resolve(p);
-  for (const auto& [n, first] : undefined)
-    add(first.first, Severity::Error,
-        first.second + " uses the function " + n + ", which the database does not define");
-  std::vector<char> reached(functions_.size());
-  std::vector<int> work;
-  for (const Entry& p : parameters_)
-    for (int f : p.calls)
-      if (!reached[static_cast<std::size_t>(f)]) {
-        reached[static_cast<std::size_t>(f)] = true;
-        work.push_back(f);
-      }
-  while (!work.empty()) {
-    const int f = work.back();
-    work.pop_back();
-    for (int g : functions_[static_cast<std::size_t>(f)].calls)
-      if (!reached[static_cast<std::size_t>(g)]) {
-        reached[static_cast<std::size_t>(g)] = true;
-        work.push_back(g);
-      }
-  }
+  uses_.resize(functions_.size());
   for (std::size_t i = 0; i < functions_.size(); ++i)
-    if (!reached[i])
-      add(functions_[i].line, Severity::Note, functions_[i].name + " is defined but never used");
+    uses_[i] = std::move(functions_[i].calls);
+  rooted_.assign(functions_.size(), 0);
+  cycles();
+}
+
+// The parameters waiting checked, each out of the evaluating checks when
+// it uses a function that is, and let go.
+void Checker::parameters() {
+  for (Entry& p : pending_) {
+    resolve(p);
+    ++out_.parameters;
+    for (int f : p.calls) {
+      if (!rooted_[static_cast<std::size_t>(f)]) {
+        rooted_[static_cast<std::size_t>(f)] = true;
+        roots_.push_back(f);
+      }
+      p.bad = p.bad || functions_[static_cast<std::size_t>(f)].bad;
+    }
+    if (p.logline && !parameterlog_)
+      parameterlog_ = p.logline;
+    if (!p.bad) {
+      jumps(p);
+      if (p.endmember && !p.calls.empty())
+        heat(p);
+    }
+    cite(p);
+  }
+  pending_.clear();
+}
+
+// Each name no one defines, at its first use; a function that no
+// parameter reaches.
+void Checker::unused() {
+  for (const auto& [n, first] : undefined_)
+    add(Pass::Undefined, first.first, Severity::Error, assessment::undefineduse(first.second, n));
+  reached_.assign(functions_.size(), 0);
+  reachorder_ = assessment::closure(uses_, roots_, reached_);
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    if (!reached_[i])
+      add(Pass::Unused, functions_[i].line, Severity::Note, functions_[i].label() + " is defined but never used");
 }
 
 // A function that reaches itself: the chain, once for each cycle, on the
 // function of the cycle that the walk in the source's order meets first.
+// What reaches a function out of the checks is out of them too.
 void Checker::cycles() {
-  enum : char { Unseen, OnPath, Done };
-  std::vector<char> state(functions_.size(), Unseen);
-  std::vector<std::pair<int, std::size_t>> path; // a function and its next use to follow
-  for (std::size_t start = 0; start < functions_.size(); ++start) {
-    if (state[start] != Unseen)
-      continue;
-    path.push_back({static_cast<int>(start), 0});
-    state[start] = OnPath;
-    while (!path.empty()) {
-      auto& [f, next] = path.back();
-      const std::vector<int>& calls = functions_[static_cast<std::size_t>(f)].calls;
-      if (next == calls.size()) {
-        state[static_cast<std::size_t>(f)] = Done;
-        path.pop_back();
-        continue;
-      }
-      const int g = calls[next++];
-      if (state[static_cast<std::size_t>(g)] == Unseen) {
-        state[static_cast<std::size_t>(g)] = OnPath;
-        path.push_back({g, 0});
-      } else if (state[static_cast<std::size_t>(g)] == OnPath) {
-        // A way back to g: the path from g on is the cycle.
-        std::size_t i = path.size();
-        while (path[i - 1].first != g)
-          --i;
-        std::string walked;
-        for (std::size_t j = i; j < path.size(); ++j)
-          walked += functions_[static_cast<std::size_t>(path[j].first)].name.substr(9) + ", ";
-        Entry& head = functions_[static_cast<std::size_t>(g)];
-        walked += head.name.substr(9);
-        add(head.line, Severity::Error, head.name + " uses itself through " + walked);
-        for (std::size_t j = i - 1; j < path.size(); ++j)
-          functions_[static_cast<std::size_t>(path[j].first)].bad = true;
-      }
-    }
-  }
-  // What reaches a function out of the checks is out of them too.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (Entry& e : functions_)
-      if (!e.bad && std::any_of(e.calls.begin(), e.calls.end(),
-                                [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; })) {
-        e.bad = true;
-        changed = true;
-      }
-  }
-  for (Entry& e : parameters_)
-    if (std::any_of(e.calls.begin(), e.calls.end(), [&](int g) { return functions_[static_cast<std::size_t>(g)].bad; }))
-      e.bad = true;
+  assessment::cycles(uses_, [&](std::span<const int> path) {
+    std::string walked;
+    for (std::size_t j = 1; j < path.size(); ++j)
+      walked += functions_[static_cast<std::size_t>(path[j])].name + ", ";
+    Entry& head = functions_[static_cast<std::size_t>(path[0])];
+    walked += head.name;
+    add(Pass::Cycle, head.line, Severity::Error, head.label() + " uses itself through " + walked);
+    for (int f : path)
+      functions_[static_cast<std::size_t>(f)].bad = true;
+  });
+  std::vector<char> bad(functions_.size());
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    bad[i] = functions_[i].bad;
+  assessment::spread(uses_, bad);
+  for (std::size_t i = 0; i < functions_.size(); ++i)
+    functions_[i].bad = bad[i];
+}
+
+// Where the check read the ranges itself (its source did not name their
+// functions), that LOG is read as the natural logarithm, as the reading of
+// a chosen system says it: at the first range that calls it in the order
+// the database's reach reads them (the parameters', then the functions'
+// they reach).
+void Checker::lognote() {
+  int line = parameterlog_;
+  for (std::size_t k = 0; !line && k < reachorder_.size(); ++k)
+    line = functions_[static_cast<std::size_t>(reachorder_[k])].logline;
+  if (line)
+    out_.reading.push_back({line, Severity::Note, "LOG read as the natural logarithm"});
 }
 
 const Piece& Checker::piece(const Entry& f, double t) {
@@ -341,7 +422,7 @@ bool Checker::value(std::string_view name, expressions::Jet& out) {
   evaluating_[f] = false;
   if (!ok) {
     if (fault_.empty())
-      fault_ = e.name + ": " + why;
+      fault_ = e.label() + ": " + why;
     return false;
   }
   values_->emplace(it->second, out);
@@ -374,18 +455,21 @@ void Checker::jumps(const Entry& e) {
     expressions::Jet below, above;
     std::string why;
     if (!at(e.pieces[k].expr, t, below, why) || !at(e.pieces[k + 1].expr, t, above, why)) {
-      add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + shown + " K: " + why);
+      add(values(e), e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + shown + " K: " + why);
       return;
     }
     const double dg = above.v - below.v, ds = -(above.d1 - below.d1), dcp = -t * (above.d2 - below.d2);
     if (std::abs(dg) > 1)
-      add(e.line, Severity::Error, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(values(e), e.line, Severity::Error, e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(dg) > 0.01)
-      add(e.line, Severity::Warning, e.name + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
+      add(values(e), e.line, Severity::Warning,
+          e.label() + ": G jumps by " + fixed(dg, 2) + " J/mol at " + shown + " K");
     else if (std::abs(ds) > 0.01)
-      add(e.line, Severity::Warning, e.name + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
+      add(values(e), e.line, Severity::Warning,
+          e.label() + ": S jumps by " + fixed(ds, 3) + " J/(mol K) at " + shown + " K");
     else if (std::abs(dcp) > 0.5)
-      add(e.line, Severity::Note, e.name + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
+      add(values(e), e.line, Severity::Note,
+          e.label() + ": Cp jumps by " + fixed(dcp, 3) + " J/(mol K) at " + shown + " K");
   }
 }
 
@@ -401,65 +485,55 @@ void Checker::heat(const Entry& e) {
       expressions::Jet g;
       std::string why;
       if (!at(p.expr, t, g, why)) {
-        add(e.line, Severity::Warning, e.name + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
+        add(values(e), e.line, Severity::Warning, e.label() + ": cannot be evaluated at " + kelvin(t) + " K: " + why);
         return;
       }
       if (const double cp = -t * g.d2; cp < -0.01) {
-        add(e.line, Severity::Warning,
-            e.name + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
+        add(values(e), e.line, Severity::Warning,
+            e.label() + ": Cp is negative from " + kelvin(t) + " K (" + fixed(cp, 3) + " J/(mol K))");
         return;
       }
     }
   }
 }
 
-// Each cited key without a text in the reference list, at its first
+// A cited key without a text in the reference list, kept at its first
 // citation.
-void Checker::references() {
-  if (a_.references.empty())
+void Checker::cite(const Entry& e) {
+  if (a_.references.empty() || e.ref.empty() || texts_.count(upcased(e.ref)))
     return;
-  std::set<std::string> texts;
-  for (const assessment::Reference& r : a_.references)
-    if (!r.text.empty())
-      texts.insert(upcased(r.key));
-  std::map<std::string, std::pair<int, std::string>> first;
-  const auto cite = [&](const Entry& e) {
-    if (e.ref.empty() || texts.count(upcased(e.ref)))
-      return;
-    auto [it, fresh] = first.try_emplace(upcased(e.ref), e.line, e.ref);
-    if (!fresh && e.line < it->second.first)
-      it->second = {e.line, e.ref};
-  };
-  for (const Entry& e : functions_)
-    cite(e);
-  for (const Entry& e : parameters_)
-    cite(e);
-  for (const auto& [key, at] : first)
-    add(at.first, Severity::Note, "reference " + at.second + " is cited but has no text");
+  auto [it, fresh] = cited_.try_emplace(upcased(e.ref), e.line, e.ref);
+  if (!fresh && e.line < it->second.first)
+    it->second = {e.line, e.ref};
 }
 
 Summary Checker::finish() {
-  // The functions are whole only now: a listing gives them after its phases.
-  for (const assessment::Item& f : a_.functions) {
-    at_.emplace(upcased(f.ident), static_cast<int>(functions_.size()));
-    functions_.push_back(entry("function " + std::string(f.ident), f, a_.rangesof(f)));
-  }
-  names();
-  cycles();
+  // A listing gives its functions after its phases.
+  prepare();
+  parameters();
+  unused();
+  lognote();
   out_.functions = functions_.size();
-  out_.parameters = parameters_.size();
-  for (const Entry& f : functions_)
+  for (const Entry& f : functions_) {
     if (!f.bad)
       jumps(f);
-  for (const Entry& p : parameters_)
-    if (!p.bad) {
-      jumps(p);
-      if (p.endmember && !p.calls.empty())
-        heat(p);
-    }
-  references();
-  std::stable_sort(out_.findings.begin(), out_.findings.end(),
-                   [](const Finding& x, const Finding& y) { return x.line < y.line; });
+    cite(f);
+  }
+  for (const auto& [key, first] : cited_)
+    add(Pass::References, first.first, Severity::Note, "reference " + first.second + " is cited but has no text");
+  // In the order of the lines, and at a line in the order of the passes.
+  std::vector<std::size_t> order(out_.findings.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const int lx = out_.findings[x].line, ly = out_.findings[y].line;
+    return lx != ly ? lx < ly : passes_[x] < passes_[y];
+  });
+  std::vector<Finding> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t k : order)
+    sorted.push_back(std::move(out_.findings[k]));
+  out_.findings = std::move(sorted);
   return std::move(out_);
 }
 
@@ -472,6 +546,8 @@ std::size_t Summary::count(Severity s) const {
 
 Summary check(const assessment::Assessment& a, assessment::Phases& phases) {
   Checker c(a);
+  if (a.functionsfirst)
+    c.prepare();
   assessment::Phase ph;
   while (phases.next(ph))
     c.phase(ph);

@@ -27,17 +27,25 @@ struct Finding {
 
 struct Summary {
   std::vector<Finding> findings; // in the order of the source's lines
+  // What the source's reading would say and the check says for it, where
+  // it read the ranges itself (that LOG is read as the natural logarithm):
+  // told among the reading's notes.
+  std::vector<Finding> reading;
   std::size_t functions = 0, parameters = 0, limits = 0;
   std::size_t count(Severity s) const;
 };
 
-// Checks the functions of `a` (those of the source, or those its chosen
-// system's parameters reach) and the phases that `phases` gives; `a`'s
-// functions are taken once the phases are read (a listing gives them
-// last). Every text is read in the
-// expression grammar; an item whose expression is malformed, or that uses
-// a function no one defines or that uses itself, is said so and taken out
-// of the evaluating checks.
+// Checks the functions of `a` (every function of the source, or those its
+// chosen system's parameters reach) and the phases that `phases` gives.
+// Where `a` has its functions before its phases (a database's), each
+// phase's parameters are checked as the phase comes and none is kept; a
+// listing gives its functions last, and its parameters wait for them. A
+// range's names are those its source found (assessment::Range::named),
+// else read here in the expression grammar, and then a use of LOG is
+// noted (Summary::reading) as the reading of a chosen system notes it. An
+// item whose
+// expression is malformed, or that uses a function no one defines or that
+// uses itself, is said so and taken out of the evaluating checks.
 Summary check(const assessment::Assessment& a, assessment::Phases& phases);
 
 // "x.tdb:1553: error: TEXT"

@@ -529,6 +529,7 @@ Outcome checkrun(Environment& env, Input& in) {
       return ending(env, judged(env, in, source.verdict()));
     check::Summary summary = check::check(*given.assessment, *given.phases);
     heard(source.verdict().reports);
+    read.insert(read.end(), summary.reading.begin(), summary.reading.end());
     filenotes();
     return findings(env, in, std::move(summary), std::move(read));
   }
@@ -541,6 +542,7 @@ Outcome checkrun(Environment& env, Input& in) {
   std::vector<Report> notes = listing.facts.notes();
   ofshown(notes, listing.choice());
   heard(notes);
+  read.insert(read.end(), summary.reading.begin(), summary.reading.end());
   filenotes();
   if (const auto past = lines.pastnote())
     heard({*past});

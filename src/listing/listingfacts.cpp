@@ -373,7 +373,10 @@ void ListingFacts::range(std::string_view low, std::string_view high, int nlines
 
 void ListingFacts::open(assessment::Limit low, assessment::Limit high, int nlines) {
   expressed_ = true;
-  ranges_.push_back({low, high, {}, nlines});
+  assessment::Range& r = ranges_.emplace_back();
+  r.low = low;
+  r.high = high;
+  r.line = nlines;
   if (exprs_.size() < ranges_.size())
     exprs_.emplace_back();
   exprs_[ranges_.size() - 1].clear();

@@ -26,6 +26,11 @@ bool usual(const Function& f) {
   });
 }
 
+// A range compacted in place: what the grammar drops taken out.
+void compact(Range& r) {
+  r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+}
+
 // Each range read in the grammar the journal typesets, for the functions
 // it names; set down compacted in the database's arena first, for this
 // reading and the typesetting.
@@ -33,22 +38,26 @@ class NameReader final : public RangeReader {
 public:
   NameReader(Database& db, Forms& out) : db_(db), out_(out) {}
 
-  bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) override {
-    r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
+  bool read(Range& r, const Subject& item) override {
+    compact(r);
     expressions::Formula& f = formula_;
     f.read(r.expr(), true);
     if (!f.ok()) {
-      if (!report) {
-      } else if (f.error() == "an empty expression") {
+      if (f.error() == "an empty expression") {
         out_.errors.push_back({r.line, item.name() + " cannot be typeset: an empty expression"});
       } else if (!out_.syntax) {
         out_.syntax = Report{r.line, item.name() + ": a malformed expression: " + f.error()};
       }
       return false;
     }
+    names_.clear();
     for (std::string_view n : f.names())
-      names.push_back(db_.names.intern(n));
-    if (report && f.usedlog() && !lognoted_) {
+      names_.push_back(db_.names.intern(n));
+    const auto kept = db_.namelist(names_);
+    r.nameat = kept.data();
+    r.nnames = static_cast<std::uint32_t>(kept.size());
+    r.named = true;
+    if (f.usedlog() && !lognoted_) {
       out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
       lognoted_ = true;
     }
@@ -60,7 +69,16 @@ private:
   Forms& out_;
   bool lognoted_ = false;
   expressions::Formula formula_; // room kept from range to range
+  std::vector<const std::string*> names_;
 };
+
+// A definition's ranges compacted in place, but those the reach read
+// (compacted already).
+void compact(Ranged& def) {
+  for (Range& r : def.ranges)
+    if (!r.named)
+      compact(r);
+}
 
 } // namespace
 
@@ -71,7 +89,7 @@ Forms ownforms(Database& db, const System& sys) {
   reach.run();
   // The usual R and RTLNP are the journal's own: not listed.
   std::erase_if(out.functions, [](const Function* f) { return listingown(f->name) && usual(*f); });
-  reach.keptonly({});
+  reach.keptonly();
   return out;
 }
 
@@ -87,7 +105,7 @@ void rangesof(const Ranged& def, assessment::Item& it, std::vector<assessment::R
   it.first = static_cast<std::uint32_t>(out.size());
   const Limit* low = def.low;
   for (const Range& r : def.ranges) {
-    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line});
+    out.push_back({limitof(low), limitof(r.high), r.expr(), r.line, r.names(), r.named});
     low = r.high;
   }
   it.count = static_cast<std::uint32_t>(def.ranges.size());
@@ -144,21 +162,24 @@ bool ChosenPhases::next(assessment::Phase& out) {
 }
 
 void checkable(Chosen& c, bool whole) {
-  for (Function& f : c.db.functions)
-    for (Range& r : f.def.ranges)
-      r.size = static_cast<std::uint32_t>(expressions::compact(r.text, r.size));
   std::vector<const Function*> functions = std::move(c.forms.functions);
   if (whole) {
     functions.clear();
-    for (const Function& f : c.db.functions)
+    for (Function& f : c.db.functions) {
+      compact(f.def);
       functions.push_back(&f);
+    }
   }
+  for (const KeptPhase& k : c.sys.phases)
+    for (Parameter* p : k.parameters)
+      compact(p->def);
   c.forms = Forms{};
   c.forms.functions = std::move(functions);
 }
 
 assessment::Assessment assess(const Chosen& c) {
   assessment::Assessment a;
+  a.functionsfirst = true;
   const Database& db = c.db;
   a.tlow = limitof(db.tlow);
   a.thigh = limitof(db.thigh);

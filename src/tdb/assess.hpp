@@ -20,11 +20,14 @@ namespace vellum::tdb {
 // function's name), in place: so they are read by whoever typesets them.
 Forms ownforms(Database& db, const System& sys);
 
-// A chosen system, its forms its own forms, made ready for its check:
-// every range of the database's functions compacted in place as well, and
-// its forms only its functions (every function of the database when
-// `whole`, else those its parameters reach), with nothing left out:
-// assess() then gives the assessment the check reads.
+// A chosen system made ready for its check, its forms only its functions
+// with nothing left out: assess() then gives the assessment the check
+// reads. Its functions: every function of the database when `whole` (the
+// system is every element), else those its parameters reach. Its forms
+// are its own forms, or not made (of the whole database the reach is not
+// run); every range of its functions and parameters that the reach did
+// not read and name is compacted in place here, and the check reads it
+// itself.
 void checkable(Chosen& c, bool whole);
 
 // The assessment of a chosen system whose forms are its own forms, but for

@@ -790,6 +790,16 @@ bool Database::order(const Limit* a, const Limit* b) {
   return lastbelow_;
 }
 
+std::span<const std::string* const> Database::namelist(std::span<const std::string* const> list) {
+  if (list.empty())
+    return {};
+  const std::string_view key(reinterpret_cast<const char*>(list.data()), list.size_bytes());
+  auto it = namelists_.find(key);
+  if (it == namelists_.end())
+    it = namelists_.emplace(std::string(key), arena.copy(list)).first;
+  return it->second;
+}
+
 const Limit* Database::limit(std::string_view word) {
   // Most limits of a database are a few words written again and again,
   // mostly the last two again.

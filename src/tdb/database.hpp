@@ -56,10 +56,13 @@ struct Limit {
 
 // One temperature range of a function or parameter. A large database holds
 // very many: its texts and lists are in the database's arena.
+// Its text is read as written (upper case) and changed in place once its
+// item is chosen: compacted (what the grammar drops taken out) for the
+// journal and the check, or replaced by its listing form (`written`).
 struct Range {
-  // As written, upper case; once chosen, the listing form.
   std::string_view expr() const { return {text, size}; }
-  // Set once chosen: the functions it references.
+  // Set once chosen and read (`named`): the functions it references, each
+  // once, as the database's names keep them.
   std::span<const std::string* const> names() const { return {nameat, nnames}; }
 
   char* text = nullptr;
@@ -69,6 +72,7 @@ struct Range {
   const std::string* const* nameat = nullptr;
   std::uint32_t nnames = 0;
   bool written = false;
+  bool named = false;
 };
 
 struct Ranged {
@@ -166,6 +170,9 @@ struct Database {
   // The temperature limit a word writes, kept once; null when the word is
   // not a number.
   const Limit* limit(std::string_view word);
+  // The names a range references, each list kept once (ranges mostly use
+  // the same few).
+  std::span<const std::string* const> namelist(std::span<const std::string* const> list);
 
   // a < b, for kept limits; mostly the last pair asked for again.
   bool below(const Limit* a, const Limit* b) { return a == lastlow_ && b == lasthigh_ ? lastbelow_ : order(a, b); }
@@ -188,6 +195,8 @@ private:
     const Limit* limit = nullptr;
   };
   Recent<RecentLimit, 2> recent_;
+  // The lists of names kept, by the bytes of their pointers.
+  std::unordered_map<std::string, std::span<const std::string* const>, TextHash, std::equal_to<>> namelists_;
   // The order of the pairs of limits compared so far; the last pair first.
   struct PairHash {
     std::size_t operator()(const std::pair<const Limit*, const Limit*>& p) const {

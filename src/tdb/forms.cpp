@@ -33,13 +33,7 @@ public:
   void keptonly();
   void renamed();
 
-  bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) override {
-    if (!r.written && (!report || !form(r, item)))
-      return false;
-    const auto used = r.names();
-    names.assign(used.begin(), used.end());
-    return true;
-  }
+  bool read(Range& r, const Subject& item) override { return r.written || form(r, item); }
 
 private:
   bool form(Range& r, const Subject& item);
@@ -98,6 +92,7 @@ bool Former::form(Range& r, const Subject& item) {
   r.nameat = db_.arena.copy(std::span<const std::string* const>(refs_)).data();
   r.nnames = static_cast<std::uint32_t>(refs_.size());
   r.written = true;
+  r.named = true;
   if (usedlog && !lognoted_) {
     out_.notes.push_back({r.line, "LOG read as the natural logarithm"});
     lognoted_ = true;
@@ -109,11 +104,7 @@ bool Former::form(Range& r, const Subject& item) {
 // parameters kept (and the database's own R and RTLNP) reach, directly or
 // through others; one left out stays among them, to be named.
 void Former::keptonly() {
-  std::vector<const Function*> roots;
-  for (const Function* own : {out_.ownr, out_.ownrtlnp})
-    if (own && !out_.leftfunctions.count(own))
-      roots.push_back(own);
-  reach_.keptonly(roots);
+  reach_.keptonly();
 }
 
 // The database's function `f` where it is not the usual one; null when it

@@ -33,9 +33,10 @@ struct Forms {
 Forms forms(Database& db, const System& sys);
 
 // The functions that the parameters `keep` keeps (and the database's own
-// R and RTLNP, where `forms` has them and keeps them) reach in their
-// listing forms, directly or through others: by their place in the
-// database.
+// R and RTLNP, where `forms` has them and keeps them) reach, directly or
+// through others, by the names their ranges were read with (Range::names,
+// in either style): by their place in the database. The one closure of
+// what the kept items reach, for the reach and the listing's layout.
 template <class Keep>
 std::vector<char> keptreach(const Database& db, const System& sys, const Forms& forms, const Keep& keep);
 

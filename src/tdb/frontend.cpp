@@ -124,7 +124,11 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
       conclude(v, Verdict::Usage, {0, "phase " + quote(name) + " " + why});
       return nullptr;
     }
-  c->forms = aswritten(request) ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
+  // The check of the whole database lists every function itself: no reach
+  // (a chosen system's notes are counted by the functions it reaches).
+  const bool whole = request.use == Request::Use::Check && request.elements.empty() && request.phases.empty();
+  if (!whole)
+    c->forms = aswritten(request) ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
   // Notes in the order of the database's lines; those on the whole
   // database last.
   std::vector<Report> all = c->db.notes;

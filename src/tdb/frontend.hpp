@@ -25,8 +25,10 @@ struct Request {
   // What the run makes of the system. Listing: the classic run's listing.
   // Journal: the system as the database writes it (see assess.hpp), and
   // the notes on its reference list. Check (--check): the same, with every
-  // function of the database when the system is every element; nothing it
-  // finds in the expressions stops it (the check says it).
+  // function of the database when the system is every element (and, of
+  // the whole database, no reach of the functions: the check reads every
+  // range itself);
+  // nothing it finds in the expressions stops it (the check says it).
   enum class Use { Listing, Journal, Check };
   Use use = Use::Listing;
   // The phases kept, in upper case (the first one the database lacks is

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assessment/uses.hpp"
 #include "tdb/database.hpp"
 #include "tdb/forms.hpp"
 #include "tdb/system.hpp"
@@ -29,13 +30,14 @@ inline bool listingown(std::string_view name) {
   return name == "R" || name == "RTLNP";
 }
 
-// How a style reads one range of an item. False when it cannot be read,
-// which it reports into the forms when `report`; the names of the
-// functions the range uses go to `names` (each once, kept by the
-// database's names), whether or not the database defines them.
+// How a style reads one range of an item: false, reported into the forms,
+// when it cannot be read; otherwise the range is set down as the style
+// reads it (compacted, or its listing form) with the names of the
+// functions it uses (Range::names), whether or not the database defines
+// them.
 class RangeReader {
 public:
-  virtual bool read(Range& r, const Subject& item, bool report, std::vector<const std::string*>& names) = 0;
+  virtual bool read(Range& r, const Subject& item) = 0;
 
 protected:
   ~RangeReader() = default;
@@ -53,15 +55,16 @@ public:
   // the functions reached, in database order.
   void run();
   // With parameters left out, keeps among the functions listed those that
-  // the parameters kept and `roots` reach (and those left out, to be
-  // named).
-  void keptonly(const std::vector<const Function*>& roots);
+  // the parameters kept (and the database's own R and RTLNP, where the
+  // forms have them) reach, and those left out, to be named.
+  void keptonly();
   // The function of a name; null when the database defines none.
   const Function* defined(std::string_view name) const;
 
 private:
-  bool item(const Subject& it, const Ranged& def, int line, bool report, std::vector<const Function*>* uses);
-  bool reachesbad(const std::vector<const Function*>& uses) const;
+  bool item(const Subject& it, Ranged& def, int line, std::vector<int>* uses);
+  // A definition read uses a function left out.
+  bool reachesbad(const Ranged& def) const;
   std::size_t at(const Function* f) const { return static_cast<std::size_t>(f - db_.functions.data()); }
 
   Database& db_;
@@ -74,11 +77,10 @@ private:
   std::unordered_map<const std::string*, const Function*> byname_;
   std::vector<char> reached_;
   std::vector<const Function*> work_;
-  std::set<const Function*> bad_;
+  std::vector<char> bad_; // by the functions' places in the database
   std::set<std::string> undefined_;
-  // The functions each function read uses.
-  std::unordered_map<const Function*, std::vector<const Function*>> uses_;
-  std::vector<const std::string*> names_; // room for one range's names
+  // The functions each function read uses, by their places.
+  assessment::Uses uses_;
 };
 
 } // namespace vellum::tdb

@@ -46,6 +46,30 @@ Summary checked(const std::string& text) {
   return check(a, phases);
 }
 
+// What --check shows of a database text: the check's findings and the
+// notes of the database's reading, in the order of their lines.
+Summary shown(const std::string& text, std::vector<std::string> elements) {
+  tdb::Request request;
+  request.use = tdb::Request::Use::Check;
+  request.elements = std::move(elements);
+  tdb::Verdict verdict;
+  const std::unique_ptr<tdb::Chosen> c = tdb::select(text, "x.tdb", request, verdict);
+  EXPECT_TRUE(c) << (verdict.closing ? verdict.closing->text : "");
+  if (!c)
+    return {};
+  assessment::Assessment a = tdb::assess(*c);
+  tdb::ChosenPhases phases(*c);
+  Summary s = check(a, phases);
+  std::vector<Finding> read;
+  for (const tdb::Report& r : verdict.reports)
+    read.push_back({r.line, r.note ? Severity::Note : Severity::Error, r.text});
+  read.insert(read.end(), s.reading.begin(), s.reading.end());
+  s.findings.insert(s.findings.begin(), read.begin(), read.end());
+  std::stable_sort(s.findings.begin(), s.findings.end(),
+                   [](const Finding& x, const Finding& y) { return x.line < y.line; });
+  return s;
+}
+
 std::string all(const Summary& s) {
   std::string out;
   for (const Finding& f : s.findings)
@@ -80,6 +104,35 @@ TEST(Check, FindsEachFaultOnTheItemWhoseFaultItIs) {
 
 // The severity of a jump by its size, at the bounds; and a limit that an
 // item shares with a function it uses is no jump of the item's.
+// Of every element the check reads each range itself; of a chosen system
+// it takes the names the door's reach found. Both find the same: the use
+// of LOG noted at the first parameter that calls it, else at the first
+// function that the reach reads that does (GA, which the parameter uses,
+// before GB, which GA uses); a malformed range read by the check.
+TEST(Check, ReadsTheNamesItselfOrTakesTheReachsAlike) {
+  const std::string head = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                           " FUNCTION GB 298.15 +10*T*LOG(T); 6000 N !\n"
+                           " FUNCTION GA 298.15 +GB#+LOG(T); 6000 N !\n"
+                           " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                           " PHASE FCC % 1 1 !\n CONSTITUENT FCC :AL: !\n";
+  for (const auto& [params, found] : std::vector<std::pair<std::string, std::string>>{
+           {" PARAMETER G(LIQUID,AL;0) 298.15 +GA#; 6000 N !\n"
+            " PARAMETER G(FCC,AL;0) 298.15 + 2 * LOG(T); 1000 Y +(T; 6000 N !\n",
+            "x.tdb:8: warning: parameter G(LIQUID,AL;0): Cp is negative from 298.15 K (-9.997 J/(mol K))\n"
+            "x.tdb:9: note: LOG read as the natural logarithm\n"
+            "x.tdb:9: error: parameter G(FCC,AL;0): a malformed expression: a \"(\" that no \")\" closes\n"
+            "x.tdb: 1 error, 1 warning, 1 note (2 functions, 2 parameters, 0 range limits)\n"},
+           {" PARAMETER G(LIQUID,AL;0) 298.15 +GA#*T; 6000 N !\n",
+            "x.tdb:3: note: LOG read as the natural logarithm\n"
+            "x.tdb:6: note: phase FCC: 1 of 1 end members has no G parameter (AL); it is taken as 0 J/mol\n"
+            "x.tdb:8: warning: parameter G(LIQUID,AL;0): Cp is negative from 298.15 K (-42920.269 J/(mol K))\n"
+            "x.tdb: 0 errors, 1 warning, 2 notes (2 functions, 1 parameter, 0 range limits)\n"}}) {
+    SCOPED_TRACE(params);
+    EXPECT_EQ(all(shown(head + params, {})), found);
+    EXPECT_EQ(all(shown(head + params, {"AL"})), found);
+  }
+}
+
 TEST(Check, AJumpsSeverityByItsSize) {
   struct Case {
     const char* above; // range 2 of F, range 1 being +1000+10*T

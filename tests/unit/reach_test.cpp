@@ -67,6 +67,44 @@ TEST(Reach, BothStylesLeaveOutTheSameAndListWhatTheKeptParametersReach) {
   }
 }
 
+// Each range chosen is set down in place as its style reads it, with the
+// names it uses, those the database lacks among them; one no one reaches
+// is left as written.
+TEST(Reach, SetsDownEachRangeReadWithItsNames) {
+  for (const bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "journal" : "listing");
+    const auto c = chosen(journal);
+    const auto shown = [&](const std::string& name) {
+      const Range& r = c->db.functions[c->db.functionat.at(name)].def.ranges[0];
+      std::string out = std::string(r.expr()) + (r.named ? " names" : " unread");
+      for (const std::string* n : r.names())
+        out += " " + *n;
+      return out;
+    };
+    EXPECT_EQ(shown("TOP"), "+VIAUNDEF+GOOD names VIAUNDEF GOOD");
+    EXPECT_EQ(shown("VIAUNDEF"), "+2*NOWHERE names NOWHERE");
+    EXPECT_EQ(shown("GOOD"), "+1+R*T names R");
+    EXPECT_EQ(shown("ONLYLEFT"), "+3 names");
+  }
+  // Read for the journal, a range is compacted: its blanks and "#" go.
+  auto c = std::make_unique<Chosen>();
+  std::optional<Report> error;
+  c->db = readdatabase(" ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
+                       " FUNCTION GA 298.15 + 1 * GB# ; 6000 N !\n FUNCTION GB 298.15 +2; 6000 N !\n"
+                       " FUNCTION GC 298.15 + 3 ; 6000 N !\n"
+                       " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
+                       " PARAMETER G(LIQUID,AL;0) 298.15 + GA# * T; 6000 N !\n",
+                       error);
+  std::string unknown;
+  c->sys = choose(c->db, {}, unknown);
+  c->forms = ownforms(c->db, c->sys);
+  EXPECT_EQ(c->db.parameters[0].def.ranges[0].expr(), "+GA*T");
+  EXPECT_EQ(c->db.functions[0].def.ranges[0].expr(), "+1*GB");
+  const Range& unreached = c->db.functions[2].def.ranges[0];
+  EXPECT_FALSE(unreached.named);
+  EXPECT_EQ(unreached.expr(), "+ 3 ");
+}
+
 // The listing's own R, where the database's is not the usual one, keeps
 // what it reaches when parameters are left out.
 TEST(Reach, TheListingsOwnRKeepsWhatItReaches) {

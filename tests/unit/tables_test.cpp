@@ -73,7 +73,7 @@ Item item(std::string_view ident, std::string_view array, std::vector<assessment
   it.ref = ref;
   it.first = static_cast<std::uint32_t>(list.size());
   for (const auto& [low, high, expr] : ranges)
-    list.push_back({assessment::Limit::of(low), assessment::Limit::of(high), expr, 1});
+    list.push_back({assessment::Limit::of(low), assessment::Limit::of(high), expr, 1, {}, false});
   it.count = static_cast<std::uint32_t>(ranges.size());
   return it;
 }
@@ -623,7 +623,11 @@ TEST(JournalWriter, RowsOfRandomPhasesSayWhereAPageMayBreak) {
           p.count = static_cast<std::uint32_t>(n);
           for (std::size_t k = 0; k < n; ++k)
             ph.ranges.push_back({assessment::Limit::of(limits[k == 0 ? 0 : 3 - n + k]),
-                                 assessment::Limit::of(limits[4 - n + k]), "+1", 1});
+                                 assessment::Limit::of(limits[4 - n + k]),
+                                 "+1",
+                                 1,
+                                 {},
+                                 false});
         }
     for (const std::string_view f : {"GFA", "GFB"})
       if (random() % 2)
