@@ -32,11 +32,12 @@ const std::string kFaults = " ELEMENT AL FCC_A1 26.98 4577.3 28.32 !\n"
                             " PARAMETER L(SIGMA,AL,ZN:AL;0) 298.15 +1/(T-2000); 2000 Y +0; 6000 N !\n"
                             " LIST_OF_REFERENCES\n NUMBER SOURCE\n REF0 'A paper' !\n";
 
-// The check of a database text, as --check reads it.
-Summary checked(const std::string& text) {
+// The check of a database text (of the system of `elements`, every
+// element when empty), as --check reads it, with the reading's verdict.
+Summary checkwith(const std::string& text, std::vector<std::string> elements, tdb::Verdict& verdict) {
   tdb::Request request;
   request.use = tdb::Request::Use::Check;
-  tdb::Verdict verdict;
+  request.elements = std::move(elements);
   const std::unique_ptr<tdb::Chosen> c = tdb::select(text, "x.tdb", request, verdict);
   EXPECT_TRUE(c) << (verdict.closing ? verdict.closing->text : "");
   if (!c)
@@ -46,20 +47,16 @@ Summary checked(const std::string& text) {
   return check(a, phases);
 }
 
+Summary checked(const std::string& text) {
+  tdb::Verdict verdict;
+  return checkwith(text, {}, verdict);
+}
+
 // What --check shows of a database text: the check's findings and the
 // notes of the database's reading, in the order of their lines.
 Summary shown(const std::string& text, std::vector<std::string> elements) {
-  tdb::Request request;
-  request.use = tdb::Request::Use::Check;
-  request.elements = std::move(elements);
   tdb::Verdict verdict;
-  const std::unique_ptr<tdb::Chosen> c = tdb::select(text, "x.tdb", request, verdict);
-  EXPECT_TRUE(c) << (verdict.closing ? verdict.closing->text : "");
-  if (!c)
-    return {};
-  assessment::Assessment a = tdb::assess(*c);
-  tdb::ChosenPhases phases(*c);
-  Summary s = check(a, phases);
+  Summary s = checkwith(text, std::move(elements), verdict);
   std::vector<Finding> read;
   for (const tdb::Report& r : verdict.reports)
     read.push_back({r.line, r.note ? Severity::Note : Severity::Error, r.text});
