@@ -20,11 +20,11 @@
 
 #include "check/check.hpp"
 #include "driver/run.hpp"
-#include "tdb/assess.hpp"
 #include "harness.hpp"
+#include "tdb/assess.hpp"
 #include "tdb/expression.hpp"
-#include "tdb/quickform.hpp"
 #include "tdb/frontend.hpp"
+#include "tdb/quickform.hpp"
 #include "tdb/source.hpp"
 #include "tdb/statements.hpp"
 

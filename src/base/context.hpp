@@ -17,7 +17,9 @@
 
 namespace vellum {
 
-class PhaseNames; // the phase-name table, one floor up
+// The phase-name table (phasenames/), named here only: the routines that
+// look a name up include it.
+class PhaseNames;
 
 // The site texts of the sublattices, sublattice n at n-1.
 using Sites = std::vector<std::string>;

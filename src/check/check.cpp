@@ -8,11 +8,11 @@
 #include <set>
 #include <unordered_map>
 
+#include "assessment/uses.hpp"
 #include "base/text.hpp"
 #include "base/texthash.hpp"
 #include "expressions/evaluate.hpp"
 #include "expressions/formula.hpp"
-#include "assessment/uses.hpp"
 #include "expressions/gas.hpp"
 
 namespace vellum::check {

@@ -123,6 +123,7 @@ struct Command {
   unsigned given = 0;
   std::vector<std::string> listings;
   std::optional<std::string> shown; // what --help or --version shows, in place of a run
+  std::string_view showing;         // its name: "help" or "version"
 };
 
 // The command line's words, one at a time.
@@ -215,9 +216,11 @@ Command options(const std::vector<std::string>& args, Environment& env) {
       inoptions = false;
     } else if (a == "-h" || a == "--help") {
       c.shown = std::string(kUsage) + '\n' + std::string(kHelp);
+      c.showing = "help";
       return c;
     } else if (a == "--version") {
       c.shown = std::string("vellum ") + VELLUM_VERSION + '\n';
+      c.showing = "version";
       return c;
     } else if (flag != std::end(kFlags)) {
       c.given |= flag->given;
@@ -298,6 +301,10 @@ int cli(const std::vector<std::string>& args, Environment& env, std::ostream& er
   }
   if (c.shown) {
     env.out << *c.shown << std::flush;
+    if (!env.out) {
+      err << "vellum: standard output: cannot write the " << c.showing << '\n';
+      return kFailed;
+    }
     return kCompleted;
   }
   env.route = routeof(c.given);

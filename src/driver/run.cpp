@@ -7,23 +7,23 @@
 #include <sstream>
 #include <system_error>
 
-#include "check/check.hpp"
 #include "base/atomicfile.hpp"
 #include "base/context.hpp"
+#include "base/errors.hpp"
+#include "base/scratch.hpp"
+#include "base/textonly.hpp"
+#include "check/check.hpp"
+#include "driver/documentkind.hpp"
+#include "functions/fun2latex.hpp"
+#include "journal/phaseforms.hpp"
+#include "journal/tables.hpp"
 #include "listing/elements.hpp"
 #include "listing/listingfacts.hpp"
 #include "listing/phasechoice.hpp"
-#include "base/errors.hpp"
-#include "base/scratch.hpp"
-#include "driver/documentkind.hpp"
-#include "base/textonly.hpp"
 #include "listing/phaseheader.hpp"
 #include "listing/sections.hpp"
-#include "phasenames/phnamestex.hpp"
-#include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
-#include "journal/phaseforms.hpp"
-#include "journal/tables.hpp"
+#include "phasenames/phnamestex.hpp"
 #include "tdb/frontend.hpp"
 #include "tdb/source.hpp"
 
@@ -448,8 +448,8 @@ void saynotes(Environment& env, const std::string& file, const std::vector<Repor
 // expression that is no arithmetic is set as it stands, with a note.
 Outcome journallisting(Environment& env, Input& in) {
   Listing& lines = in.lines.emplace(*in.file, in.files.listing);
-  // The journal names the phases itself: the routines' reading looks no
-  // name up.
+  // The table is the journal's: the routines, which do not typeset here,
+  // look nothing up in it.
   const auto table = phasenames(env, in.files);
   ListingRead read(lines, *table, env.out, env.request.phases);
   std::vector<Report> aswritten;
@@ -506,33 +506,38 @@ Outcome findings(Environment& env, const Input& in, check::Summary summary, std:
   return {summary.count(check::Severity::Error) > 0 ? kStopped : kCompleted, "", {}};
 }
 
-// The check of a database or a listing, told by findings(); no document.
-// It stops where its reading stops (the caller words it).
-Outcome checkrun(Environment& env, Input& in) {
-  std::vector<check::Finding> read; // what the reading noted
-  const auto heard = [&](const std::vector<Report>& reports) {
-    for (const Report& r : reports)
-      read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
-  };
-  // The file's own: its encoding a note, a NUL byte read as a blank a
-  // warning.
-  const auto filenotes = [&] {
-    if (const auto& e = in.text->encoding())
-      read.push_back({e->line, check::Severity::Note, e->text});
-    if (const auto n = in.text->nuls())
-      read.push_back({n->line, check::Severity::Warning, n->text});
-  };
-  if (in.files.database) {
-    const tdb::Source source(*in.file, in.files.listing, requestof(env));
-    const tdb::Given& given = source.given();
-    if (!given.assessment)
-      return ending(env, judged(env, in, source.verdict()));
-    check::Summary summary = check::check(*given.assessment, *given.phases);
-    heard(source.verdict().reports);
-    read.insert(read.end(), summary.reading.begin(), summary.reading.end());
-    filenotes();
-    return findings(env, in, std::move(summary), std::move(read));
-  }
+// What a check's reading noted, as findings: reports (notes, or the
+// errors that end the reading) and the file's own notes (its encoding a
+// note, a NUL byte read as a blank a warning).
+void heard(std::vector<check::Finding>& read, const std::vector<Report>& reports) {
+  for (const Report& r : reports)
+    read.push_back({r.line, r.note ? check::Severity::Note : check::Severity::Error, quote(r.text, r.text.size())});
+}
+
+void filenotes(std::vector<check::Finding>& read, const TextOnly& text) {
+  if (const auto& e = text.encoding())
+    read.push_back({e->line, check::Severity::Note, e->text});
+  if (const auto n = text.nuls())
+    read.push_back({n->line, check::Severity::Warning, n->text});
+}
+
+// The check of a database, told by findings(); no document. It stops where
+// its reading stops (the caller words it).
+Outcome checkdatabase(Environment& env, const Input& in) {
+  const tdb::Source source(*in.file, in.files.listing, requestof(env));
+  const tdb::Given& given = source.given();
+  if (!given.assessment)
+    return ending(env, judged(env, in, source.verdict()));
+  check::Summary summary = check::check(*given.assessment, *given.phases);
+  std::vector<check::Finding> read;
+  heard(read, source.verdict().reports);
+  read.insert(read.end(), summary.reading.begin(), summary.reading.end());
+  filenotes(read, *in.text);
+  return findings(env, in, std::move(summary), std::move(read));
+}
+
+// The check of a listing, likewise.
+Outcome checklisting(Environment& env, Input& in) {
   Listing& lines = in.lines.emplace(*in.file, in.files.listing);
   const auto table = phasenames(env, in.files);
   ListingRead listing(lines, *table, env.out, env.request.phases);
@@ -541,11 +546,12 @@ Outcome checkrun(Environment& env, Input& in) {
   listing.allfound(in.files);
   std::vector<Report> notes = listing.facts.notes();
   ofshown(notes, listing.choice());
-  heard(notes);
+  std::vector<check::Finding> read;
+  heard(read, notes);
   read.insert(read.end(), summary.reading.begin(), summary.reading.end());
-  filenotes();
+  filenotes(read, *in.text);
   if (const auto past = lines.pastnote())
-    heard({*past});
+    heard(read, {*past});
   return findings(env, in, std::move(summary), std::move(read));
 }
 
@@ -732,7 +738,7 @@ Outcome convert(Environment& env, std::string_view name) {
       return {kFailed, "vellum: " + in.files.listing + ": " + why, {}};
     switch (env.route) {
     case Route::Check:
-      return binary(in, checkrun(env, in));
+      return binary(in, in.files.database ? checkdatabase(env, in) : checklisting(env, in));
     case Route::Listing:
       return binary(in, listingrun(env, in));
     case Route::Journal:

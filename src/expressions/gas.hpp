@@ -6,6 +6,8 @@
 // values.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vellum::expressions {
@@ -23,5 +25,19 @@ inline constexpr std::string_view kUsualRtlnp = "+R*T*LN(1E-05*P)";
 // R*T*LN(1E-05*P), a number in any spelling of its value (+8.31451,
 // 8.314510, 8.31451000E+00; 1E-5, 1.0D-05). False for any other name.
 bool usualgas(std::string_view name, std::string_view expr);
+
+// Whether the function `name` of `ranges` is the usual R or RTLNP: it has
+// a range, and each range's text, as `text` gives it (none for a range it
+// cannot give one of), is the usual one.
+template <class Ranges, class Text> bool usualfunction(std::string_view name, const Ranges& ranges, Text text) {
+  if (ranges.empty())
+    return false;
+  for (const auto& r : ranges) {
+    const std::optional<std::string> t = text(r);
+    if (!t || !usualgas(name, *t))
+      return false;
+  }
+  return true;
+}
 
 } // namespace vellum::expressions

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "expressions/gas.hpp"
-#include "expressions/grammar.hpp"
 #include "base/recent.hpp"
 #include "base/text.hpp"
+#include "expressions/gas.hpp"
+#include "expressions/grammar.hpp"
 #include "journal/notation.hpp"
 
 namespace vellum::journal {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <charconv>
 
+#include "base/errors.hpp"
 #include "expressions/gas.hpp"
 #include "expressions/grammar.hpp"
-#include "base/errors.hpp"
 
 namespace vellum {
 
@@ -444,9 +444,8 @@ void ListingFacts::ended() {
   if (functions_) {
     // The usual gas constant and R*T*ln(P/1E5) are no functions of the
     // assessment's own.
-    const bool usual = !ranges_.empty() && std::all_of(ranges_.begin(), ranges_.end(), [&](const assessment::Range& r) {
-      return expressions::usualgas(item_.ident, r.expr);
-    });
+    const bool usual = expressions::usualfunction(
+        item_.ident, ranges_, [](const assessment::Range& r) { return std::optional<std::string>(r.expr); });
     if (!usual) {
       item_.first = static_cast<std::uint32_t>(a_.ranges.size());
       item_.count = static_cast<std::uint32_t>(ranges_.size());

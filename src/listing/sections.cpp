@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "functions/fun2latex.hpp"
 #include "listing/elements.hpp"
 #include "listing/phaseheader.hpp"
-#include "functions/fun2latex.hpp"
 #include "parameters/par2latex.hpp"
 
 namespace vellum {

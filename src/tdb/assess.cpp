@@ -17,12 +17,14 @@ namespace {
 // The usual gas constant or R*T*ln(P/1E5), as the classic style takes it:
 // each range's listing form the usual one.
 bool usual(const Function& f) {
-  return std::all_of(f.def.ranges.begin(), f.def.ranges.end(), [&](const Range& r) {
+  return expressions::usualfunction(f.name, f.def.ranges, [](const Range& r) -> std::optional<std::string> {
     const Expression e = Expression::parse(r.expr());
     if (!e.ok())
-      return false;
-    const Printed p = e.print();
-    return p.error.empty() && expressions::usualgas(f.name, p.text);
+      return std::nullopt;
+    Printed p = e.print();
+    if (!p.error.empty())
+      return std::nullopt;
+    return std::move(p.text);
   });
 }
 
@@ -97,7 +99,7 @@ namespace {
 
 // A limit as the model holds it: the database's word, and its value.
 assessment::Limit limitof(const Limit* l) {
-  return {l->word, l->number};
+  return {l->word, l->value};
 }
 
 // A definition's ranges into `out`.

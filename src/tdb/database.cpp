@@ -220,7 +220,7 @@ Ranged generalranged(Cursor& c, Database& db, int start) {
     } else if (const Limit* cut = doubled(w, db)) {
       // A point typed twice (6000.00.00): the number before the second.
       range.high = cut;
-      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->value.listinglimit()});
+      db.notes.push_back({c.line(), "the limit " + quote(w) + " read as " + cut->decimal.listinglimit()});
     } else {
       c.seek(hp);
       c.fail("the limit " + quote(w) + " is not a number");
@@ -347,8 +347,8 @@ void increasing(Database& db, const Ranged& r) {
   const Limit* low = r.low;
   for (const Range& range : r.ranges) {
     if (!db.below(low, range.high))
-      db.notes.push_back({range.line, "the range from " + low->value.listinglimit() + " to " +
-                                          range.high->value.listinglimit() +
+      db.notes.push_back({range.line, "the range from " + low->decimal.listinglimit() + " to " +
+                                          range.high->decimal.listinglimit() +
                                           " K does not increase; typeset as written"});
     low = range.high;
   }
@@ -781,7 +781,7 @@ Database::Database() {
 bool Database::order(const Limit* a, const Limit* b) {
   auto [it, fresh] = below_.try_emplace({a, b}, false);
   if (fresh) {
-    const Decimal d = b->value + -a->value;
+    const Decimal d = b->decimal + -a->decimal;
     it->second = !d.zero() && !d.neg;
   }
   lastlow_ = a;
@@ -817,7 +817,7 @@ const Limit* Database::limit(std::string_view word) {
   kept.word = it->first;
   if (kept.word[0] == '+')
     kept.word.remove_prefix(1);
-  kept.number = assessment::Limit::of(kept.word).value;
+  kept.value = assessment::Limit::of(kept.word).value;
   return &kept;
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tdb/decimal.hpp"
-#include "tdb/verdict.hpp"
 #include "tdb/store.hpp"
+#include "tdb/verdict.hpp"
 
 namespace vellum::tdb {
 
@@ -50,8 +50,8 @@ struct Species {
 // for whoever computes with it.
 struct Limit {
   std::string_view word;
-  Decimal value;
-  double number = 0;
+  Decimal decimal;
+  double value = 0;
 };
 
 // One temperature range of a function or parameter. A large database holds

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tdb/decimal.hpp"
 #include "tdb/caps.hpp"
+#include "tdb/decimal.hpp"
 
 namespace vellum::tdb {
 

@@ -114,8 +114,9 @@ const Function* Former::usualas(const Function* f, std::string_view usual) {
     return nullptr;
   if (out_.leftfunctions.count(f))
     return f; // reported already; left out with --keep-going
-  const bool same = std::all_of(f->def.ranges.begin(), f->def.ranges.end(),
-                                [&](const Range& r) { return r.written && expressions::usualgas(f->name, r.expr()); });
+  const bool same = expressions::usualfunction(f->name, f->def.ranges, [](const Range& r) {
+    return r.written ? std::optional<std::string>(r.expr()) : std::nullopt;
+  });
   if (same)
     return nullptr;
   std::string shown;

@@ -9,8 +9,8 @@
 #include "base/text.hpp"
 #include "tdb/assess.hpp"
 #include "tdb/database.hpp"
-#include "tdb/system.hpp"
 #include "tdb/listingwriter.hpp"
+#include "tdb/system.hpp"
 
 namespace vellum::tdb {
 

@@ -205,8 +205,8 @@ private:
     put(" OUTPUT FROM GIBBS ENERGY SYSTEM");
     put(" FROM DATABASE: " + dbname_);
     put(" ALL DATA IN SI UNITS");
-    put(" FUNCTIONS VALID FOR " + right(db_.tlow->value.listinglimit(), 10) + "<T<" +
-        right(db_.thigh->value.listinglimit(), 9) + " K");
+    put(" FUNCTIONS VALID FOR " + right(db_.tlow->decimal.listinglimit(), 10) + "<T<" +
+        right(db_.thigh->decimal.listinglimit(), 9) + " K");
     put(" UNLESS OTHER LIMITS STATED");
     put("");
   }
@@ -315,7 +315,7 @@ private:
 
   bool defaultlimits(const Ranged& r) const {
     // Limits are kept once each: mostly the same pointers.
-    const auto samelimit = [](const Limit* a, const Limit* b) { return a == b || a->value == b->value; };
+    const auto samelimit = [](const Limit* a, const Limit* b) { return a == b || a->decimal == b->decimal; };
     return r.ranges.size() == 1 && samelimit(r.low, db_.tlow) && samelimit(r.ranges[0].high, db_.thigh);
   }
 
@@ -333,13 +333,13 @@ private:
         return "an expression that was not read";
       if (shown) {
         const std::string bounds =
-            low->value.listinglimit() + "<T<" + right(range.high->value.listinglimit(), 8) + ": ";
+            low->decimal.listinglimit() + "<T<" + right(range.high->decimal.listinglimit(), 8) + ": ";
         if (i == 0 && inlinefirst && b.cur.size() + 1 + bounds.size() <= kWidth) {
           b.cur += " " + bounds;
         } else {
           if (!b.blank())
             b.emit();
-          b.cur = "     " + right(low->value.listinglimit(), 8) + bounds.substr(low->value.listinglimit().size());
+          b.cur = "     " + right(low->decimal.listinglimit(), 8) + bounds.substr(low->decimal.listinglimit().size());
         }
       } else {
         b.cur += " ";

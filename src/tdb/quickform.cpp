@@ -7,8 +7,8 @@
 
 #include "base/text.hpp"
 #include "expressions/grammar.hpp"
-#include "tdb/decimal.hpp"
 #include "tdb/caps.hpp"
+#include "tdb/decimal.hpp"
 
 namespace vellum::tdb {
 

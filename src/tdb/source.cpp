@@ -1,12 +1,11 @@
 #include "tdb/source.hpp"
 
-#include "base/scratch.hpp"
-
 #include <cstdlib>
 #include <fstream>
 #include <streambuf>
 #include <system_error>
 
+#include "base/scratch.hpp"
 #include "tdb/assess.hpp"
 #include "tdb/listingwriter.hpp"
 
@@ -52,8 +51,8 @@ public:
   std::fstream io;
 };
 
-// The journal's side: the assessment of the chosen system, its texts views
-// of the system, and its phases one at a time.
+// The journal's and the check's side: the assessment of the chosen system,
+// its texts views of the system, and its phases one at a time.
 class Source::Assessed {
 public:
   explicit Assessed(std::unique_ptr<Chosen> c)

@@ -129,5 +129,19 @@ TEST(Cli, OutputNamesTheDocumentOfOneInput) {
   }
 }
 
+// --help and --version on an output that takes nothing fail as a stream
+// does (status 2, one line), and do not claim to have shown anything.
+TEST(Cli, HelpAndVersionOnAFailedOutput) {
+  for (const std::string option : {"--help", "--version"}) {
+    test::TempDir dir;
+    std::istringstream in;
+    std::ostream out(nullptr); // every write fails
+    std::ostringstream err;
+    Environment env{in, out, dir.path(), {}, {}, {}};
+    EXPECT_EQ(cli({option}, env, err), kFailed) << option;
+    EXPECT_EQ(err.str(), "vellum: standard output: cannot write the " + option.substr(2) + "\n");
+  }
+}
+
 } // namespace
 } // namespace vellum

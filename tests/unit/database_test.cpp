@@ -28,18 +28,18 @@ TEST(Database, RangesLimitsAndFlags) {
   ASSERT_EQ(db.functions.size(), 5u);
   const Function& a = db.functions[0];
   ASSERT_EQ(a.def.ranges.size(), 3u);
-  EXPECT_EQ(a.def.low->value.listinglimit(), "298.15");
-  EXPECT_EQ(a.def.ranges[1].high->value.listinglimit(), "933.473");
+  EXPECT_EQ(a.def.low->decimal.listinglimit(), "298.15");
+  EXPECT_EQ(a.def.ranges[1].high->decimal.listinglimit(), "933.473");
   EXPECT_EQ(a.def.ranges[0].high->word, "700"); // as written, with its value beside it
-  EXPECT_EQ(a.def.ranges[0].high->number, 700);
+  EXPECT_EQ(a.def.ranges[0].high->value, 700);
   EXPECT_EQ(a.def.ranges[2].expr(), "+3");
   EXPECT_EQ(a.def.ranges[2].line, 3);
   const Function& b = db.functions[1]; // ",," takes the limits of TEMP-LIM
-  EXPECT_EQ(b.def.low->value.listinglimit(), "300.00");
+  EXPECT_EQ(b.def.low->decimal.listinglimit(), "300.00");
   EXPECT_EQ(b.def.low->word, "300");
-  EXPECT_EQ(b.def.ranges[0].high->value.listinglimit(), "5000.00");
-  EXPECT_EQ(db.functions[2].def.low->value.listinglimit(), "300.00"); // low left out
-  ASSERT_EQ(db.functions[3].def.ranges.size(), 2u);                   // missing Y read as Y, missing N as N
+  EXPECT_EQ(b.def.ranges[0].high->decimal.listinglimit(), "5000.00");
+  EXPECT_EQ(db.functions[2].def.low->decimal.listinglimit(), "300.00"); // low left out
+  ASSERT_EQ(db.functions[3].def.ranges.size(), 2u);                     // missing Y read as Y, missing N as N
   EXPECT_EQ(db.functions[4].def.ranges.size(), 1u);
   int flags = 0, again = 0;
   for (const Report& n : db.notes) {
@@ -59,7 +59,7 @@ TEST(Database, RangesLimitsAndFlags) {
   ASSERT_EQ(r.ranges.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     EXPECT_EQ(r.ranges[i].expr(), "+" + std::to_string(i + 1));
-    EXPECT_EQ(r.ranges[i].high->value.listinglimit(), std::to_string(301 + i) + ".00");
+    EXPECT_EQ(r.ranges[i].high->decimal.listinglimit(), std::to_string(301 + i) + ".00");
   }
   ASSERT_EQ(m.notes.size(), 1u);
   EXPECT_NE(m.notes[0].text.find("no N after the last limit"), std::string::npos);
@@ -144,7 +144,7 @@ TEST(Database, DialectsOfPublicDatabases) {
   EXPECT_EQ(describe(db.parameters[2]), "MQ(FCC&NI,NI;0)");
   EXPECT_TRUE(db.parameters[2].mobility);
   EXPECT_EQ(db.noarray, 2u);
-  EXPECT_EQ(db.parameters[4].def.ranges[0].high->value.listinglimit(), "6000.00");
+  EXPECT_EQ(db.parameters[4].def.ranges[0].high->decimal.listinglimit(), "6000.00");
   std::string notes;
   for (const Report& n : db.notes)
     notes += std::to_string(n.line) + ": " + n.text + "\n";
@@ -292,13 +292,13 @@ TEST(Database, OneRangeReadsAsTheGeneralReading) {
     ASSERT_NE(generalend, std::string::npos) << c.body;
     EXPECT_EQ(fastend, generalend) << c.body;
     ASSERT_TRUE(fast.low && general.low) << c.body;
-    EXPECT_EQ(fast.low->value.listinglimit(), general.low->value.listinglimit()) << c.body;
+    EXPECT_EQ(fast.low->decimal.listinglimit(), general.low->decimal.listinglimit()) << c.body;
     ASSERT_EQ(fast.ranges.size(), general.ranges.size()) << c.body;
     for (std::size_t i = 0; i < fast.ranges.size(); ++i) {
       EXPECT_EQ(fast.ranges[i].expr(), general.ranges[i].expr()) << c.body;
       EXPECT_EQ(fast.ranges[i].line, general.ranges[i].line) << c.body;
       ASSERT_TRUE(fast.ranges[i].high && general.ranges[i].high) << c.body;
-      EXPECT_EQ(fast.ranges[i].high->value.listinglimit(), general.ranges[i].high->value.listinglimit()) << c.body;
+      EXPECT_EQ(fast.ranges[i].high->decimal.listinglimit(), general.ranges[i].high->decimal.listinglimit()) << c.body;
     }
     EXPECT_EQ(fastdb.notes.size(), generaldb.notes.size()) << c.body;
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.hpp"
-#include "listing/elements.hpp"
 #include "harness.hpp"
+#include "listing/elements.hpp"
 
 namespace vellum {
 namespace {

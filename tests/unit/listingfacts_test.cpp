@@ -5,8 +5,8 @@
 
 #include "base/errors.hpp"
 #include "base/nowhere.hpp"
-#include "listing/listingfacts.hpp"
 #include "harness.hpp"
+#include "listing/listingfacts.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum {

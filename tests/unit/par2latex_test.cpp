@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.hpp"
-#include "parameters/par2latex.hpp"
 #include "harness.hpp"
+#include "parameters/par2latex.hpp"
 
 namespace vellum {
 namespace {

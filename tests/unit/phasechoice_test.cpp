@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "base/nowhere.hpp"
+#include "harness.hpp"
 #include "listing/listingfacts.hpp"
 #include "listing/phasechoice.hpp"
-#include "harness.hpp"
 #include "phasenames/phnamestex.hpp"
 
 namespace vellum {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.hpp"
-#include "listing/phaseheader.hpp"
 #include "harness.hpp"
+#include "listing/phaseheader.hpp"
 
 namespace vellum {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "tdb/source.hpp"
 #include "tdb/listingwriter.hpp"
+#include "tdb/source.hpp"
 #include "tdbfixture.hpp"
 
 namespace vellum::tdb {
