@@ -67,6 +67,15 @@ Summary shown(const std::string& text, std::vector<std::string> elements) {
   return s;
 }
 
+// The findings of a database whose items are all at line 2, each without
+// its "x.tdb:2: ".
+std::string atline2(const Summary& s) {
+  std::string out;
+  for (const Finding& f : s.findings)
+    out += findingline("x.tdb", f).substr(9);
+  return out;
+}
+
 std::string all(const Summary& s) {
   std::string out;
   for (const Finding& f : s.findings)
@@ -153,9 +162,7 @@ TEST(Check, AJumpsSeverityByItsSize) {
                            " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
                            " PARAMETER G(LIQUID,AL;0) 298.15 +F#; 1000 Y +F#; 6000 N !\n";
     const Summary s = checked(db);
-    std::string found;
-    for (const Finding& f : s.findings)
-      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
+    const std::string found = atline2(s);
     EXPECT_EQ(found, c.found) << c.above;
     EXPECT_EQ(s.limits, 2u);
   }
@@ -173,9 +180,7 @@ TEST(Check, AJumpAtALimitInAnyFormOfIt) {
                            " PHASE LIQUID % 1 1 !\n CONSTITUENT LIQUID :AL: !\n"
                            " PARAMETER G(LIQUID,AL;0) 298.15 +F#; 6000 N !\n";
     const Summary s = checked(db);
-    std::string found;
-    for (const Finding& f : s.findings)
-      found += findingline("x.tdb", f).substr(9); // without "x.tdb:2: "
+    const std::string found = atline2(s);
     EXPECT_EQ(found, "warning: function F: G jumps by 1.00 J/mol at 1000 K") << limit;
     EXPECT_EQ(s.limits, 1u) << limit;
   }
