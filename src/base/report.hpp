@@ -4,8 +4,11 @@
 // the error stream.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vellum {
 
@@ -18,6 +21,18 @@ struct Report {
   // parameter given again is about the one kept); 0 when it is.
   int about = 0;
 };
+
+// Whether what is at line `a` comes before what is at line `b` in a
+// source's order, with what is on the whole source (line 0) last.
+inline bool beforeline(int a, int b) {
+  return (a == 0 ? INT_MAX : a) < (b == 0 ? INT_MAX : b);
+}
+
+// Reports in the order of their lines, those of one line as they came
+// (line 0, the whole input, first).
+inline void bylines(std::vector<Report>& reports) {
+  std::stable_sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+}
 
 // The one note that stands for `n` notes on items outside a chosen
 // system (its elements or its phases), which are not shown.

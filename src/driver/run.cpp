@@ -431,7 +431,7 @@ std::vector<Report> readnotes(const Listing& lines, const TextOnly& text) {
   std::vector<Report> notes = text.notes();
   if (auto past = lines.pastnote())
     notes.push_back(std::move(*past));
-  std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+  bylines(notes);
   return notes;
 }
 
@@ -462,7 +462,7 @@ Outcome journallisting(Environment& env, Input& in) {
     told = true;
     std::vector<Report> all = read.facts.notes();
     all.insert(all.end(), aswritten.begin(), aswritten.end());
-    std::stable_sort(all.begin(), all.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+    bylines(all);
     ofshown(all, read.choice());
     among(all, readnotes(lines, *in.text));
     saynotes(env, in.files.listing, all);
@@ -494,9 +494,8 @@ Outcome journallisting(Environment& env, Input& in) {
 // status says whether it found an error.
 Outcome findings(Environment& env, const Input& in, check::Summary summary, std::vector<check::Finding> read) {
   read.insert(read.end(), summary.findings.begin(), summary.findings.end());
-  std::stable_sort(read.begin(), read.end(), [](const check::Finding& x, const check::Finding& y) {
-    return (x.line == 0 ? INT32_MAX : x.line) < (y.line == 0 ? INT32_MAX : y.line);
-  });
+  std::stable_sort(read.begin(), read.end(),
+                   [](const check::Finding& x, const check::Finding& y) { return beforeline(x.line, y.line); });
   summary.findings = std::move(read);
   for (const check::Finding& f : summary.findings)
     env.out << check::findingline(in.files.listing, f) << '\n';
@@ -581,7 +580,7 @@ void classicnotes(Environment& env, const Input& in, const std::vector<Report>& 
     }
     notes.push_back(std::move(n));
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const Report& x, const Report& y) { return x.line < y.line; });
+  bylines(notes);
   saynotes(env, in.files.listing, notes);
 }
 

@@ -71,6 +71,7 @@ private:
   void rowend();
   void plain();
   bool reference();
+  int termstart(int stage, std::string& amount);
   void setterm(char refid, int el);
   void expression();
   void finish();
@@ -360,6 +361,38 @@ void Parameters::plain() {
   expr(0);
 }
 
+// Where a reference-state term starts: at its "-" and the amount after it
+// (`amount`, empty for none), or, for a term that goes on from the line
+// before, where the line does. The column after which its identifier is
+// looked for.
+int Parameters::termstart(int stage, std::string& amount) {
+  if (cur_(p_) != '-') {
+    if (coef_ || stage > 1)
+      return p_ - 1;
+    malformed();
+  }
+  const char next = cur_(p_ + 1);
+  if (typeset_)
+    out_ << '-';
+  // A coefficient follows the "-" when a blank, a digit or the decimal
+  // point of a fraction such as .25 comes next.
+  if (next == ' ' || isdig(next) || next == '.') {
+    coef_ = true;
+    int q = p_ + 2;
+    while (q <= kLineWidth && cur_(q) != ' ')
+      ++q;
+    if (typeset_)
+      for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
+        out_ << cur_(c);
+    amount = stripped(cur_.cols(p_ + 1, q - 1));
+    p_ = q;
+  } else {
+    coef_ = false;
+    amount.clear();
+  }
+  return p_;
+}
+
 // The reference-state terms of a G parameter, such as -2 H298(FCC_A1,AL;0),
 // possibly broken over lines. False when the listing ends inside them.
 bool Parameters::reference() {
@@ -388,33 +421,7 @@ bool Parameters::reference() {
       ctx_.reading.refterms();
       return true;
     }
-    int anchor = 0;
-    if (cur_(p_) == '-') {
-      const char next = cur_(p_ + 1);
-      if (typeset_)
-        out_ << '-';
-      // A coefficient follows the "-" when a blank, a digit or the decimal
-      // point of a fraction such as .25 comes next.
-      if (next == ' ' || isdig(next) || next == '.') {
-        coef_ = true;
-        int q = p_ + 2;
-        while (q <= kLineWidth && cur_(q) != ' ')
-          ++q;
-        if (typeset_)
-          for (int c = p_ + 1; c < q; ++c) // past column 80 the line reads as blank
-            out_ << cur_(c);
-        amount = stripped(cur_.cols(p_ + 1, q - 1));
-        p_ = q;
-      } else {
-        coef_ = false;
-        amount.clear();
-      }
-      anchor = p_;
-    } else if (coef_ || stage > 1) {
-      anchor = p_ - 1;
-    } else {
-      malformed();
-    }
+    const int anchor = termstart(stage, amount);
     const int kp = stage == 1 ? cur_.find('(', anchor + 1) : 0;
     const int kc = stage <= 2 ? cur_.find(',', anchor + 1) : 0;
     const int ks = cur_.find(';', anchor + 1);

@@ -836,6 +836,11 @@ Phase* Database::phase(std::string_view name) {
   return it == phaseat.end() ? nullptr : &phases[it->second];
 }
 
+const Phase* Database::phase(std::string_view name) const {
+  auto it = phaseat.find(std::string(name));
+  return it == phaseat.end() ? nullptr : &phases[it->second];
+}
+
 namespace {
 
 // Duplicate parameters: the first is kept, with a note for each other.

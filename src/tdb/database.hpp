@@ -180,6 +180,7 @@ struct Database {
   const Element* element(std::string_view symbol) const;
   const Species* findspecies(std::string_view name) const;
   Phase* phase(std::string_view name);
+  const Phase* phase(std::string_view name) const;
 
   // Where each is, by name.
   std::unordered_map<std::string, std::size_t> elementat, speciesat, functionat, phaseat;

@@ -68,6 +68,48 @@ void outside(const Chosen& c, std::vector<Report>& notes) {
   notes.push_back(outsidecount(n));
 }
 
+// What the system that `request` chose lacks of what it names (empty when
+// nothing): an element the database does not have (`unknown`), or a phase
+// named that the system does not hold, left out for a fault of the
+// database or without constituents of the chosen elements.
+std::string unchosen(const Chosen& c, const Request& request, const std::string& unknown) {
+  if (!unknown.empty()) {
+    std::string have;
+    for (const Element& e : c.db.elements)
+      if (!special(e.symbol))
+        have += (have.empty() ? "" : ", ") + quote(e.symbol);
+    return "no element " + quote(unknown) + " (the database has " + have + ")";
+  }
+  for (const std::string& name : request.phases) {
+    if (std::any_of(c.sys.phases.begin(), c.sys.phases.end(),
+                    [&](const KeptPhase& k) { return upcased(k.phase->name) == name; }))
+      continue;
+    const std::string& written = c.db.phase(name)->name;
+    if (const auto left = c.sys.leftout.find(written); left != c.sys.leftout.end())
+      return "phase " + quote(name) + " " + left->second + "; there is nothing of it to show";
+    std::string system;
+    for (const Element* e : c.sys.elements)
+      system += (system.empty() ? "" : ", ") + quote(e->symbol);
+    return "phase " + quote(name) + " has no constituents in the chosen system (" + system + ")";
+  }
+  return {};
+}
+
+// The notes of the database's reading and of the system chosen, in the
+// order of the database's lines (those on the whole database last); with
+// a chosen system, those outside it counted in one.
+std::vector<Report> chosennotes(const Chosen& c, const Request& request) {
+  std::vector<Report> all = c.db.notes;
+  if (aswritten(request))
+    all.insert(all.end(), c.db.refnotes.begin(), c.db.refnotes.end());
+  all.insert(all.end(), c.sys.notes.begin(), c.sys.notes.end());
+  all.insert(all.end(), c.forms.notes.begin(), c.forms.notes.end());
+  std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) { return beforeline(a.line, b.line); });
+  if (!request.elements.empty() || !request.phases.empty())
+    outside(c, all);
+  return all;
+}
+
 // The system that `request` chooses from a database that was read (with
 // `error` when it could not be), and its forms.
 std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& error, const Request& request,
@@ -91,57 +133,23 @@ std::unique_ptr<Chosen> systemof(Database&& db, const std::optional<Report>& err
     return nullptr;
   }
   auto c = std::make_unique<Chosen>(Chosen{std::move(db), {}, {}});
-  std::string unknown;
   for (const std::string& name : request.phases)
     if (!c->db.phase(name)) {
       conclude(v, Verdict::Usage, {0, "no phase " + quote(name) + " in the database"});
       return nullptr;
     }
+  std::string unknown;
   c->sys = choose(c->db, request.elements, unknown, request.phases);
-  if (!unknown.empty()) {
-    std::string have;
-    for (const Element& e : c->db.elements)
-      if (!special(e.symbol))
-        have += (have.empty() ? "" : ", ") + quote(e.symbol);
-    conclude(v, Verdict::Usage, {0, "no element " + quote(unknown) + " (the database has " + have + ")"});
+  if (const std::string why = unchosen(*c, request, unknown); !why.empty()) {
+    conclude(v, Verdict::Usage, {0, why});
     return nullptr;
   }
-  // A phase named that the system does not hold: left out for a fault of
-  // the database, or without constituents of the chosen elements.
-  for (const std::string& name : request.phases)
-    if (std::none_of(c->sys.phases.begin(), c->sys.phases.end(),
-                     [&](const KeptPhase& k) { return upcased(k.phase->name) == name; })) {
-      const std::string& written = c->db.phase(name)->name;
-      std::string why;
-      if (const auto left = c->sys.leftout.find(written); left != c->sys.leftout.end()) {
-        why = left->second + "; there is nothing of it to show";
-      } else {
-        std::string system;
-        for (const Element* e : c->sys.elements)
-          system += (system.empty() ? "" : ", ") + quote(e->symbol);
-        why = "has no constituents in the chosen system (" + system + ")";
-      }
-      conclude(v, Verdict::Usage, {0, "phase " + quote(name) + " " + why});
-      return nullptr;
-    }
   // The check of the whole database lists every function itself: no reach
   // (a chosen system's notes are counted by the functions it reaches).
   const bool whole = request.use == Request::Use::Check && request.elements.empty() && request.phases.empty();
   if (!whole)
     c->forms = aswritten(request) ? ownforms(c->db, c->sys) : forms(c->db, c->sys);
-  // Notes in the order of the database's lines; those on the whole
-  // database last.
-  std::vector<Report> all = c->db.notes;
-  if (aswritten(request))
-    all.insert(all.end(), c->db.refnotes.begin(), c->db.refnotes.end());
-  all.insert(all.end(), c->sys.notes.begin(), c->sys.notes.end());
-  all.insert(all.end(), c->forms.notes.begin(), c->forms.notes.end());
-  std::stable_sort(all.begin(), all.end(), [](const Report& a, const Report& b) {
-    return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
-  });
-  if (!request.elements.empty() || !request.phases.empty())
-    outside(*c, all);
-  notes(all);
+  notes(chosennotes(*c, request));
   // The check reads every expression of what it checks, a database
   // without phases too, and stops on nothing it finds in them.
   if (request.use == Request::Use::Check && (request.elements.empty() || !c->sys.phases.empty())) {

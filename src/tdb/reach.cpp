@@ -97,8 +97,7 @@ void Reach::run() {
     if (reached_[i] && !(ownfirst_ && listingown(db_.functions[i].name)))
       out_.functions.push_back(&db_.functions[i]);
   // Reports in the order of the database's lines.
-  std::stable_sort(out_.errors.begin(), out_.errors.end(),
-                   [](const Report& x, const Report& y) { return x.line < y.line; });
+  bylines(out_.errors);
 }
 
 void Reach::keptonly() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <streambuf>
+#include <vector>
 
 #include "tdb/database.hpp"
 #include "tdb/statements.hpp"
@@ -12,6 +14,28 @@ namespace {
 
 Database read(const std::string& text, std::optional<Report>& error) {
   return readdatabase(text, error);
+}
+
+// A range's list of names is kept once for each list: the list given back
+// holds what a plain copy holds, in its order, and an equal list (built
+// anew) is given the same storage; another order or another name is a
+// list of its own.
+TEST(Database, NameListsKeptOnceHoldWhatTheyWereGiven) {
+  Database db;
+  const std::string* a = db.names.intern("GHSERAL");
+  const std::string* b = db.names.intern("GHSERZN");
+  const std::vector<const std::string*> ab{a, b}, again{a, b}, ba{b, a}, one{a};
+  const auto kept = db.namelist(ab);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), ab.begin()));
+  EXPECT_NE(kept.data(), ab.data()); // a copy, not the caller's room
+  EXPECT_EQ(db.namelist(again).data(), kept.data());
+  const auto other = db.namelist(ba);
+  EXPECT_NE(other.data(), kept.data());
+  EXPECT_TRUE(std::equal(other.begin(), other.end(), ba.begin()));
+  EXPECT_EQ(db.namelist(one).size(), 1u);
+  EXPECT_EQ(db.namelist(one)[0], a);
+  EXPECT_TRUE(db.namelist({}).empty());
 }
 
 TEST(Database, RangesLimitsAndFlags) {
